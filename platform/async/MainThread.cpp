@@ -1,0 +1,74 @@
+#include "platform/async/MainThread.h"
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "platform/log/Log.h"
+
+namespace companion {
+namespace {
+
+struct Queue {
+    std::mutex mutex;
+    std::deque<std::function<void()>> work;  // guarded by mutex
+};
+
+Queue& TheQueue() {
+    static Queue queue;
+    return queue;
+}
+
+std::atomic<std::thread::id> mainThreadId{};
+
+}  // namespace
+
+void MainThread::BindCurrentThread() { mainThreadId.store(std::this_thread::get_id(), std::memory_order_release); }
+
+bool MainThread::IsCurrent() {
+    return mainThreadId.load(std::memory_order_acquire) == std::this_thread::get_id();
+}
+
+void MainThread::Post(std::function<void()> work) {
+    if (!work) return;
+    auto& q = TheQueue();
+    std::lock_guard lock(q.mutex);
+    q.work.push_back(std::move(work));
+}
+
+std::size_t MainThread::Drain() {
+    auto& q = TheQueue();
+    std::deque<std::function<void()>> batch;
+    {
+        std::lock_guard lock(q.mutex);
+        batch.swap(q.work);
+    }
+    std::size_t ran = 0;
+    for (auto& item : batch) {
+        try {
+            item();
+        } catch (...) {
+            Log::UnhandledError(std::current_exception());
+        }
+        ++ran;
+    }
+    return ran;
+}
+
+std::size_t MainThread::Pending() {
+    auto& q = TheQueue();
+    std::lock_guard lock(q.mutex);
+    return q.work.size();
+}
+
+void MainThread::Clear() {
+    auto& q = TheQueue();
+    std::deque<std::function<void()>> dropped;
+    {
+        std::lock_guard lock(q.mutex);
+        dropped.swap(q.work);
+    }
+}
+
+}  // namespace companion
