@@ -1,0 +1,47 @@
+#pragma once
+// The screen the app is shown on, as the front-end reports it: size in pixels, pixel density,
+// orientation, the safe area (the part not covered by notches and system bars) and whether the
+// on-screen keyboard is open. The state persists from frame to frame until the front-end changes it.
+// Until a safe area is set it follows the whole screen.
+// Owned by the Scene (Scene::GetScreen(), Component::GetScreen()). Main thread only.
+
+#include <optional>
+
+#include "platform/engine/Rect.h"
+
+namespace companion {
+
+enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight };
+
+class Screen {
+public:
+    Screen() = default;
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    float Dpi() const { return dpi_; }
+    ScreenOrientation Orientation() const { return orientation_; }
+    Rect SafeArea() const;
+    bool OnScreenKeyboardVisible() const { return keyboardVisible_; }
+
+    // Bad values (a size or density not above 0, a safe area reaching outside the screen) throw
+    // std::invalid_argument and leave the state as it was.
+    void SetSize(int width, int height);
+    void SetDpi(float dpi);
+    void SetOrientation(ScreenOrientation orientation) { orientation_ = orientation; }
+    void SetSafeArea(Rect area);
+    void SetOnScreenKeyboardVisible(bool visible) { keyboardVisible_ = visible; }
+
+private:
+    // A phone-shaped portrait screen until the front-end says otherwise.
+    int width_ = 1080;
+    int height_ = 1920;
+    float dpi_ = 420.0f;
+    ScreenOrientation orientation_ = ScreenOrientation::Portrait;
+    std::optional<Rect> safeArea_;
+    bool keyboardVisible_ = false;
+};
+
+}  // namespace companion

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Dropdown.h"
+#include "platform/engine/ui/InputField.h"
+#include "platform/engine/ui/PointerEventRelay.h"
+
+namespace companion {
+namespace {
+
+class WidgetFixture : public ::testing::Test {
+protected:
+    void SetUp() override { scene.Load(); }
+    Scene scene;
+};
+
+using ButtonTest = WidgetFixture;
+
+TEST_F(ButtonTest, ClickReachesListenersOnlyWhileInteractableAndActive) {
+    auto& object = scene.CreateObject("button");
+    auto& button = object.AddComponent<Button>();
+    int clicks = 0;
+    button.onClick.Add([&] { ++clicks; });
+
+    EXPECT_TRUE(button.Click());
+    button.interactable = false;
+    EXPECT_FALSE(button.Click());
+    button.interactable = true;
+    object.SetActive(false);
+    EXPECT_FALSE(button.Click());
+    object.SetActive(true);
+    button.SetEnabled(false);
+    EXPECT_FALSE(button.Click());
+    EXPECT_EQ(clicks, 1);
+}
+
+using InputFieldTest = WidgetFixture;
+
+TEST_F(InputFieldTest, UserEditsRaiseChangesAndKeyboardCloseEndsTheEdit) {
+    auto& field = scene.CreateObject("field").AddComponent<InputField>();
+    std::vector<std::string> changes, ends;
+    std::vector<KeyboardStatus> statuses;
+    field.onValueChanged.Add([&](const std::string& t) { changes.push_back(t); });
+    field.onEndEdit.Add([&](const std::string& t) { ends.push_back(t); });
+    field.onKeyboardStatusChanged.Add([&](KeyboardStatus s) { statuses.push_back(s); });
+
+    field.SetKeyboardStatus(KeyboardStatus::Visible);
+    EXPECT_TRUE(field.IsKeyboardVisible());
+    field.SetTextFromUser("An");
+    field.SetTextFromUser("An");  // no change, no event
+    field.SetTextFromUser("Ana");
+    field.text = "set by code";  // code writes raise nothing
+    field.SetKeyboardStatus(KeyboardStatus::Canceled);
+
+    EXPECT_EQ(changes, (std::vector<std::string>{"An", "Ana"}));
+    EXPECT_EQ(ends, std::vector<std::string>{"set by code"});
+    EXPECT_EQ(statuses, (std::vector<KeyboardStatus>{KeyboardStatus::Visible, KeyboardStatus::Canceled}));
+    EXPECT_FALSE(field.IsKeyboardVisible());
+}
+
+using DropdownTest = WidgetFixture;
+
+TEST_F(DropdownTest, SelectionIsClampedAndChangesAreRaisedOnce) {
+    auto& list = scene.CreateObject("list").AddComponent<Dropdown>();
+    std::vector<int> raised;
+    list.onValueChanged.Add([&](int v) { raised.push_back(v); });
+    list.AddOptions({"low", "medium"});
+    list.AddOptions({"high"});
+    ASSERT_EQ(list.Options(), (std::vector<std::string>{"low", "medium", "high"}));
+
+    list.SetValue(2);
+    list.SetValue(2);
+    list.SetValue(10);  // clamped to the last option, already selected
+    list.SetValue(-1);
+    EXPECT_EQ(raised, (std::vector<int>{2, 0}));
+    list.ClearOptions();
+    EXPECT_EQ(list.Value(), 0);
+    EXPECT_TRUE(list.Options().empty());
+}
+
+using PointerEventRelayTest = WidgetFixture;
+
+TEST_F(PointerEventRelayTest, EntriesOfTheRaisedKindRunInOrderAndMayAddEntries) {
+    auto& relay = scene.CreateObject("speak").AddComponent<PointerEventRelay>();
+    std::vector<std::string> calls;
+    relay.AddEntry(PointerEventType::PointerDown, [&](const PointerEventData&) {
+        calls.push_back("down1");
+        relay.AddEntry(PointerEventType::PointerDown, [&](const PointerEventData&) { calls.push_back("late"); });
+    });
+    relay.AddEntry(PointerEventType::PointerUp, [&](const PointerEventData&) { calls.push_back("up"); });
+    relay.AddEntry(PointerEventType::PointerDown, [&](const PointerEventData&) { calls.push_back("down2"); });
+
+    relay.Raise(PointerEventType::PointerDown);
+    EXPECT_EQ(calls, (std::vector<std::string>{"down1", "down2"}));
+    calls.clear();
+    relay.Raise(PointerEventType::PointerUp);
+    EXPECT_EQ(calls, std::vector<std::string>{"up"});
+
+    relay.GetObject().SetActive(false);
+    calls.clear();
+    relay.Raise(PointerEventType::PointerUp);
+    EXPECT_TRUE(calls.empty());
+}
+
+}  // namespace
+}  // namespace companion
