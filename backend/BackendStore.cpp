@@ -1,0 +1,245 @@
+#include "backend/BackendStore.h"
+
+#include "backend/SqliteError.h"
+
+#include <algorithm>
+#include <array>
+
+namespace companion {
+
+namespace {
+
+// Marks the file as ours ("Cmpn"), so a database of another program is never migrated by mistake.
+constexpr std::int64_t ApplicationId = 0x436d706e;
+
+// Migrations in order: entry i takes the schema from version i to i + 1. Only ever append.
+constexpr std::array<const char*, BackendStore::SchemaVersion> Migrations{
+    R"sql(
+        CREATE TABLE players (
+            id         TEXT PRIMARY KEY,
+            created_at INTEGER NOT NULL
+        ) WITHOUT ROWID;
+        CREATE TABLE sessions (
+            token_hash BLOB PRIMARY KEY,
+            player_id  TEXT NOT NULL REFERENCES players(id) ON DELETE CASCADE,
+            expires_at INTEGER NOT NULL
+        ) WITHOUT ROWID;
+        CREATE INDEX sessions_by_expiry ON sessions(expires_at);
+        CREATE TABLE access_tokens (
+            token_hash BLOB PRIMARY KEY,
+            player_id  TEXT NOT NULL REFERENCES players(id) ON DELETE CASCADE,
+            expires_at INTEGER NOT NULL
+        ) WITHOUT ROWID;
+        CREATE INDEX access_tokens_by_expiry ON access_tokens(expires_at);
+        CREATE TABLE cloud_items (
+            player_id  TEXT NOT NULL REFERENCES players(id) ON DELETE CASCADE,
+            item_key   BLOB NOT NULL,
+            value      TEXT NOT NULL,
+            updated_at INTEGER NOT NULL,
+            PRIMARY KEY (player_id, item_key)
+        ) WITHOUT ROWID;
+    )sql",
+};
+
+void BindHash(SqliteStatement::Run& run, int index, const TokenHash& hash)
+{
+    run.BindBlob(index, hash.data(), hash.size());
+}
+
+} // namespace
+
+// Hands out one idle reader connection and returns it when the lease ends.
+class BackendStore::ReaderLease {
+public:
+    explicit ReaderLease(BackendStore& store) : store_(store)
+    {
+        std::unique_lock lock(store_.readersMutex_);
+        store_.readerReturned_.wait(lock, [&] { return !store_.idleReaders_.empty(); });
+        connection_ = std::move(store_.idleReaders_.back());
+        store_.idleReaders_.pop_back();
+    }
+    ~ReaderLease()
+    {
+        {
+            std::lock_guard lock(store_.readersMutex_);
+            store_.idleReaders_.push_back(std::move(connection_));
+        }
+        store_.readerReturned_.notify_one();
+    }
+    ReaderLease(const ReaderLease&) = delete;
+    ReaderLease& operator=(const ReaderLease&) = delete;
+
+    SqliteConnection& operator*() { return *connection_; }
+    SqliteConnection* operator->() { return connection_.get(); }
+
+private:
+    BackendStore& store_;
+    std::unique_ptr<SqliteConnection> connection_;
+};
+
+BackendStore::BackendStore(const std::filesystem::path& path, std::size_t readerCount)
+{
+    writer_ = std::make_unique<SqliteConnection>(path, SqliteConnection::Access::ReadWrite);
+    Migrate();
+    for (std::size_t i = 0; i < std::max<std::size_t>(readerCount, 1); ++i) {
+        idleReaders_.push_back(std::make_unique<SqliteConnection>(path, SqliteConnection::Access::ReadOnly));
+    }
+}
+
+BackendStore::~BackendStore() = default;
+
+void BackendStore::Migrate()
+{
+    std::lock_guard lock(writerMutex_);
+    SqliteConnection::Transaction transaction(*writer_);
+    const std::int64_t applicationId = writer_->PragmaInteger("application_id");
+    const std::int64_t version = writer_->PragmaInteger("user_version");
+    if (applicationId != 0 && applicationId != ApplicationId) {
+        throw SqliteError("the database file belongs to another program (application id " +
+                          std::to_string(applicationId) + ")");
+    }
+    if (applicationId == 0 && version != 0) {
+        throw SqliteError("the database file was not written by companion-backend (schema version " +
+                          std::to_string(version) + " without our application id)");
+    }
+    if (version > SchemaVersion) {
+        throw SqliteError("the database schema version " + std::to_string(version) +
+                          " is newer than this program's (" + std::to_string(SchemaVersion) + ")");
+    }
+    if (version == SchemaVersion) {
+        return;
+    }
+    for (std::int64_t step = version; step < SchemaVersion; ++step) {
+        writer_->ExecuteScript(Migrations[static_cast<std::size_t>(step)]);
+    }
+    // Pragmas take no bound parameters; both values are our own constants.
+    writer_->ExecuteScript(("PRAGMA application_id=" + std::to_string(ApplicationId) + ";" +
+                            "PRAGMA user_version=" + std::to_string(SchemaVersion) + ";")
+                               .c_str());
+    transaction.Commit();
+}
+
+std::int64_t BackendStore::StoredSchemaVersion()
+{
+    ReaderLease reader(*this);
+    return reader->PragmaInteger("user_version");
+}
+
+void BackendStore::PurgeExpired(std::int64_t now)
+{
+    SqliteStatement::Run(writer_->Statement("DELETE FROM access_tokens WHERE expires_at <= ?1"))
+        .BindInt64(1, now)
+        .Execute();
+    SqliteStatement::Run(writer_->Statement("DELETE FROM sessions WHERE expires_at <= ?1")).BindInt64(1, now).Execute();
+}
+
+void BackendStore::CreatePlayer(const std::string& playerId, std::int64_t now, const TokenHash& session,
+                                std::int64_t sessionExpiry, const TokenHash& access, std::int64_t accessExpiry)
+{
+    std::lock_guard lock(writerMutex_);
+    SqliteConnection::Transaction transaction(*writer_);
+    PurgeExpired(now);
+    SqliteStatement::Run(writer_->Statement("INSERT INTO players (id, created_at) VALUES (?1, ?2)"))
+        .BindText(1, playerId)
+        .BindInt64(2, now)
+        .Execute();
+    {
+        SqliteStatement::Run run(
+            writer_->Statement("INSERT INTO sessions (token_hash, player_id, expires_at) VALUES (?1, ?2, ?3)"));
+        BindHash(run, 1, session);
+        run.BindText(2, playerId).BindInt64(3, sessionExpiry).Execute();
+    }
+    {
+        SqliteStatement::Run run(
+            writer_->Statement("INSERT INTO access_tokens (token_hash, player_id, expires_at) VALUES (?1, ?2, ?3)"));
+        BindHash(run, 1, access);
+        run.BindText(2, playerId).BindInt64(3, accessExpiry).Execute();
+    }
+    transaction.Commit();
+}
+
+std::optional<std::string> BackendStore::RenewSession(const TokenHash& session, std::int64_t now,
+                                                      std::int64_t sessionExpiry, const TokenHash& access,
+                                                      std::int64_t accessExpiry)
+{
+    std::lock_guard lock(writerMutex_);
+    SqliteConnection::Transaction transaction(*writer_);
+    std::optional<std::string> player;
+    {
+        SqliteStatement::Run run(
+            writer_->Statement("SELECT player_id FROM sessions WHERE token_hash = ?1 AND expires_at > ?2"));
+        BindHash(run, 1, session);
+        run.BindInt64(2, now);
+        if (run.Step()) {
+            player = run.ColumnText(0);
+        }
+    }
+    if (!player) {
+        return std::nullopt;
+    }
+    PurgeExpired(now);
+    {
+        SqliteStatement::Run run(writer_->Statement("UPDATE sessions SET expires_at = ?2 WHERE token_hash = ?1"));
+        BindHash(run, 1, session);
+        run.BindInt64(2, sessionExpiry).Execute();
+    }
+    {
+        SqliteStatement::Run run(
+            writer_->Statement("INSERT INTO access_tokens (token_hash, player_id, expires_at) VALUES (?1, ?2, ?3)"));
+        BindHash(run, 1, access);
+        run.BindText(2, *player).BindInt64(3, accessExpiry).Execute();
+    }
+    transaction.Commit();
+    return player;
+}
+
+std::optional<std::string> BackendStore::PlayerForAccessToken(const TokenHash& access, std::int64_t now)
+{
+    ReaderLease reader(*this);
+    SqliteStatement::Run run(
+        reader->Statement("SELECT player_id FROM access_tokens WHERE token_hash = ?1 AND expires_at > ?2"));
+    BindHash(run, 1, access);
+    run.BindInt64(2, now);
+    if (run.Step()) {
+        return run.ColumnText(0);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> BackendStore::LoadItem(const std::string& playerId, std::string_view key)
+{
+    ReaderLease reader(*this);
+    SqliteStatement::Run run(reader->Statement("SELECT value FROM cloud_items WHERE player_id = ?1 AND item_key = ?2"));
+    run.BindText(1, playerId).BindBlob(2, key.data(), key.size());
+    if (run.Step()) {
+        return run.ColumnText(0);
+    }
+    return std::nullopt;
+}
+
+void BackendStore::SaveItem(const std::string& playerId, std::string_view key, std::string_view value,
+                            std::int64_t now)
+{
+    std::lock_guard lock(writerMutex_);
+    SqliteStatement::Run(writer_->Statement(
+                             "INSERT INTO cloud_items (player_id, item_key, value, updated_at) VALUES (?1, ?2, ?3, ?4) "
+                             "ON CONFLICT (player_id, item_key) DO UPDATE SET value = excluded.value, "
+                             "updated_at = excluded.updated_at"))
+        .BindText(1, playerId)
+        .BindBlob(2, key.data(), key.size())
+        .BindText(3, value)
+        .BindInt64(4, now)
+        .Execute();
+}
+
+bool BackendStore::DeleteItem(const std::string& playerId, std::string_view key)
+{
+    std::lock_guard lock(writerMutex_);
+    SqliteStatement::Run(writer_->Statement("DELETE FROM cloud_items WHERE player_id = ?1 AND item_key = ?2"))
+        .BindText(1, playerId)
+        .BindBlob(2, key.data(), key.size())
+        .Execute();
+    return writer_->Changes() > 0;
+}
+
+} // namespace companion

@@ -1,0 +1,109 @@
+#include "backend/SqliteConnection.h"
+
+#include "backend/SqliteError.h"
+
+namespace companion {
+
+namespace {
+
+// How long a connection waits for another process's lock before a statement fails. Our own
+// writes are serialised by the store, so this only matters when two programs share one file.
+constexpr int BusyTimeoutMilliseconds = 5000;
+
+} // namespace
+
+SqliteConnection::SqliteConnection(const std::filesystem::path& path, Access access)
+{
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+    const int code = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+    if (code != SQLITE_OK) {
+        std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw SqliteError("could not open the database " + path.string() + ": " + message);
+    }
+    try {
+        sqlite3_busy_timeout(db_, BusyTimeoutMilliseconds);
+        sqlite3_extended_result_codes(db_, 1);
+        if (access == Access::ReadWrite) {
+            // WAL is a property of the file: setting it once on the writer holds for every
+            // connection. It must be set outside a transaction.
+            const auto mode = [&] {
+                SqliteStatement pragma(db_, "PRAGMA journal_mode=WAL");
+                SqliteStatement::Run run(pragma);
+                return run.Step() ? run.ColumnText(0) : std::string();
+            }();
+            if (mode != "wal") {
+                throw SqliteError("could not switch the database " + path.string() + " to WAL mode (got '" + mode + "')");
+            }
+        }
+        ExecuteScript("PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
+        if (access == Access::ReadOnly) {
+            ExecuteScript("PRAGMA query_only=ON;");
+        }
+    } catch (...) {
+        statements_.clear();
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw;
+    }
+}
+
+SqliteConnection::~SqliteConnection()
+{
+    statements_.clear();
+    sqlite3_close(db_);
+}
+
+void SqliteConnection::ExecuteScript(const char* sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::string message = error != nullptr ? error : sqlite3_errmsg(db_);
+        sqlite3_free(error);
+        throw SqliteError("database statement failed: " + message);
+    }
+}
+
+SqliteStatement& SqliteConnection::Statement(std::string_view sql)
+{
+    auto found = statements_.find(std::string(sql));
+    if (found == statements_.end()) {
+        found = statements_.emplace(std::string(sql), std::make_unique<SqliteStatement>(db_, sql)).first;
+    }
+    return *found->second;
+}
+
+std::int64_t SqliteConnection::PragmaInteger(const char* name)
+{
+    SqliteStatement pragma(db_, std::string("PRAGMA ") + name);
+    SqliteStatement::Run run(pragma);
+    return run.Step() ? run.ColumnInt64(0) : 0;
+}
+
+std::int64_t SqliteConnection::Changes() const
+{
+    return sqlite3_changes64(db_);
+}
+
+SqliteConnection::Transaction::Transaction(SqliteConnection& connection) : connection_(connection)
+{
+    connection_.ExecuteScript("BEGIN IMMEDIATE");
+}
+
+SqliteConnection::Transaction::~Transaction()
+{
+    if (!done_) {
+        // A failed rollback leaves SQLite to roll back on its own at the next statement; there is
+        // nothing better to do in a destructor.
+        sqlite3_exec(connection_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
+void SqliteConnection::Transaction::Commit()
+{
+    connection_.ExecuteScript("COMMIT");
+    done_ = true;
+}
+
+} // namespace companion

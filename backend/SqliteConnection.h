@@ -1,0 +1,62 @@
+#pragma once
+// One connection to the backend's SQLite database, with its prepared statements cached by text so
+// each statement is compiled once per connection.
+//
+// The database runs in WAL mode with synchronous=FULL: a committed transaction is in the log on
+// disk before the commit returns, so whatever the server acknowledged survives a killed process
+// or a power cut. Readers see the last commit without waiting for a writer.
+//
+// A connection is used by one thread at a time (the owner hands it out under its own lock); it
+// is opened without SQLite's own mutex for that reason.
+
+#include "backend/SqliteStatement.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace companion {
+
+class SqliteConnection {
+public:
+    enum class Access { ReadWrite, ReadOnly };
+
+    // Throws SqliteError when the file cannot be opened or set up.
+    SqliteConnection(const std::filesystem::path& path, Access access);
+    ~SqliteConnection();
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+    // Runs fixed statement text (schema, pragmas). Never pass text built from outside input.
+    void ExecuteScript(const char* sql);
+    // A prepared statement, compiled on first use.
+    SqliteStatement& Statement(std::string_view sql);
+    std::int64_t PragmaInteger(const char* name);
+    // Rows changed by the last finished INSERT, UPDATE or DELETE of this connection.
+    std::int64_t Changes() const;
+
+    // A write transaction, taken at once (BEGIN IMMEDIATE) so two writers never deadlock on an
+    // upgrade. Rolled back unless Commit was called.
+    class Transaction {
+    public:
+        explicit Transaction(SqliteConnection& connection);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        void Commit();
+
+    private:
+        SqliteConnection& connection_;
+        bool done_ = false;
+    };
+
+private:
+    sqlite3* db_ = nullptr;
+    std::unordered_map<std::string, std::unique_ptr<SqliteStatement>> statements_;
+};
+
+} // namespace companion

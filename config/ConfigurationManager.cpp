@@ -1,0 +1,153 @@
+#include "config/ConfigurationManager.h"
+
+#include <exception>
+#include <stdexcept>
+#include <utility>
+
+#include "config/GeoCountry.h"
+#include "config/UserAutheticationService.h"
+#include "platform/async/MainThread.h"
+#include "platform/engine/WaitForSeconds.h"
+#include "platform/json/Json.h"
+#include "platform/log/Log.h"
+#include "platform/net/HttpClient.h"
+
+namespace companion {
+
+namespace {
+
+constexpr int kAttemptLimit = 3;
+constexpr double kPauseAfterFailedAttempt = 0.5;
+// The backend expects this spelling for an unknown region.
+constexpr const char* kUnknownRegion = "Unkown";
+constexpr const char* kTraitSeparator = ", ";
+
+}  // namespace
+
+ConfigurationManager::ConfigurationManager(HttpClient& http) : http_(http) {}
+
+void ConfigurationManager::Awake() {
+    if (UserAutheticationService != nullptr) {
+        UserAutheticationService->OnAuthenticationSuccededEvent.Add([weak = WeakSelf<ConfigurationManager>()] {
+            auto self = weak.lock();
+            if (!self) return;
+            self->DownloadApplicationConfiguration(self->UserAutheticationService->AccessToken().value_or(""));
+        });
+    }
+    OnApplicationServerConfigurationReady.Add([] { Log::Info("OnApplicationConfigurationReady"); });
+    OnBotConfigurationChangedEvent.Add([] { Log::Info("OnBotConfigurationChangedEvent"); });
+}
+
+std::shared_ptr<const ResponseApplicationState> ConfigurationManager::ApplicationServerConfiguration() const {
+    std::lock_guard lock(mutex_);
+    return applicationServerConfiguration_;
+}
+
+std::shared_ptr<PlayerBotConfiguration> ConfigurationManager::PlayerBotConfiguration() const {
+    std::lock_guard lock(mutex_);
+    return _playerBotConfiguration;
+}
+
+std::string ConfigurationManager::BotTraitsString() const {
+    std::lock_guard lock(mutex_);
+    return botTraitsString_;
+}
+
+std::string ConfigurationManager::BuildBotTraitsString(const companion::PlayerBotConfiguration& profile) {
+    const auto& localized = profile.ChoosenBotTraits_loc;
+    const auto& chosen = localized && localized->empty() ? profile.ChoosenBotTraits : localized;
+    std::string traits;
+    if (!chosen) return traits;
+    for (const auto& trait : *chosen) {
+        traits += trait;
+        traits += kTraitSeparator;
+    }
+    if (!traits.empty()) traits.erase(traits.rfind(kTraitSeparator));
+    return traits;
+}
+
+void ConfigurationManager::SetPlayerBotConfiguration(std::shared_ptr<companion::PlayerBotConfiguration> profile) {
+    COMPANION_ASSERT_MAIN_THREAD();
+    if (!profile) throw std::invalid_argument("SetPlayerBotConfiguration needs a profile");
+    std::string traits = BuildBotTraitsString(*profile);
+    {
+        std::lock_guard lock(mutex_);
+        _playerBotConfiguration = std::move(profile);
+        botTraitsString_ = std::move(traits);
+    }
+    botConfigurationReady_.store(true);
+    OnBotConfigurationChangedEvent.Raise();
+}
+
+void ConfigurationManager::ClearPlayerBotConfiguration() {
+    COMPANION_ASSERT_MAIN_THREAD();
+    std::lock_guard lock(mutex_);
+    _playerBotConfiguration.reset();
+}
+
+void ConfigurationManager::DownloadApplicationConfiguration(std::string accessToken) {
+    COMPANION_ASSERT_MAIN_THREAD();
+    StartRoutine(DownloadRoutine(std::move(accessToken)));
+}
+
+Routine ConfigurationManager::DownloadRoutine(std::string accessToken) {
+    int attempt = 0;
+    bool success = false;
+    std::string body;
+    std::string errorText;
+    do {
+        std::string country = GeoCountry != nullptr ? GeoCountry->UserCountry() : std::string();
+        std::string continent = GeoCountry != nullptr ? GeoCountry->Continent() : std::string();
+        if (country.empty() || continent.empty()) {
+            country = kUnknownRegion;
+            continent = kUnknownRegion;
+        }
+        HttpRequest request;
+        request.method = "GET";
+        request.url = BackendServerUrl + "/ApplicationState";
+        // Unencoded: the HTTP layer percent-encodes each value, so a country such as "Bosnia &
+        // Herzegovina" stays one value.
+        request.query = {{"country", std::move(country)}, {"continent", std::move(continent)}};
+        request.headers = {{"Content-Type", "application/json"},
+                           {"accept", "text/plain"},
+                           {"Authorization", "bearer " + accessToken}};
+
+        try {
+            auto exchange = http_.Send(std::move(request));
+            const HttpResponse& response = co_await exchange;
+            if (response.IsSuccess()) {
+                success = true;
+                body = response.body;
+            } else {
+                errorText = response.StatusText();
+            }
+        } catch (const std::exception& error) {
+            errorText = error.what();
+        }
+        if (!success) co_await WaitForSeconds{kPauseAfterFailedAttempt};
+        ++attempt;
+    } while (attempt < kAttemptLimit && !success);
+
+    if (!success) {
+        Log::Error("get ApplicationState failed:" + errorText);
+        co_return;
+    }
+
+    std::shared_ptr<const ResponseApplicationState> configuration;
+    try {
+        configuration = std::make_shared<const ResponseApplicationState>(Json::Read<ResponseApplicationState>(body));
+    } catch (const std::exception& error) {
+        Log::Error(error.what());
+        co_return;
+    }
+    // The record goes in before the flag, so a reader on another thread that sees the flag also
+    // finds the record.
+    {
+        std::lock_guard lock(mutex_);
+        applicationServerConfiguration_ = std::move(configuration);
+    }
+    applicationServerConfigurationReady_.store(true);
+    OnApplicationServerConfigurationReady.Raise();
+}
+
+}  // namespace companion

@@ -1,0 +1,94 @@
+#pragma once
+// ConfigurationManager holds what the app runs on: the per-user application configuration sent by
+// the app's backend, and the current companion profile.
+//
+// Configuration: at every signed-in event it downloads the configuration from
+// BackendServerUrl + "/ApplicationState", with the access token as bearer credential and the
+// user's country and continent as query values, in up to three attempts half a second of game time
+// apart. A configuration that arrives is kept (replacing an earlier one), the ready flag is set for
+// good and OnApplicationServerConfigurationReady is raised. Three failures log one error line and
+// leave everything as it was; the next signed-in event tries again.
+//
+// Profile: SetPlayerBotConfiguration makes the caller's record the current profile (shared, not
+// copied), derives the trait list, marks the profile ready and raises OnBotConfigurationChangedEvent.
+// ClearPlayerBotConfiguration forgets the profile and raises nothing.
+//
+// Threads: the signed-in handler, the download, the setters and both events run on the main
+// thread, and subscribers run there, in subscription order. The read-only properties may be read
+// from any thread (a conversation turn reads them on a worker): the records are handed out as
+// shared pointers. BackendServerUrl is set by the composition root before the first frame and only
+// read afterwards.
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "config/PlayerBotConfiguration.h"
+#include "config/ResponseApplicationState.h"
+#include "platform/async/Event.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Routine.h"
+
+namespace companion {
+
+class GeoCountry;
+class HttpClient;
+class UserAutheticationService;
+
+using OnConfigurationLoaded = std::function<void()>;
+
+class ConfigurationManager : public Component {
+public:
+    explicit ConfigurationManager(HttpClient& http);
+
+    // The backend's HTTPS origin (scheme and host, no trailing slash); a deployment setting.
+    static inline std::string BackendServerUrl;
+
+    // Raised each time a configuration has been downloaded and stored.
+    Event<> OnApplicationServerConfigurationReady;
+    // Raised each time a profile is set.
+    Event<> OnBotConfigurationChangedEvent;
+    companion::UserAutheticationService* UserAutheticationService = nullptr;
+    companion::GeoCountry* GeoCountry = nullptr;
+
+    // True once a configuration has been stored; never false again.
+    bool ApplicationServerConfigurationReady() const { return applicationServerConfigurationReady_.load(); }
+    // The last configuration received; null before the first.
+    std::shared_ptr<const ResponseApplicationState> ApplicationServerConfiguration() const;
+
+    // True once a profile has been set; a clear leaves it true.
+    bool BotConfigurationReady() const { return botConfigurationReady_.load(); }
+    // The current profile, the very record given to SetPlayerBotConfiguration; null when none.
+    std::shared_ptr<companion::PlayerBotConfiguration> PlayerBotConfiguration() const;
+    // The chosen traits joined by ", ", as of the last set.
+    std::string BotTraitsString() const;
+
+    // Throws std::invalid_argument for a null profile.
+    void SetPlayerBotConfiguration(std::shared_ptr<companion::PlayerBotConfiguration> profile);
+    void ClearPlayerBotConfiguration();
+
+    // Starts one download (up to three attempts) with the access token captured here.
+    void DownloadApplicationConfiguration(std::string accessToken);
+
+    // The trait list of a profile: the localized traits, or the English ones when the localized
+    // list is present but empty, each followed by ", " and the last separator cut.
+    static std::string BuildBotTraitsString(const companion::PlayerBotConfiguration& profile);
+
+protected:
+    void Awake() override;
+
+private:
+    Routine DownloadRoutine(std::string accessToken);
+
+    HttpClient& http_;
+    std::atomic<bool> applicationServerConfigurationReady_{false};
+    std::atomic<bool> botConfigurationReady_{false};
+    mutable std::mutex mutex_;
+    std::shared_ptr<const ResponseApplicationState> applicationServerConfiguration_;  // guarded by mutex_
+    std::shared_ptr<companion::PlayerBotConfiguration> _playerBotConfiguration;       // guarded by mutex_
+    std::string botTraitsString_;                                                      // guarded by mutex_
+};
+
+}  // namespace companion

@@ -1,0 +1,29 @@
+#pragma once
+// LoginScreen is the game-services sign-in panel's own component: when the panel is first enabled
+// it shows the Google Play Games icon and title instead of the Apple ones. UserAutheticationService
+// shows and hides the panel and binds its button.
+//
+// Threads: main thread only.
+
+#include "platform/engine/Component.h"
+
+namespace companion {
+
+class RichTextLabel;
+class SceneObject;
+
+class LoginScreen : public Component {
+public:
+    SceneObject* AppleIcon = nullptr;
+    SceneObject* GooglePlayIcon = nullptr;
+    RichTextLabel* PlatformTitle = nullptr;
+    RichTextLabel* Title = nullptr;
+
+protected:
+    void OnEnable() override;
+
+private:
+    bool firstEnableDone_ = false;
+};
+
+}  // namespace companion

@@ -1,0 +1,166 @@
+// BackendStore: a versioned schema in WAL mode, refusal of files it does not own, durable data
+// across reopening, and safe use from many threads.
+
+#include "backend/BackendStore.h"
+#include "backend/SecretToken.h"
+#include "backend/SqliteError.h"
+#include "tests/backend/BackendTestSupport.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <thread>
+
+namespace companion::testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+// A second, independent look at the file, through SQLite itself.
+std::int64_t RawPragma(const std::filesystem::path& path, const std::string& pragma)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, ("PRAGMA " + pragma).c_str(), -1, &statement, nullptr);
+    std::int64_t value = -1;
+    if (sqlite3_step(statement) == SQLITE_ROW) {
+        value = sqlite3_column_type(statement, 0) == SQLITE_TEXT
+                    ? (std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))) == "wal" ? 1 : 0)
+                    : sqlite3_column_int64(statement, 0);
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return value;
+}
+
+void RawExecute(const std::filesystem::path& path, const std::string& sql)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+class BackendStoreTest : public ::testing::Test {
+protected:
+    std::filesystem::path Path() const { return folder_.Path() / "store.db"; }
+    TemporaryFolder folder_;
+};
+
+TEST_F(BackendStoreTest, CreatesAVersionedSchemaInWalMode)
+{
+    {
+        BackendStore store(Path());
+        EXPECT_EQ(store.StoredSchemaVersion(), BackendStore::SchemaVersion);
+    }
+    EXPECT_EQ(RawPragma(Path(), "journal_mode"), 1);
+    EXPECT_EQ(RawPragma(Path(), "user_version"), BackendStore::SchemaVersion);
+    EXPECT_NE(RawPragma(Path(), "application_id"), 0);
+}
+
+TEST_F(BackendStoreTest, RefusesFilesItDoesNotOwnAndLeavesThemAsTheyWere)
+{
+    struct Case {
+        std::string name, setup, message;
+        std::int64_t userVersion;
+    };
+    {
+        BackendStore store(Path());
+    }
+    const auto ours = RawPragma(Path(), "application_id");
+    const std::vector<Case> cases{
+        {"newer.db", "PRAGMA application_id=" + std::to_string(ours) + "; PRAGMA user_version=2;", "newer", 2},
+        {"foreign.db", "PRAGMA application_id=1234; CREATE TABLE t(x);", "another program", 0},
+        {"unmarked.db", "PRAGMA user_version=5; CREATE TABLE t(x);", "not written by companion-backend", 5},
+    };
+    for (const auto& c : cases) {
+        const auto path = folder_.Path() / c.name;
+        RawExecute(path, c.setup);
+        try {
+            BackendStore store(path);
+            ADD_FAILURE() << c.name << " was opened";
+        } catch (const SqliteError& error) {
+            EXPECT_THAT(error.what(), HasSubstr(c.message)) << c.name;
+        }
+        EXPECT_EQ(RawPragma(path, "user_version"), c.userVersion) << c.name;
+    }
+}
+
+TEST_F(BackendStoreTest, KeepsPlayersTokensAndItemsAcrossReopening)
+{
+    const auto session = SecretToken::Hash("session");
+    const auto access = SecretToken::Hash("access");
+    {
+        BackendStore store(Path());
+        store.CreatePlayer("p1", 100, session, 1000, access, 200);
+        store.SaveItem("p1", "k", "v1", 100);
+        store.SaveItem("p1", "k", "v2", 101);
+    }
+    BackendStore store(Path());
+    EXPECT_EQ(store.PlayerForAccessToken(access, 199), "p1");
+    EXPECT_EQ(store.PlayerForAccessToken(access, 200), std::nullopt);
+    EXPECT_EQ(store.LoadItem("p1", "k"), "v2");
+    EXPECT_EQ(store.RenewSession(session, 300, 2000, SecretToken::Hash("access2"), 400), "p1");
+    EXPECT_EQ(store.RenewSession(SecretToken::Hash("unknown"), 300, 2000, SecretToken::Hash("access3"), 400),
+              std::nullopt);
+    EXPECT_EQ(store.PlayerForAccessToken(SecretToken::Hash("access3"), 300), std::nullopt);
+    EXPECT_TRUE(store.DeleteItem("p1", "k"));
+    EXPECT_FALSE(store.DeleteItem("p1", "k"));
+}
+
+TEST_F(BackendStoreTest, ManyThreadsReadAndWriteAtOnce)
+{
+    BackendStore store(Path(), 3);
+    constexpr int threads = 8;
+    constexpr int rounds = 30;
+    for (int t = 0; t < threads; ++t) {
+        store.CreatePlayer("p" + std::to_string(t), 1, SecretToken::Hash("s" + std::to_string(t)), 10,
+                           SecretToken::Hash("a" + std::to_string(t)), 10);
+    }
+    std::atomic<int> mismatches{0};
+    {
+        std::vector<std::jthread> workers;
+        for (int t = 0; t < threads; ++t) {
+            workers.emplace_back([&, t] {
+                const std::string player = "p" + std::to_string(t);
+                for (int i = 0; i < rounds; ++i) {
+                    const std::string value = player + "-" + std::to_string(i);
+                    store.SaveItem(player, "k", value, 2);
+                    if (store.LoadItem(player, "k") != value ||
+                        store.PlayerForAccessToken(SecretToken::Hash("a" + std::to_string(t)), 5) != player) {
+                        ++mismatches;
+                    }
+                }
+            });
+        }
+    }
+    EXPECT_EQ(mismatches.load(), 0);
+    for (int t = 0; t < threads; ++t) {
+        EXPECT_EQ(store.LoadItem("p" + std::to_string(t), "k"), "p" + std::to_string(t) + "-" + std::to_string(rounds - 1));
+    }
+}
+
+TEST_F(BackendStoreTest, SignInsPurgeExpiredTokens)
+{
+    BackendStore store(Path());
+    store.CreatePlayer("p1", 100, SecretToken::Hash("s1"), 150, SecretToken::Hash("a1"), 120);
+    store.CreatePlayer("p2", 200, SecretToken::Hash("s2"), 5000, SecretToken::Hash("a2"), 4000);
+    sqlite3* db = nullptr;
+    sqlite3_open(Path().c_str(), &db);
+    const auto count = [&](const char* table) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, (std::string("SELECT count(*) FROM ") + table).c_str(), -1, &statement, nullptr);
+        sqlite3_step(statement);
+        const auto rows = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+        return rows;
+    };
+    EXPECT_EQ(count("access_tokens"), 1);
+    EXPECT_EQ(count("sessions"), 1);
+    sqlite3_close(db);
+}
+
+} // namespace
+} // namespace companion::testing

@@ -1,0 +1,386 @@
+#include "config/ConfigurationManager.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "config/GeoCountry.h"
+#include "config/UserAutheticationService.h"
+#include "platform/engine/Settings.h"
+#include "platform/log/Log.h"
+#include "tests/config/components/ComponentTestSupport.h"
+#include "tests/doubles/FakeAuthenticationPlatform.h"
+#include "tests/doubles/FakeGameServicesSignIn.h"
+#include "tests/doubles/FakeHttpClient.h"
+
+namespace companion {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::Pair;
+using testing::SceneHarness;
+using testing::TemporaryDirectory;
+using Outcome = FakeHttpClient::Outcome;
+
+constexpr const char* kBackend = "https://backend.test";
+constexpr const char* kGeoEndpoint = "http://geo.test/json";
+
+std::string Configuration(const std::string& region) {
+    return R"({"OpenAiConfiguration":{"OpenAiModel":"gpt","OpenAiMaxTokens":256,"OpenAiTemperature":0.7,"OpenAiKey":""},)"
+           R"("CognitiveConfiguration":{"CognitiveRegion":")" + region + R"(","CognitiveApiKey":"k"},)"
+           R"("ChatConfigurations":{"ChatConfiguration":{"AvailableCharacters":["Yoda"]}},)"
+           R"("AplicationSettings":{"MaximumRecordedQuestionInSeconds":20,"NumberOfSavedQuestions":5}})";
+}
+
+// The start-up services around the manager: a sign-in service whose object stays inactive (so the
+// test raises its signed-in event), a country lookup whose answer the test picks, and a backend
+// whose answers the test scripts.
+class ManagerScene {
+public:
+    explicit ManagerScene(std::optional<std::pair<std::string, std::string>> storedRegion = {}) {
+        ConfigurationManager::BackendServerUrl = kBackend;
+        if (storedRegion) {
+            settings.SetString("UserCountry", storedRegion->first);
+            settings.SetString("Continent", storedRegion->second);
+        }
+        http.SetResponder([this](const HttpRequest& request) {
+            if (request.url == kGeoEndpoint) return geoAnswer;
+            backendRequests.push_back(request);
+            requestTimes.push_back(harness.GameTime());
+            if (backendScript.empty()) return Outcome::Answer(500);
+            Outcome next = backendScript.front();
+            backendScript.pop_front();
+            return next;
+        });
+
+        auto& authObject = harness.CreateObject("Authentication");
+        authObject.SetActive(false);
+        auth = &authObject.AddComponent<UserAutheticationService>(platform, gameServices, settings);
+        geo = &harness.CreateObject("GeoCountry").AddComponent<GeoCountry>(http, settings);
+        geo->GeolocationEndpoint = kGeoEndpoint;
+        manager = &harness.CreateObject("ConfigurationManager").AddComponent<ConfigurationManager>(http);
+        manager->UserAutheticationService = auth;
+        manager->GeoCountry = geo;
+        manager->OnApplicationServerConfigurationReady.Add([this] { ++readyEvents; });
+        manager->OnBotConfigurationChangedEvent.Add([this] { ++profileEvents; });
+    }
+    ~ManagerScene() { ConfigurationManager::BackendServerUrl.clear(); }
+
+    void Load() { harness.Frame(); }
+    void SignIn(const std::string& token) {
+        platform.SetAccessToken(token);
+        auth->OnAuthenticationSuccededEvent.Raise();
+    }
+    // Long enough for three attempts and their pauses.
+    void FinishDownload() { harness.RunFor(2.0, 0.05); }
+
+    testing::MainThreadBinding mainThread;
+    TemporaryDirectory directory;
+    Settings settings{directory.Path()};
+    FakeHttpClient http;
+    FakeAuthenticationPlatform platform;
+    FakeGameServicesSignIn gameServices;
+    SceneHarness harness;
+    UserAutheticationService* auth = nullptr;
+    GeoCountry* geo = nullptr;
+    ConfigurationManager* manager = nullptr;
+
+    Outcome geoAnswer = Outcome::Error(HttpErrorKind::Network, "geolocation unreachable");
+    std::deque<Outcome> backendScript;
+    std::vector<HttpRequest> backendRequests;
+    std::vector<double> requestTimes;
+    int readyEvents = 0;
+    int profileEvents = 0;
+};
+
+class ConfigurationManagerTest : public ::testing::Test {
+protected:
+    LogCapture log;
+    ManagerScene world{std::make_pair(std::string("Romania"), std::string("Europe"))};
+};
+
+TEST_F(ConfigurationManagerTest, TheRequestCarriesRegionHeadersAndBearerToken) {
+    world.backendScript.push_back(Outcome::Answer(200, Configuration("westeurope")));
+    world.Load();
+    world.SignIn("token-1");
+    world.FinishDownload();
+
+    ASSERT_EQ(world.backendRequests.size(), 1u);
+    const HttpRequest& request = world.backendRequests[0];
+    EXPECT_EQ(request.method, "GET");
+    EXPECT_EQ(request.url, "https://backend.test/ApplicationState");
+    EXPECT_THAT(request.query, ElementsAre(Pair("country", "Romania"), Pair("continent", "Europe")));
+    EXPECT_THAT(request.headers, ElementsAre(Pair("Content-Type", "application/json"), Pair("accept", "text/plain"),
+                                             Pair("Authorization", "bearer token-1")));
+    EXPECT_EQ(request.body, "");
+    EXPECT_FALSE(request.timeout.has_value());
+    for (const auto& line : log.Lines()) EXPECT_EQ(line.text.find("token-1"), std::string::npos) << line.text;
+}
+
+TEST(ConfigurationManagerRegionTest, EitherValueEmptySendsUnkownForBoth) {
+    struct Case {
+        const char* country;
+        const char* continent;
+        const char* sentCountry;
+        const char* sentContinent;
+    };
+    for (const Case& c : {Case{"Romania", "Europe", "Romania", "Europe"}, Case{"Romania", "", "Unkown", "Unkown"},
+                          Case{"", "Europe", "Unkown", "Unkown"}, Case{"", "", "Unkown", "Unkown"},
+                          Case{"United States", "America", "United States", "America"},
+                          Case{"Bosnia & Herzegovina", "Europe", "Bosnia & Herzegovina", "Europe"},
+                          Case{"a=b", "#top", "a=b", "#top"}}) {
+        SCOPED_TRACE(std::string(c.country) + "/" + c.continent);
+        LogCapture log;
+        ManagerScene world{std::make_pair(std::string(c.country), std::string(c.continent))};
+        world.Load();
+        world.SignIn("token");
+        world.harness.Frame();
+        ASSERT_FALSE(world.backendRequests.empty());
+        // Raw values, one pair each: the HTTP layer encodes them, so none can add a parameter.
+        EXPECT_THAT(world.backendRequests[0].query,
+                    ElementsAre(Pair("country", c.sentCountry), Pair("continent", c.sentContinent)));
+    }
+}
+
+TEST(ConfigurationManagerRegionTest, WithoutACountryLookupTheQueryIsUnkown) {
+    LogCapture log;
+    ManagerScene world;
+    world.manager->GeoCountry = nullptr;
+    world.Load();
+    world.SignIn("token");
+    world.harness.Frame();
+    ASSERT_FALSE(world.backendRequests.empty());
+    EXPECT_THAT(world.backendRequests[0].query, ElementsAre(Pair("country", "Unkown"), Pair("continent", "Unkown")));
+}
+
+TEST(ConfigurationManagerRegionTest, ARetryBuiltAfterTheLookupFinishedCarriesItsValues) {
+    LogCapture log;
+    ManagerScene world;
+    world.http.SetDelivery(FakeHttpClient::Delivery::Held);
+    world.geoAnswer = Outcome::Answer(200, R"({"status":"success","country":"Romania","query":"1.2.3.4",)"
+                                           R"("timezone":"Europe/Bucharest"})");
+    world.Load();  // the lookup is now held
+    world.http.SetDelivery(FakeHttpClient::Delivery::Synchronous);
+    world.backendScript.push_back(Outcome::Answer(503));
+    world.backendScript.push_back(Outcome::Answer(200, Configuration("westeurope")));
+    world.SignIn("token");
+    world.harness.Frame();
+    ASSERT_TRUE(world.http.ReleaseNext());
+    world.FinishDownload();
+
+    ASSERT_EQ(world.backendRequests.size(), 2u);
+    EXPECT_THAT(world.backendRequests[0].query, ElementsAre(Pair("country", "Unkown"), Pair("continent", "Unkown")));
+    EXPECT_THAT(world.backendRequests[1].query, ElementsAre(Pair("country", "Romania"), Pair("continent", "Europe")));
+    EXPECT_TRUE(world.manager->ApplicationServerConfigurationReady());
+}
+
+TEST_F(ConfigurationManagerTest, ThreeFailuresHalfASecondApartLogOneErrorAndChangeNothing) {
+    world.backendScript = {Outcome::Answer(401), Outcome::Error(HttpErrorKind::Network, "connection reset"),
+                           Outcome::Answer(500)};
+    world.Load();
+    world.SignIn("token");
+    world.FinishDownload();
+    world.harness.RunFor(2.0, 0.05);
+
+    ASSERT_EQ(world.requestTimes.size(), 3u);
+    EXPECT_NEAR(world.requestTimes[1] - world.requestTimes[0], 0.5, 0.06);
+    EXPECT_NEAR(world.requestTimes[2] - world.requestTimes[1], 0.5, 0.06);
+    EXPECT_THAT(log.ConsoleLines(LogLevel::Error), ElementsAre("get ApplicationState failed:HTTP/1.1 500"));
+    EXPECT_EQ(world.readyEvents, 0);
+    EXPECT_FALSE(world.manager->ApplicationServerConfigurationReady());
+    EXPECT_EQ(world.manager->ApplicationServerConfiguration(), nullptr);
+}
+
+TEST_F(ConfigurationManagerTest, TheLastAttemptsNetworkErrorIsTheLoggedReason) {
+    world.backendScript = {Outcome::Answer(500), Outcome::Answer(500),
+                           Outcome::Error(HttpErrorKind::Timeout, "GET https://backend.test/ApplicationState timed out")};
+    world.Load();
+    world.SignIn("token");
+    world.FinishDownload();
+    EXPECT_THAT(log.ConsoleLines(LogLevel::Error),
+                ElementsAre("get ApplicationState failed:GET https://backend.test/ApplicationState timed out"));
+}
+
+TEST_F(ConfigurationManagerTest, AFailureThenASuccessStoresTheConfigurationAndRaisesOnce) {
+    world.backendScript = {Outcome::Answer(502), Outcome::Answer(200, Configuration("westeurope"))};
+    world.Load();
+    log.Clear();
+    world.SignIn("token");
+    world.FinishDownload();
+
+    EXPECT_EQ(world.backendRequests.size(), 2u);
+    EXPECT_EQ(world.readyEvents, 1);
+    EXPECT_TRUE(world.manager->ApplicationServerConfigurationReady());
+    auto configuration = world.manager->ApplicationServerConfiguration();
+    ASSERT_NE(configuration, nullptr);
+    EXPECT_EQ(configuration->CognitiveConfiguration.CognitiveRegion, "westeurope");
+    EXPECT_EQ(configuration->AplicationSettings.NumberOfSavedQuestions, 5);
+    EXPECT_THAT(configuration->ChatConfigurations.ChatConfiguration.AvailableCharacters, ElementsAre("Yoda"));
+    EXPECT_THAT(log.ConsoleLines(LogLevel::Info), ElementsAre("OnApplicationConfigurationReady"));
+    EXPECT_THAT(log.ConsoleLines(LogLevel::Error), IsEmpty());
+}
+
+TEST_F(ConfigurationManagerTest, EveryAttemptUsesTheTokenCapturedAtTheSignedInEvent) {
+    world.backendScript = {Outcome::Answer(401), Outcome::Answer(401), Outcome::Answer(401)};
+    world.Load();
+    world.SignIn("first-token");
+    world.harness.Frame();
+    world.platform.SetAccessToken("renewed-token");
+    world.FinishDownload();
+    ASSERT_EQ(world.backendRequests.size(), 3u);
+    for (const auto& request : world.backendRequests) {
+        EXPECT_THAT(request.headers, ::testing::Contains(Pair("Authorization", "bearer first-token")));
+    }
+}
+
+TEST_F(ConfigurationManagerTest, KeysTheRecordsDoNotDeclareAreIgnored) {
+    world.backendScript.push_back(Outcome::Answer(
+        200, R"({"Extra":{"deep":[1,2]},"CognitiveConfiguration":{"CognitiveRegion":"eastus","Endpoint":"x"},)"
+             R"("AplicationSettings":{"MaximumRecordedQuestionInSeconds":30,"Other":true}})"));
+    world.Load();
+    world.SignIn("token");
+    world.FinishDownload();
+    auto configuration = world.manager->ApplicationServerConfiguration();
+    ASSERT_NE(configuration, nullptr);
+    EXPECT_EQ(configuration->CognitiveConfiguration.CognitiveRegion, "eastus");
+    EXPECT_EQ(configuration->AplicationSettings.MaximumRecordedQuestionInSeconds, 30);
+    EXPECT_EQ(configuration->AplicationSettings.NumberOfSavedQuestions, 0);
+}
+
+TEST_F(ConfigurationManagerTest, ABodyThatIsNotTheConfigurationLogsAnErrorAndRaisesNothing) {
+    for (const char* body : {"not json", R"({"AplicationSettings":{"NumberOfSavedQuestions":"five"}})"}) {
+        SCOPED_TRACE(body);
+        LogCapture caseLog;
+        ManagerScene caseWorld;
+        caseWorld.backendScript.push_back(Outcome::Answer(200, body));
+        caseWorld.Load();
+        caseWorld.SignIn("token");
+        caseWorld.FinishDownload();
+        EXPECT_EQ(caseWorld.backendRequests.size(), 1u);
+        EXPECT_EQ(caseLog.ConsoleLines(LogLevel::Error).size(), 1u);
+        EXPECT_EQ(caseWorld.readyEvents, 0);
+        EXPECT_FALSE(caseWorld.manager->ApplicationServerConfigurationReady());
+    }
+}
+
+TEST_F(ConfigurationManagerTest, TwoSignedInEventsGiveTwoDownloadsAndTheSecondRecordWins) {
+    world.backendScript = {Outcome::Answer(200, Configuration("first")), Outcome::Answer(200, Configuration("second"))};
+    world.Load();
+    world.SignIn("token-1");
+    world.FinishDownload();
+    world.SignIn("token-2");
+    world.FinishDownload();
+
+    ASSERT_EQ(world.backendRequests.size(), 2u);
+    EXPECT_THAT(world.backendRequests[1].headers, ::testing::Contains(Pair("Authorization", "bearer token-2")));
+    EXPECT_EQ(world.readyEvents, 2);
+    EXPECT_EQ(world.manager->ApplicationServerConfiguration()->CognitiveConfiguration.CognitiveRegion, "second");
+}
+
+TEST_F(ConfigurationManagerTest, ALaterFailedDownloadKeepsTheStoredConfiguration) {
+    world.backendScript = {Outcome::Answer(200, Configuration("first"))};
+    world.Load();
+    world.SignIn("token");
+    world.FinishDownload();
+    world.SignIn("token");  // the script is empty now: three failures
+    world.FinishDownload();
+    EXPECT_EQ(world.backendRequests.size(), 4u);
+    EXPECT_TRUE(world.manager->ApplicationServerConfigurationReady());
+    EXPECT_EQ(world.manager->ApplicationServerConfiguration()->CognitiveConfiguration.CognitiveRegion, "first");
+    EXPECT_EQ(world.readyEvents, 1);
+}
+
+TEST_F(ConfigurationManagerTest, ASignInThroughThePlatformStartsTheDownload) {
+    // The whole chain: the platform's notification, the service's event, the manager's handler.
+    world.backendScript.push_back(Outcome::Answer(200, Configuration("westeurope")));
+    world.Load();
+    world.auth->GetObject().SetActive(true);
+    world.harness.RunFor(0.2);
+    world.FinishDownload();
+    ASSERT_EQ(world.backendRequests.size(), 1u);
+    EXPECT_THAT(world.backendRequests[0].headers,
+                ::testing::Contains(Pair("Authorization", "bearer " + *world.platform.AccessToken())));
+    EXPECT_EQ(world.readyEvents, 1);
+}
+
+// The companion profile.
+
+std::shared_ptr<PlayerBotConfiguration> ProfileWithTraits(std::optional<std::vector<std::string>> english,
+                                                          std::optional<std::vector<std::string>> localized) {
+    auto profile = std::make_shared<PlayerBotConfiguration>();
+    profile->ChoosenBotTraits = std::move(english);
+    profile->ChoosenBotTraits_loc = std::move(localized);
+    return profile;
+}
+
+TEST_F(ConfigurationManagerTest, TraitsStringPrefersTheLocalizedListUnlessItIsEmpty) {
+    using List = std::optional<std::vector<std::string>>;
+    struct Case {
+        const char* name;
+        List english;
+        List localized;
+        const char* traits;
+    };
+    const Case cases[] = {
+        {"localized", List{{"Funny", "Kind"}}, List{{"Amuzant", "Bun"}}, "Amuzant, Bun"},
+        {"localized empty", List{{"Funny", "Kind"}}, List{std::vector<std::string>{}}, "Funny, Kind"},
+        {"both absent", std::nullopt, std::nullopt, ""},
+        {"localized absent", List{{"Funny", "Kind"}}, std::nullopt, ""},
+        {"single trait", List{{"Funny"}}, List{{"Gracioso"}}, "Gracioso"},
+        {"five traits", std::nullopt, List{{"a", "b", "c", "d", "e"}}, "a, b, c, d, e"},
+        {"a trait holding the separator", std::nullopt, List{{"calm, warm", "bold"}}, "calm, warm, bold"},
+        // Only the final separator is cut.
+        {"empty traits", std::nullopt, List{{"", ""}}, ", "},
+    };
+    world.Load();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = world.profileEvents;
+        world.manager->SetPlayerBotConfiguration(ProfileWithTraits(c.english, c.localized));
+        EXPECT_EQ(world.manager->BotTraitsString(), c.traits);
+        EXPECT_TRUE(world.manager->BotConfigurationReady());
+        EXPECT_EQ(world.profileEvents, before + 1);
+    }
+}
+
+TEST_F(ConfigurationManagerTest, SettingAProfileKeepsTheCallersRecordAndRaisesEachTime) {
+    world.Load();
+    log.Clear();
+    EXPECT_FALSE(world.manager->BotConfigurationReady());
+    EXPECT_EQ(world.manager->PlayerBotConfiguration(), nullptr);
+
+    auto profile = ProfileWithTraits(std::nullopt, std::vector<std::string>{"Kind"});
+    world.manager->SetPlayerBotConfiguration(profile);
+    world.manager->SetPlayerBotConfiguration(profile);
+    EXPECT_EQ(world.manager->PlayerBotConfiguration().get(), profile.get());
+    EXPECT_EQ(world.profileEvents, 2);
+    EXPECT_THAT(log.ConsoleLines(LogLevel::Info),
+                ElementsAre("OnBotConfigurationChangedEvent", "OnBotConfigurationChangedEvent"));
+}
+
+TEST_F(ConfigurationManagerTest, ClearingForgetsTheProfileButKeepsTheFlagAndTraits) {
+    world.Load();
+    world.manager->SetPlayerBotConfiguration(ProfileWithTraits(std::nullopt, std::vector<std::string>{"Kind", "Calm"}));
+    world.manager->ClearPlayerBotConfiguration();
+    EXPECT_EQ(world.manager->PlayerBotConfiguration(), nullptr);
+    EXPECT_TRUE(world.manager->BotConfigurationReady());
+    EXPECT_EQ(world.manager->BotTraitsString(), "Kind, Calm");
+    EXPECT_EQ(world.profileEvents, 1);
+}
+
+TEST_F(ConfigurationManagerTest, ANullProfileIsRefusedAndChangesNothing) {
+    world.Load();
+    EXPECT_THROW(world.manager->SetPlayerBotConfiguration(nullptr), std::invalid_argument);
+    EXPECT_FALSE(world.manager->BotConfigurationReady());
+    EXPECT_EQ(world.profileEvents, 0);
+}
+
+}  // namespace
+}  // namespace companion
