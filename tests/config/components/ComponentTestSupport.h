@@ -15,6 +15,7 @@
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/ManualClock.h"
 #include "platform/engine/Scene.h"
+#include "tests/support/TemporaryDirectory.h"
 
 namespace companion::testing {
 
@@ -27,26 +28,7 @@ struct MainThreadBinding {
     MainThreadBinding() { MainThread::BindCurrentThread(); }
 };
 
-// A fresh directory under the system's temporary directory, removed with everything in it.
-class TemporaryDirectory {
-public:
-    TemporaryDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "companion-config-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TemporaryDirectory() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TemporaryDirectory(const TemporaryDirectory&) = delete;
-    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using companion::TemporaryDirectory;
 
 // One scene and its frame loop on a manual clock. The first Frame() loads the scene (every Awake,
 // then every OnEnable), so wire components before it.
