@@ -1,0 +1,150 @@
+#include "conversation/OpenAI.h"
+
+#include <chrono>
+#include <exception>
+#include <stdexcept>
+#include <utility>
+
+#include "config/CheckInternetConnectionService.h"
+#include "config/ConfigurationManager.h"
+#include "config/Languages.h"
+#include "config/UserAutheticationService.h"
+#include "conversation/ChatGenerator.h"
+#include "conversation/ChatRequest.h"
+#include "platform/async/MainThread.h"
+#include "platform/json/Json.h"
+#include "platform/log/Log.h"
+#include "platform/net/HttpClient.h"
+#include "platform/text/TextFormat.h"
+
+namespace companion {
+
+namespace {
+
+// The first name of the list that occurs in the text; the list is in number order, so the smallest
+// number wins when several occur.
+template <class Feeling>
+std::optional<ResponseFeeling> FindFeeling(std::string_view text)
+{
+    const auto& names = FeelingNames<Feeling>();
+    for (std::size_t number = 0; number < names.size(); ++number) {
+        if (text.find(names[number]) != std::string_view::npos) {
+            return static_cast<ResponseFeeling>(static_cast<int>(number));
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+OpenAI::OpenAI(HttpClient& http) : http_(http) {}
+
+void OpenAI::Update()
+{
+    // The failure may have been noticed on any thread; the probe always starts from here.
+    if (_setCheckInternetConnection.exchange(false) && CheckInternetConnectionService != nullptr) {
+        CheckInternetConnectionService->StartCheckInternetConnection();
+    }
+}
+
+std::int32_t OpenAI::GetTimeout()
+{
+    const std::int32_t timeout = OpenAiTimeOutSec + _openAiSuccesiveTimeOutCount.load() * _openAiTimeOutIncrement;
+    _lastTimeOutTime.store(timeout);
+    return timeout;
+}
+
+template <class Answer>
+Task<std::optional<Answer>> OpenAI::MakeOpenAiHttpRequestAsync(std::string json, std::string_view endpoint,
+                                                               CancellationToken cancellationToken)
+{
+    HttpRequest request;
+    request.method = "POST";
+    request.url = ConfigurationManager::BackendServerUrl + "/" + std::string(endpoint);
+    request.timeout = std::chrono::seconds(GetTimeout());
+    const std::string accessToken =
+        UserAutheticationService != nullptr ? UserAutheticationService->AccessToken().value_or("") : std::string();
+    request.headers = {{"Authorization", "bearer " + accessToken},
+                       {"Content-Type", "application/json; charset=utf-8"}};
+    request.body = std::move(json);
+
+    try {
+        const HttpResponse response = co_await http_.Send(std::move(request), cancellationToken);
+        if (response.IsSuccess()) {
+            if (cancellationToken.IsCancellationRequested()) {
+                Log::Info("MakeOpenAiHttpRequestAsync cancelled");
+                co_return std::nullopt;
+            }
+            _openAiSuccesiveTimeOutCount.store(0);
+            co_return Json::Read<Answer>(response.body);
+        }
+        Log::Info(TextFormat::Format("MakeOpenAiHttpRequestAsync failed:{0}, error:{1}", response.status, response.body));
+        co_return std::nullopt;
+    } catch (const std::exception& error) {
+        _openAiSuccesiveTimeOutCount.fetch_add(1);
+        Log::Error(error.what());
+    } catch (...) {
+        _openAiSuccesiveTimeOutCount.fetch_add(1);
+        Log::Error("MakeOpenAiHttpRequestAsync: unknown error");
+    }
+    _setCheckInternetConnection.store(true);
+    co_return std::nullopt;
+}
+
+Task<OpenAiResponse> OpenAI::GetChatAnswer(std::string userQuestion, CancellationToken cancellationToken)
+{
+    if (ChatGenerator == nullptr) {
+        throw std::logic_error("OpenAI.ChatGenerator is not set");
+    }
+    const ChatRequest request = ChatGenerator->GenerateNewChatQuestion(userQuestion);
+    std::optional<ChatResponse> answer =
+        co_await MakeOpenAiHttpRequestAsync<ChatResponse>(Json::Write(request), ChatEndpoint, cancellationToken);
+
+    OpenAiResponse result;
+    if (!answer || answer->content.empty()) {
+        co_return result;
+    }
+    // The history keeps the answer as received, prefix included; only the spoken text loses it.
+    ChatGenerator->OnOpenAiResponse(answer->content);
+    result.responseFeeling = ExtractFeeling(answer->feeling);
+    result.responseContent = RemoveBotNamePrefix(answer->content);
+    OnOpenAiResponse.Raise(*answer);
+    co_return result;
+}
+
+ResponseFeeling OpenAI::ExtractFeeling(std::string_view feelingString) const
+{
+    const auto profile = Configuration != nullptr ? Configuration->PlayerBotConfiguration() : nullptr;
+    const Languages language = profile ? LanguageFromName(profile->Language) : Languages::English;
+    std::optional<ResponseFeeling> found;
+    if (language == Languages::Español) {
+        found = FindFeeling<ResponseFeeling_Sp>(feelingString);
+    } else if (language == Languages::Română) {
+        found = FindFeeling<ResponseFeeling_Ro>(feelingString);
+    }
+    if (!found) {
+        found = FindFeeling<ResponseFeeling>(feelingString);
+    }
+    return found.value_or(ResponseFeeling::Neutral);
+}
+
+std::string OpenAI::RemoveBotNamePrefix(std::string_view text) const
+{
+    const auto profile = Configuration != nullptr ? Configuration->PlayerBotConfiguration() : nullptr;
+    if (!profile || !profile->BotName || profile->BotName->empty()) {
+        // Without a name the "prefix" would be a bare colon, and every colon of the answer would go.
+        return std::string(text);
+    }
+    const std::string prefix = *profile->BotName + ":";
+    std::string out;
+    out.reserve(text.size());
+    std::size_t position = 0;
+    for (std::size_t found = text.find(prefix); found != std::string_view::npos; found = text.find(prefix, position)) {
+        out.append(text.substr(position, found - position));
+        position = found + prefix.size();
+    }
+    out.append(text.substr(position));
+    return out;
+}
+
+} // namespace companion
