@@ -182,6 +182,8 @@ private:
         add("POST", "/OpenAiChat", "POST /OpenAiChat", &Impl::Chat);
         add("GET", "/json", "GET /json", &Impl::GeoLocation);
         add("GET", "/oauth2/v3/certs", "GET /oauth2/v3/certs", &Impl::Certificates);
+        add("GET", "/privacy", "GET /privacy", &Impl::PrivacyPolicy);
+        add("GET", "/terms", "GET /terms", &Impl::TermsOfUse);
 
         for (const Route& route : routes_) {
             const std::string_view method = route.method;
@@ -443,6 +445,30 @@ private:
     void Certificates(const httplib::Request&, httplib::Response& res)
     {
         SendJson(res, 200, JsonValue{{"keys", JsonValue::array()}});
+    }
+
+    // The pages the language screen opens in the browser; a deployment points those settings at its
+    // own pages.
+    void PrivacyPolicy(const httplib::Request&, httplib::Response& res)
+    {
+        SendPage(res, "Privacy policy",
+                 "This local stand-in keeps an anonymous player id, its cloud items (the companion profile) and "
+                 "hashed sign-in tokens in its own database on this machine. Nothing leaves this machine.");
+    }
+
+    void TermsOfUse(const httplib::Request&, httplib::Response& res)
+    {
+        SendPage(res, "Terms of use",
+                 "This local stand-in of the companion's backend is for running the app on one machine. "
+                 "Its answers are generated locally and carry no warranty.");
+    }
+
+    static void SendPage(httplib::Response& res, const char* title, const char* body)
+    {
+        res.status = 200;
+        res.set_content(std::string("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>") + title +
+                            "</title></head><body><h1>" + title + "</h1><p>" + body + "</p></body></html>",
+                        "text/html; charset=utf-8");
     }
 
     std::int64_t NowSeconds() const

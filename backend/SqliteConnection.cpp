@@ -2,6 +2,9 @@
 
 #include "backend/SqliteError.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace companion {
 
 namespace {
@@ -10,10 +13,19 @@ namespace {
 // writes are serialised by the store, so this only matters when two programs share one file.
 constexpr int BusyTimeoutMilliseconds = 5000;
 
+// The database holds the players' cloud items, so a new file is readable by its owner only. SQLite
+// gives its WAL and shared-memory files the same permissions as the database.
+void CreatePrivately(const std::filesystem::path& path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+}
+
 } // namespace
 
 SqliteConnection::SqliteConnection(const std::filesystem::path& path, Access access)
 {
+    if (access == Access::ReadWrite) CreatePrivately(path);
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
     const int code = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
     if (code != SQLITE_OK) {

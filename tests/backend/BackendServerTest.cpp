@@ -233,6 +233,34 @@ TEST_F(BackendServerTest, DatabaseHoldsNoTokenInTheClear)
     }
 }
 
+TEST_F(BackendServerTest, DatabaseFilesAreReadableByTheirOwnerOnly)
+{
+    const SignedIn player = SignIn();
+    auto client = Client();
+    ASSERT_EQ(Send(client, "PUT", "/cloud/items/k", Bearer(player.accessToken), ValueBody("v"))->status, 204);
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.Path())) {
+        const auto permissions = entry.status().permissions();
+        EXPECT_EQ(permissions & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+                  std::filesystem::perms::none)
+            << entry.path();
+        ++files;
+    }
+    EXPECT_GE(files, 1);
+}
+
+TEST_F(BackendServerTest, ServesThePrivacyAndTermsPagesWithoutAToken)
+{
+    auto client = Client();
+    for (const char* path : {"/privacy", "/terms"}) {
+        const auto page = client.Get(path);
+        ASSERT_TRUE(page) << path;
+        EXPECT_EQ(page->status, 200) << path;
+        EXPECT_THAT(page->get_header_value("Content-Type"), HasSubstr("text/html"));
+        EXPECT_THAT(page->body, HasSubstr("<h1>"));
+    }
+}
+
 TEST_F(BackendServerTest, PlayersCannotReadOverwriteOrDeleteEachOthersItems)
 {
     const SignedIn alice = SignIn();
