@@ -1,0 +1,143 @@
+#include "platform/engine/animation/Animator.h"
+
+#include <string>
+
+#include "platform/engine/Scene.h"
+#include "platform/engine/Time.h"
+#include "platform/log/Log.h"
+
+namespace companion {
+
+namespace {
+
+int FindParameter(const AnimatorController* asset, std::string_view name) {
+    if (asset == nullptr) return -1;
+    for (std::size_t i = 0; i < asset->parameters.size(); ++i) {
+        if (asset->parameters[i].name == name) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+}  // namespace
+
+void Animator::SetInteger(std::string_view name, int value) {
+    const int index = FindParameter(bound_.get(), name);
+    if (index < 0) {
+        Log::Warning("Parameter '" + std::string(name) + "' does not exist.");
+        return;
+    }
+    values_[static_cast<std::size_t>(index)] = value;
+}
+
+int Animator::GetInteger(std::string_view name) const {
+    const int index = FindParameter(bound_.get(), name);
+    return index < 0 ? 0 : values_[static_cast<std::size_t>(index)];
+}
+
+bool Animator::HasParameter(std::string_view name) const { return FindParameter(bound_.get(), name) >= 0; }
+
+AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layerIndex) const {
+    if (layerIndex < 0 || static_cast<std::size_t>(layerIndex) >= layers_.size()) return {};
+    return Info(static_cast<std::size_t>(layerIndex));
+}
+
+void Animator::Rebind() {
+    bound_ = runtimeAnimatorController;
+    values_.clear();
+    layers_.clear();
+    if (!bound_) return;
+    for (const auto& parameter : bound_->parameters) values_.push_back(parameter.defaultValue);
+    layers_.resize(bound_->layers.size());
+}
+
+void Animator::OnEnable() {
+    if (bound_ != runtimeAnimatorController || layers_.size() != (bound_ ? bound_->layers.size() : 0)) {
+        Rebind();
+    } else {
+        // Parameters survive a disable; the states are entered anew.
+        for (auto& layer : layers_) layer = LayerState{};
+    }
+    if (!hookRegistered_) {
+        hook_ = GetScene().AddAnimationHook([weak = WeakSelf<Animator>()] {
+            if (auto self = weak.lock()) self->Step(self->GetTime().DeltaTime());
+        });
+        hookRegistered_ = true;
+    }
+}
+
+void Animator::OnDisable() {
+    if (hookRegistered_) {
+        GetScene().RemoveAnimationHook(hook_);
+        hookRegistered_ = false;
+    }
+}
+
+bool Animator::Holds(const AnimatorController::State& state) const {
+    for (const auto& condition : state.conditions) {
+        const int index = FindParameter(bound_.get(), condition.parameter);
+        if (index < 0 || values_[static_cast<std::size_t>(index)] != condition.value) return false;
+    }
+    return true;
+}
+
+int Animator::ChooseState(std::size_t layer, int current) const {
+    const auto& states = bound_->layers[layer].states;
+    for (std::size_t i = 0; i < states.size(); ++i) {
+        if (Holds(states[i])) return static_cast<int>(i);
+    }
+    if (current >= 0) return current;
+    const std::size_t fallback = bound_->layers[layer].defaultState;
+    return fallback < states.size() ? static_cast<int>(fallback) : -1;
+}
+
+AnimatorStateInfo Animator::Info(std::size_t layer) const {
+    AnimatorStateInfo info;
+    const int state = layers_[layer].state;
+    if (!bound_ || state < 0) return info;
+    const auto& definition = bound_->layers[layer].states[static_cast<std::size_t>(state)];
+    info.name = definition.name;
+    info.length = definition.length;
+    info.loop = definition.loop;
+    info.normalizedTime = static_cast<float>(layers_[layer].normalizedTime);
+    return info;
+}
+
+void Animator::Step(double deltaSeconds) {
+    // Held for the whole step: a hook may rebind this animator to another asset.
+    const std::shared_ptr<const AnimatorController> asset = bound_;
+    if (!asset) return;
+    for (std::size_t layer = 0; layer < asset->layers.size(); ++layer) {
+        // A hook of an earlier layer may have rebound the animator.
+        if (bound_ != asset) return;
+        const auto& states = asset->layers[layer].states;
+        const int current = layers_[layer].state;
+        const int next = ChooseState(layer, current);
+        if (next != current) {
+            if (current >= 0) {
+                const AnimatorStateInfo leaving = Info(layer);
+                for (const auto& hook : states[static_cast<std::size_t>(current)].behaviours) {
+                    hook->OnStateExit(*this, leaving, static_cast<int>(layer));
+                }
+                if (bound_ != asset) return;
+            }
+            layers_[layer] = LayerState{next, 0.0};
+            if (next < 0) continue;
+            const AnimatorStateInfo entered = Info(layer);
+            for (const auto& hook : states[static_cast<std::size_t>(next)].behaviours) {
+                hook->OnStateEnter(*this, entered, static_cast<int>(layer));
+            }
+        } else if (current >= 0) {
+            const auto& state = states[static_cast<std::size_t>(current)];
+            auto& time = layers_[layer].normalizedTime;
+            if (state.length > 0.0f) {
+                time += deltaSeconds * speed / state.length;
+            } else {
+                time = 1.0;
+            }
+            const AnimatorStateInfo running = Info(layer);
+            for (const auto& hook : state.behaviours) hook->OnStateUpdate(*this, running, static_cast<int>(layer));
+        }
+    }
+}
+
+}  // namespace companion

@@ -1,0 +1,144 @@
+#pragma once
+// The companion's voice. It turns one line (an answer or a scripted line) into speech through the
+// speech synthesizer and plays it on the voice audio source, starting the avatar's animation for
+// the line and reporting when the companion stops speaking.
+//
+// Synthesis (ConvertTextToSpeech): the voice follows the profile's language (the Romanian and
+// Spanish neural voices, else the chosen avatar's English voice), the speaking style follows the
+// answer's feeling ("chat" for a line without one), and the text goes into the fixed SSML document
+// `ssml` with its markup characters escaped. The synthesizer is built from the backend's speech
+// key and region with profanity passed through raw, when the configuration arrives and again when
+// the profile's language changes (a new avatar alone needs no rebuild). A completed synthesis is
+// decoded into AudioClipData and handed to the frame step; a cancelled one logs the cancellation
+// lines, returns to NotStarted and, on an error, asks the frame step for a connectivity check. A
+// failed attempt (an exception: no synthesizer, no avatar voice, undecodable audio) is logged as an
+// error and also returns the state to NotStarted, so the companion's other lines are not blocked.
+// The task completes when the audio has been handed over or the attempt has ended, before the line
+// is heard; the cancellation token is accepted and not observed (StopSpeakingAsync silences).
+//
+// Playback (the frame step, Update): a handed-over line becomes an AudioClip on the voice source;
+// an Explaining answer of at most 7 s is played as Neutral, of more than 7 s up to 15 s with
+// PreachyTalkInPlace, longer with PreachyTalkArticulating; the animation controller gets the line's
+// feeling and animation and OnTextConvertedToSpeach the clip's length. When the source stops
+// playing, OnPlayingSoundStopped is raised and the state returns to NotStarted.
+//
+// StopSpeakingAsync stops the source, raises OnPlayingSoundStopped (also when nothing played),
+// returns to NotStarted, drops a line that was handed over but not started, and stops the
+// synthesizer. A synthesis that was in flight then ends as the synthesizer reports it; should it
+// still complete, its line is dropped too, since the companion was told to be silent.
+//
+// Threads: the frame step, StopSpeakingAsync, the configuration events and TextToSpeachState() run
+// on the main thread. ConvertTextToSpeech may be started on any thread (the conversation turn runs
+// on workers); the code after the synthesizer's answer runs on whatever thread delivers it and only
+// writes the state and the hand-over. The hand-over is published by the `playSound` flag (a release
+// store after the line is in place, an acquire load before the frame step reads it); the synthesizer
+// and its language are guarded by a mutex, as both threads may build it.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conversation/ResponseFeeling.h"
+#include "platform/async/CancellationToken.h"
+#include "platform/async/Event.h"
+#include "platform/async/Task.h"
+#include "platform/engine/Component.h"
+#include "speech/AudioClipData.h"
+#include "speech/TextToSpeachState.h"
+#include "speech/TextToSpeechRequest.h"
+
+namespace companion {
+
+class AudioSource;
+class CharacterAnimationController;
+class CheckInternetConnectionService;
+class ConfigurationManager;
+class SpeechSynthesizer;
+class SpeechSynthesizerFactory;
+struct PlayerBotConfiguration;
+struct SpeechSynthesisResult;
+
+class TextToSpeech : public Component {
+public:
+    // The factory is the platform's speech engine, chosen by the composition root.
+    explicit TextToSpeech(SpeechSynthesizerFactory& synthesizerFactory);
+
+    // Scene references.
+    companion::ConfigurationManager* ConfigurationManager = nullptr;
+    companion::CharacterAnimationController* CharacterAnimationController = nullptr;
+    companion::CheckInternetConnectionService* CheckInternetConnectionService = nullptr;
+    // The source that plays the companion's voice; the avatar's lip-sync listens to it too.
+    AudioSource* audioSource = nullptr;
+
+    // Raised when a played line ends and on every StopSpeakingAsync.
+    Event<> OnPlayingSoundStopped;
+    // Raised once when a line starts playing, with its length in seconds.
+    Event<float> OnTextConvertedToSpeach;
+
+    // The markup template: {0} the voice, {1} the style, {2} the escaped text.
+    static const std::string ssml;
+    // Prosody options the shell offers in option lists; the markup does not use them.
+    static const std::vector<std::string> _pitches;
+    static const std::vector<std::string> _ranges;
+    static const std::vector<std::string> _rates;
+    static const std::vector<std::string> _volumes;
+
+    // "ro-RO" for a Romanian profile, "es-ES" for a Spanish one, "en-us" otherwise (also for none).
+    static std::string SpeachLanguageFromConfiguration(const PlayerBotConfiguration* playerBotConfiguration);
+    static std::string FeelingToSpeakingSyle(ResponseFeeling feeling);
+    // The five markup characters as character entities.
+    static std::string EscapeForMarkup(std::string_view text);
+    // The filled markup document for a voice, a style and an unescaped text.
+    static std::string BuildSsml(std::string_view voiceName, std::string_view style, std::string_view text);
+
+    // (Re)creates the synthesizer from the configuration and the current profile. Throws
+    // std::runtime_error when there is no configuration yet or the engine refuses.
+    void BuildSyntesizer();
+    Task<void> ConvertTextToSpeech(TextToSpeechRequest convertRequest, CancellationToken cancellationToken = {});
+    Task<void> StopSpeakingAsync();
+
+    companion::TextToSpeachState TextToSpeachState() const { return state_.load(std::memory_order_acquire); }
+    // The request of the line being played (or last played), as the frame step left it. Main thread.
+    const std::optional<TextToSpeechRequest>& CurrentTextToSpeechRequest() const { return playing_; }
+    // The language the current synthesizer was built with; empty before the first build.
+    std::string SpeechSynthesisLanguage() const;
+
+protected:
+    void Awake() override;
+    void Update() override;
+
+private:
+    // The synthesizer to speak with, built first if there is none.
+    std::shared_ptr<SpeechSynthesizer> Synthesizer();
+    std::string VoiceFor(const PlayerBotConfiguration* profile) const;
+    void HandleCancellation(const SpeechSynthesisResult& result);
+    void PlayHandedOverLine();
+    void SetState(companion::TextToSpeachState state) { state_.store(state, std::memory_order_release); }
+
+    SpeechSynthesizerFactory& synthesizerFactory_;
+
+    mutable std::mutex synthesizerMutex_;
+    std::shared_ptr<SpeechSynthesizer> _synthesizer;  // guarded by synthesizerMutex_
+    std::string _speechSynthesisLanguage;             // guarded by synthesizerMutex_
+
+    std::atomic<companion::TextToSpeachState> state_{companion::TextToSpeachState::NotStarted};
+    std::atomic<bool> _setCheckInternetConnection{false};
+
+    // The hand-over from the synthesis task to the frame step. The fields are written under the
+    // mutex (two lines may finish close together) and published by playSound.
+    std::mutex handOverMutex_;
+    std::optional<TextToSpeechRequest> currentTextToSpeechRequest;  // guarded by handOverMutex_
+    AudioClipData sytesizedAudioClipData;                           // guarded by handOverMutex_
+    // Counts StopSpeakingAsync calls; a line whose synthesis began before the latest one is dropped.
+    std::uint64_t stopCount_ = 0;  // guarded by handOverMutex_
+    std::atomic<bool> playSound{false};
+
+    std::optional<TextToSpeechRequest> playing_;  // main thread
+};
+
+}  // namespace companion
