@@ -11,7 +11,7 @@ packages=(
   libespeak-ng-dev espeak-ng
   libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us
   libsdl2-dev libimgui-dev libcli11-dev
-  sox libsndfile1-dev libxml2-utils libxml2-dev
+  sox libsndfile1-dev libsamplerate0-dev libxml2-utils libxml2-dev
   clang libclang-rt-14-dev
 )
 

@@ -1,0 +1,105 @@
+#include "adapters/pocketsphinx/PocketsphinxDecoder.h"
+
+#include <pocketsphinx.h>
+#include <sphinxbase/err.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+
+#include "adapters/pocketsphinx/PocketsphinxError.h"
+
+namespace companion {
+
+namespace {
+
+std::mutex& LoadMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+// pocketsphinx logs through one global callback. Lines are dropped, except that a thread loading a
+// decoder collects the error lines into its own buffer, to explain a failure.
+thread_local std::string* collectedErrors = nullptr;
+
+extern "C" void CollectPocketsphinxLog(void* /*userData*/, err_lvl_t level, const char* format, ...) {
+    if (collectedErrors == nullptr || (level != ERR_ERROR && level != ERR_FATAL) || format == nullptr) return;
+    char line[512];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(line, sizeof line, format, arguments);
+    va_end(arguments);
+    std::string text(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    if (text.empty()) return;
+    if (!collectedErrors->empty()) collectedErrors->append("; ");
+    collectedErrors->append(text);
+}
+
+void InstallLogCallback() {
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        // Without a log file pocketsphinx also stops printing its configuration on every load.
+        err_set_logfp(nullptr);
+        err_set_callback(&CollectPocketsphinxLog, nullptr);
+    });
+}
+
+}  // namespace
+
+PocketsphinxDecoder::PocketsphinxDecoder(const PocketsphinxModel& model) {
+    InstallLogCallback();
+    std::lock_guard lock(LoadMutex());
+    std::string errors;
+    collectedErrors = &errors;
+    const std::string acoustic = model.AcousticModel.string();
+    const std::string language = model.LanguageModel.string();
+    const std::string dictionary = model.Dictionary.string();
+    config_ = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", acoustic.c_str(), "-lm", language.c_str(), "-dict",
+                          dictionary.c_str(), nullptr);
+    if (config_ != nullptr) decoder_ = ps_init(config_);
+    collectedErrors = nullptr;
+    if (decoder_ == nullptr) {
+        if (config_ != nullptr) cmd_ln_free_r(config_);
+        config_ = nullptr;
+        throw PocketsphinxError("pocketsphinx could not load the model in " + model.AcousticModel.parent_path().string() +
+                                (errors.empty() ? std::string(".") : ": " + errors));
+    }
+}
+
+PocketsphinxDecoder::~PocketsphinxDecoder() {
+    if (inUtterance_) ps_end_utt(decoder_);
+    ps_free(decoder_);
+    cmd_ln_free_r(config_);
+}
+
+void PocketsphinxDecoder::StartUtterance() {
+    if (inUtterance_) return;
+    if (ps_start_utt(decoder_) < 0) throw PocketsphinxError("pocketsphinx could not start an utterance.");
+    inUtterance_ = true;
+}
+
+void PocketsphinxDecoder::Process(std::span<const std::int16_t> samples) {
+    if (!inUtterance_ || samples.empty()) return;
+    if (ps_process_raw(decoder_, samples.data(), samples.size(), FALSE, FALSE) < 0) {
+        throw PocketsphinxError("pocketsphinx could not process the audio.");
+    }
+}
+
+bool PocketsphinxDecoder::InSpeech() const { return inUtterance_ && ps_get_in_speech(decoder_) != 0; }
+
+std::string PocketsphinxDecoder::Hypothesis() const {
+    if (!inUtterance_) return {};
+    const char* hypothesis = ps_get_hyp(decoder_, nullptr);
+    return hypothesis != nullptr ? std::string(hypothesis) : std::string();
+}
+
+std::string PocketsphinxDecoder::EndUtterance() {
+    if (!inUtterance_) return {};
+    ps_end_utt(decoder_);
+    inUtterance_ = false;
+    const char* hypothesis = ps_get_hyp(decoder_, nullptr);
+    return hypothesis != nullptr ? std::string(hypothesis) : std::string();
+}
+
+}  // namespace companion

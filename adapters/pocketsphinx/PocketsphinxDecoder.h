@@ -1,0 +1,44 @@
+#pragma once
+// One pocketsphinx decoder loaded with a model: feed it 16 kHz 16-bit mono samples within an
+// utterance, ask its voice activity detection whether speech is going on, read the hypothesis so
+// far, and end the utterance for the final one. pocketsphinx's own log lines are kept off the
+// console; its error lines while loading become the message of the error thrown.
+//
+// Thread rules: one thread at a time per decoder; several decoders may live on several threads.
+// Loading is serialised across decoders, since pocketsphinx keeps its logging state global.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "adapters/pocketsphinx/PocketsphinxModel.h"
+
+struct ps_decoder_s;
+struct cmd_ln_s;
+
+namespace companion {
+
+class PocketsphinxDecoder {
+public:
+    // Throws PocketsphinxError when pocketsphinx cannot load the model.
+    explicit PocketsphinxDecoder(const PocketsphinxModel& model);
+    ~PocketsphinxDecoder();
+    PocketsphinxDecoder(const PocketsphinxDecoder&) = delete;
+    PocketsphinxDecoder& operator=(const PocketsphinxDecoder&) = delete;
+
+    void StartUtterance();
+    void Process(std::span<const std::int16_t> samples);
+    // Whether the voice activity detection hears speech in what was processed last.
+    bool InSpeech() const;
+    // The best hypothesis of the utterance so far; empty when none.
+    std::string Hypothesis() const;
+    // Ends the utterance and returns its final hypothesis; empty when none or no utterance runs.
+    std::string EndUtterance();
+
+private:
+    cmd_ln_s* config_ = nullptr;
+    ps_decoder_s* decoder_ = nullptr;
+    bool inUtterance_ = false;
+};
+
+}  // namespace companion

@@ -1,0 +1,9 @@
+#include "platform/engine/microphone/VoiceSpectrumDisplay.h"
+
+namespace companion {
+
+VoiceSpectrumDisplay::VoiceSpectrumDisplay() : mutedOutputGroup_("UserVoiceSpectrum") {
+    mutedOutputGroup_.mute = true;
+}
+
+}  // namespace companion

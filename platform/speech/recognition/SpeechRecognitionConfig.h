@@ -1,0 +1,33 @@
+#pragma once
+// The settings a speech recognizer is created from: the subscription key and region of the speech
+// service, the recognition language and the profanity option. The region also chooses the engine:
+// the composition root maps region names to recognizer factories (see
+// RegionalSpeechRecognizerFactory), with "local" naming the on-device engine.
+//
+// The subscription key is a secret: it is held in memory only and never logged or shown; nothing
+// here prints it. A plain record: safe to copy; share across threads only as an immutable value.
+
+#include <string>
+#include <utility>
+
+#include "platform/speech/ProfanityOption.h"
+
+namespace companion {
+
+struct SpeechRecognitionConfig {
+    std::string SubscriptionKey;
+    std::string Region;
+    // A language code such as "en-us", "ro-RO" or "es-ES"; engines compare it case-insensitively.
+    std::string SpeechRecognitionLanguage;
+    ProfanityOption Profanity = ProfanityOption::Masked;
+
+    static SpeechRecognitionConfig FromSubscription(std::string subscriptionKey, std::string region) {
+        SpeechRecognitionConfig config;
+        config.SubscriptionKey = std::move(subscriptionKey);
+        config.Region = std::move(region);
+        return config;
+    }
+    void SetProfanity(ProfanityOption option) { Profanity = option; }
+};
+
+}  // namespace companion
