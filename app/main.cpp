@@ -1,9 +1,12 @@
-// The companion app's entry point. The conversation scene is assembled piece by piece; for now the
-// app runs its start-up services (sign-in, country lookup, configuration download, cloud store)
-// against the configured backend, or against companion-backend in-process on loopback, reports how
-// far the start-up got, and stops.
+// The companion app's entry point: the command line, then the app in one of its two forms.
+// `--headless` runs the whole scene without a window on WAV questions (HeadlessSession); without
+// it the app would open the desktop window, which this build does not have yet, so it runs the
+// start-up (sign-in, configuration, cloud store), says how far it got and how to talk to the
+// companion headless, and stops.
 
 #include <CLI/CLI.hpp>
+
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -11,30 +14,18 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
+#include <vector>
 
-#include "adapters/backend_client/BackendAuthenticationPlatform.h"
-#include "adapters/backend_client/BackendCloudKeyValueStore.h"
-#include "adapters/backend_client/BackendSession.h"
-#include "adapters/curl/CurlHttpClient.h"
-#include "adapters/gameservices/UnavailableGameServicesSignIn.h"
+#include "app/AppRuntime.h"
+#include "app/CompanionScene.h"
 #include "app/DeploymentSettings.h"
-#include "backend/BackendServer.h"
-#include "config/CheckInternetConnectionService.h"
+#include "app/DeploymentSettingsError.h"
+#include "app/HeadlessInputError.h"
+#include "app/HeadlessSession.h"
 #include "config/CloudSaveManager.h"
 #include "config/ConfigurationManager.h"
 #include "config/GeoCountry.h"
 #include "config/UserAutheticationService.h"
-#include "platform/async/MainThread.h"
-#include "platform/async/ThreadPool.h"
-#include "platform/engine/FrameLoop.h"
-#include "platform/engine/Scene.h"
-#include "platform/engine/SceneObject.h"
-#include "platform/engine/Settings.h"
-#include "platform/engine/SteadyClock.h"
-#include "platform/engine/Time.h"
-#include "platform/engine/ui/Button.h"
-#include "platform/log/Log.h"
 
 namespace companion {
 namespace {
@@ -42,106 +33,112 @@ namespace {
 struct Options {
     DeploymentSettings::Flags deployment;
     bool headless = false;
-    double startUpSeconds = 15.0;
+    std::string profile;
+    std::vector<std::string> questions;
+    std::string out;
+    double startUpSeconds = 30.0;
+    double turnSeconds = 60.0;
     std::string dataDirectory;
 };
 
-int Run(const Options& options) {
-    MainThread::BindCurrentThread();
-    const auto settings = DeploymentSettings::Load(options.deployment, DeploymentSettings::ProcessEnvironment());
-    const std::filesystem::path data =
-        options.dataDirectory.empty() ? Settings::DefaultDirectory() : std::filesystem::path(options.dataDirectory);
-
-    BackendServer embedded;
-    std::string embeddedUrl;
-    if (settings.UsesEmbeddedBackend()) {
-        BackendOptions backendOptions;
-        backendOptions.databasePath = data / "backend.db";
-        std::filesystem::create_directories(data);
-        const int port = embedded.Start(backendOptions);
-        embeddedUrl = "http://127.0.0.1:" + std::to_string(port);
-        Log::Info("Embedded backend on " + embeddedUrl);
-    }
-    const DeploymentSettings deployment = settings.Completed(embeddedUrl);
-
-    Settings store(data);
-    ThreadPool pool(4);
-    CurlHttpClient http(pool);
-    UnavailableGameServicesSignIn gameServices;
-    BackendClientOptions clientOptions;
-    clientOptions.baseUrl = *deployment.BackendServerUrl;
-    clientOptions.sessionTokenFile = data / "session-token";
-    auto session = BackendSession::Create(http, clientOptions);
-    BackendAuthenticationPlatform platform(session);
-    BackendCloudKeyValueStore cloudStore(session);
-
-    SteadyClock clock;
-    Scene scene;
-    FrameLoop loop(scene, clock);
-
-    auto& panel = scene.CreateObject("NoInternetConnectionScreen");
-    panel.CreateChild("RetryButton").AddComponent<Button>();
-    panel.SetActive(false);
-    auto& loginPanel = scene.CreateObject("LoginScreen");
-    loginPanel.CreateChild("LoginButton").AddComponent<Button>();
-    loginPanel.SetActive(false);
-
-    auto& connectivity = scene.CreateObject("CheckInternetConnectionService").AddComponent<CheckInternetConnectionService>(http);
-    connectivity.NoInternetConnectionScreen = &panel;
-    connectivity.ProbeAddress = *deployment.ConnectivityProbeUrl;
-    auto& auth = scene.CreateObject("UserAutheticationService")
-                     .AddComponent<UserAutheticationService>(platform, gameServices, store);
-    auth.CheckInternetConnectionService = &connectivity;
-    auth.LoginScreen = &loginPanel;
-    auto& geo = scene.CreateObject("GeoCountry").AddComponent<GeoCountry>(http, store);
-    geo.GeolocationEndpoint = *deployment.GeolocationEndpoint;
-    ConfigurationManager::BackendServerUrl = *deployment.BackendServerUrl;
-    auto& manager = scene.CreateObject("ConfigurationManager").AddComponent<ConfigurationManager>(http);
-    manager.UserAutheticationService = &auth;
-    manager.GeoCountry = &geo;
-    auto& cloud = scene.CreateObject("CloudSaveManager").AddComponent<CloudSaveManager>(cloudStore);
-    cloud.UserAutheticationService = &auth;
-
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(options.startUpSeconds);
-    while (!(manager.ApplicationServerConfigurationReady() && cloud.CloudSaveManagerReady())) {
-        if (std::chrono::steady_clock::now() > deadline) break;
-        loop.Step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(16));
-    }
-    const bool ready = manager.ApplicationServerConfigurationReady();
+// The app without a window: the start-up services alone.
+int RunStartUp(const Options& options, const DeploymentSettings& settings) {
+    AppRuntime runtime({settings, options.dataDirectory, nullptr});
+    CompanionScene& components = runtime.Components();
+    const bool ready = runtime.StepUntil(
+        [&] {
+            return components.Configuration->ApplicationServerConfigurationReady() &&
+                   components.CloudSave->CloudSaveManagerReady();
+        },
+        std::chrono::duration<double>(options.startUpSeconds));
     if (ready) {
-        const auto configuration = manager.ApplicationServerConfiguration();
-        std::printf("Start-up complete: signed in, configuration downloaded (speech region \"%s\", %d saved questions), "
-                    "cloud store ready; country \"%s\", continent \"%s\".\n",
+        const auto configuration = components.Configuration->ApplicationServerConfiguration();
+        std::printf("Start-up complete: signed in, configuration downloaded (speech region \"%s\", %d saved "
+                    "questions), cloud store ready; country \"%s\", continent \"%s\".\n",
                     configuration->CognitiveConfiguration.CognitiveRegion.c_str(),
-                    configuration->AplicationSettings.NumberOfSavedQuestions, geo.UserCountry().c_str(),
-                    geo.Continent().c_str());
+                    configuration->AplicationSettings.NumberOfSavedQuestions, components.Geo->UserCountry().c_str(),
+                    components.Geo->Continent().c_str());
     } else {
         std::printf("Start-up did not complete within %.0f s: %s.\n", options.startUpSeconds,
-                    auth.AccessToken() ? "signed in, but no configuration arrived" : "not signed in");
+                    components.Authentication->AccessToken() ? "signed in, but no configuration arrived"
+                                                             : "not signed in");
     }
-    std::printf("The conversation scene (setup wizard, speech, avatar) is not assembled yet; the app stops here.\n");
-    loop.NotifyApplicationQuit();
+    std::printf("The desktop window is not part of this build. To talk to the companion, run\n"
+                "  companion --headless --profile FILE --say WAV [--say WAV ...] --out DIR\n");
+    runtime.Quit();
     return ready ? 0 : 1;
+}
+
+int RunHeadless(const Options& options, const DeploymentSettings& settings) {
+    HeadlessSession::Options session;
+    session.profile = options.profile;
+    session.questions.assign(options.questions.begin(), options.questions.end());
+    session.out = options.out;
+    session.startUpLimit = std::chrono::duration<double>(options.startUpSeconds);
+    session.turnLimit = std::chrono::duration<double>(options.turnSeconds);
+    auto profile = HeadlessSession::Check(session);
+
+    // Standard output carries the turn lines and nothing else, so a script can read them: what the
+    // app's console log would print there goes to standard error instead.
+    std::fflush(stdout);
+    const int linesDescriptor = ::dup(STDOUT_FILENO);
+    std::FILE* lines = linesDescriptor >= 0 ? ::fdopen(linesDescriptor, "w") : nullptr;
+    if (lines == nullptr || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+        std::fprintf(stderr, "companion: cannot set up standard output\n");
+        return 1;
+    }
+    int status = 1;
+    {
+        AppRuntime runtime({settings, options.dataDirectory, std::move(profile)});
+        status = HeadlessSession::Run(runtime, session, lines, stderr);
+    }
+    std::fclose(lines);
+    return status;
 }
 
 }  // namespace
 }  // namespace companion
 
 int main(int argc, char** argv) {
-    CLI::App app{"Companion: a hold-to-talk voice companion."};
+    CLI::App app{"Companion: a hold-to-talk voice companion. Without --headless it runs the start-up and says how to "
+                 "talk to the companion; with --headless it answers WAV questions and prints one JSON line per turn."};
     companion::Options options;
     companion::DeploymentSettings::AddFlags(app, options.deployment);
-    app.add_flag("--headless", options.headless, "Run without a window (scripted input, WAV in and out)");
-    app.add_option("--start-up-seconds", options.startUpSeconds, "How long to wait for the start-up services")
+    auto* headless = app.add_flag("--headless", options.headless,
+                                  "Run the whole scene without a window: hold the speak button while each --say WAV "
+                                  "plays, write the answers to --out and print one JSON line per turn");
+    app.add_option("--profile", options.profile,
+                   "Headless: the companion profile, a PlayerBotConfiguration in its stored JSON form")
+        ->needs(headless);
+    app.add_option("--say", options.questions, "Headless: a question as a WAV file; repeat for several turns")
+        ->needs(headless);
+    app.add_option("--out", options.out, "Headless: folder for the companion's voice, turn-1.wav, turn-2.wav, ...")
+        ->needs(headless);
+    app.add_option("--start-up-seconds", options.startUpSeconds,
+                   "How long to wait for sign-in, configuration and cloud store (default 30)")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--turn-seconds", options.turnSeconds,
+                   "Headless: how long one turn may take, from the press until the companion is silent (default 60)")
         ->check(CLI::PositiveNumber);
     app.add_option("--data-dir", options.dataDirectory,
-                   "Where the app keeps its settings and session (default $XDG_DATA_HOME/companion)");
+                   "Where the app keeps its settings, session and embedded backend (default $XDG_DATA_HOME/companion)");
     CLI11_PARSE(app, argc, argv);
+    if (options.headless && (options.profile.empty() || options.questions.empty() || options.out.empty())) {
+        std::fprintf(stderr, "companion: --headless needs --profile FILE, at least one --say WAV and --out DIR\n");
+        return 2;
+    }
     try {
-        return companion::Run(options);
-    } catch (const std::exception& error) {
+        const auto settings =
+            companion::DeploymentSettings::Load(options.deployment, companion::DeploymentSettings::ProcessEnvironment());
+        return options.headless ? companion::RunHeadless(options, settings) : companion::RunStartUp(options, settings);
+    } catch (const companion::HeadlessInputError& error) {
         std::fprintf(stderr, "companion: %s\n", error.what());
         return 2;
+    } catch (const companion::DeploymentSettingsError& error) {
+        std::fprintf(stderr, "companion: %s\n", error.what());
+        return 2;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "companion: %s\n", error.what());
+        return 1;
     }
 }

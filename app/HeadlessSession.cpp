@@ -1,0 +1,171 @@
+#include "app/HeadlessSession.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "adapters/wavmic/WavFileMicrophone.h"
+#include "app/AppRuntime.h"
+#include "app/CompanionScene.h"
+#include "app/HeadlessInputError.h"
+#include "app/ProfileFileMenu.h"
+#include "app/ReplaceableMicrophone.h"
+#include "config/PlayerBotConfiguration.h"
+#include "conversation/SpeechButton.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/audio/AudioOutputGroup.h"
+#include "platform/engine/audio/WavFileRecorder.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/PointerEventRelay.h"
+#include "platform/json/Json.h"
+#include "platform/json/JsonError.h"
+#include "conversation/ConversationController.h"
+#include "speech/RecognizerState.h"
+#include "speech/SpeechToText.h"
+
+namespace companion {
+namespace {
+
+// How long the button is held past the end of a question while the recognizer has not yet heard
+// any speech in it: a slow machine decodes behind the microphone, and a release before speech was
+// detected would end the press with nothing heard.
+constexpr double kCatchUpSeconds = 10.0;
+// Frames after the companion stops speaking, so the recorder gets the last block of its voice.
+constexpr int kDrainFrames = 2;
+
+std::filesystem::path TurnFile(const std::filesystem::path& out, std::size_t turn) {
+    return out / ("turn-" + std::to_string(turn) + ".wav");
+}
+
+nlohmann::ordered_json Number(const std::optional<double>& value) {
+    if (!value) return nullptr;
+    // Tenths of a millisecond are as fine as the clock's meaning goes.
+    return static_cast<double>(static_cast<long long>(*value * 10.0 + 0.5)) / 10.0;
+}
+
+}  // namespace
+
+std::shared_ptr<PlayerBotConfiguration> HeadlessSession::ReadProfile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        throw HeadlessInputError("the profile " + file.string() + " cannot be read: " + std::strerror(errno));
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (in.bad()) throw HeadlessInputError("the profile " + file.string() + " cannot be read");
+    try {
+        return std::make_shared<PlayerBotConfiguration>(Json::Read<PlayerBotConfiguration>(content.str()));
+    } catch (const JsonError& error) {
+        throw HeadlessInputError("the profile " + file.string() + " is not a companion profile in JSON: " + error.what());
+    }
+}
+
+std::shared_ptr<PlayerBotConfiguration> HeadlessSession::Check(const Options& options) {
+    auto profile = ReadProfile(options.profile);
+    if (options.questions.empty()) throw HeadlessInputError("no question: give at least one --say WAV");
+    // A clock of its own: the check only reads the files.
+    const Time unused;
+    for (const auto& question : options.questions) {
+        try {
+            WavFileMicrophone probe(question, unused);
+        } catch (const std::exception& error) {
+            throw HeadlessInputError(std::string("the question ") + question.string() + " cannot be used: " + error.what());
+        }
+    }
+    std::error_code failure;
+    std::filesystem::create_directories(options.out, failure);
+    if (failure || !std::filesystem::is_directory(options.out)) {
+        throw HeadlessInputError("the output folder " + options.out.string() + " cannot be made: " +
+                                 (failure ? failure.message() : std::string("it is not a folder")));
+    }
+    return profile;
+}
+
+std::string HeadlessSession::ReportLine(const TurnObserver::Report& report) {
+    nlohmann::ordered_json line;
+    line["heard"] = report.heard;
+    line["answer"] = report.answer;
+    line["feeling"] = report.feeling ? nlohmann::ordered_json(*report.feeling) : nlohmann::ordered_json(nullptr);
+    line["animation"] = report.animation;
+    line["notification"] = report.notification ? nlohmann::ordered_json(TurnObserver::NotificationName(*report.notification))
+                                               : nlohmann::ordered_json(nullptr);
+    line["timings_ms"] = {{"release_to_text", Number(report.timings_ms.releaseToText)},
+                          {"chat", Number(report.timings_ms.chat)},
+                          {"synthesis", Number(report.timings_ms.synthesis)},
+                          {"release_to_first_audio", Number(report.timings_ms.releaseToFirstAudio)}};
+    // Recognised or answered text is outside input: a broken byte must not end the report.
+    return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+int HeadlessSession::Run(AppRuntime& runtime, const Options& options, std::FILE* lines, std::FILE* errors) {
+    CompanionScene& components = runtime.Components();
+    const Time& time = runtime.GetScene().GetTime();
+    runtime.Microphone().Replace(std::make_unique<WavFileMicrophone>(options.questions.front(), time));
+    TurnObserver observer(components, runtime.SynthesisTimes());
+
+    const bool started = runtime.StepUntil(
+        [&] { return components.Menu->ProfileLoaded() && components.SpeechToText->HasRecognizer(); },
+        options.startUpLimit);
+    if (!started) {
+        std::fprintf(errors, "companion: the start-up did not complete within %.0f s (%s)\n",
+                     options.startUpLimit.count(),
+                     components.Menu->ProfileLoaded() ? "no speech recognizer" : "no configuration or cloud store");
+        return 1;
+    }
+
+    bool failed = false;
+    for (std::size_t index = 0; index < options.questions.size(); ++index) {
+        auto microphone = std::make_unique<WavFileMicrophone>(options.questions[index], time);
+        const double questionSeconds = static_cast<double>(microphone->FileFrames()) / microphone->FileSampleRate();
+        runtime.Microphone().Replace(std::move(microphone));
+        const auto recorder = std::make_unique<WavFileRecorder>(TurnFile(options.out, index + 1));
+        components.VoiceOutput().sink = recorder.get();
+
+        // The previous turn left the button disabled until the frame after it ended.
+        const bool ready = runtime.StepUntil([&] { return components.SpeakButton->IsInteractable(); }, options.turnLimit);
+        PointerEventRelay* relay = components.SpeechButton->SpeakButtonEventTrigger();
+        bool finished = false;
+        if (ready && relay != nullptr) {
+            observer.Begin();
+            relay->Raise(PointerEventType::PointerDown);
+            const double pressedAt = time.UnscaledTime();
+            runtime.StepUntil(
+                [&] {
+                    observer.Frame();
+                    const double held = time.UnscaledTime() - pressedAt;
+                    if (held < questionSeconds) return false;
+                    return components.SpeechToText->State() != RecognizerState::NotStarted ||
+                           !components.Conversation->DialogProcessingInProgress() ||
+                           held >= questionSeconds + kCatchUpSeconds;
+                },
+                options.turnLimit);
+            observer.Released();
+            relay->Raise(PointerEventType::PointerUp);
+            finished = runtime.StepUntil(
+                [&] {
+                    observer.Frame();
+                    return observer.Finished();
+                },
+                options.turnLimit);
+            for (int frame = 0; frame < kDrainFrames; ++frame) runtime.Step();
+        }
+        components.VoiceOutput().sink = nullptr;
+
+        const TurnObserver::Report report = observer.Result();
+        std::fprintf(lines, "%s\n", ReportLine(report).c_str());
+        std::fflush(lines);
+        if (!finished) {
+            std::fprintf(errors, "companion: turn %zu did not end within %.0f s\n", index + 1, options.turnLimit.count());
+        }
+        if (!finished || report.heard.empty() || report.answer.empty()) failed = true;
+    }
+    runtime.Quit();
+    return failed ? 1 : 0;
+}
+
+}  // namespace companion

@@ -1,0 +1,49 @@
+#include "app/ProfileFileMenu.h"
+
+#include <utility>
+
+#include "avatar/CharacterProperties.h"
+#include "config/CloudSaveManager.h"
+#include "config/ConfigurationManager.h"
+#include "config/PlayerBotConfiguration.h"
+#include "platform/engine/SceneObject.h"
+
+namespace companion {
+
+ProfileFileMenu::ProfileFileMenu(std::shared_ptr<PlayerBotConfiguration> profile) : profile_(std::move(profile)) {}
+
+void ProfileFileMenu::Awake() {
+    const auto weak = WeakSelf<ProfileFileMenu>();
+    if (ConfigurationManager != nullptr) {
+        configurationReadyHandle_ = ConfigurationManager->OnApplicationServerConfigurationReady.Add([weak] {
+            if (const auto self = weak.lock()) self->LoadWhenReady();
+        });
+    }
+    if (CloudSaveManager != nullptr) {
+        cloudReadyHandle_ = CloudSaveManager->CloudSaveManagerReadyEvent.Add([weak] {
+            if (const auto self = weak.lock()) self->LoadWhenReady();
+        });
+    }
+}
+
+void ProfileFileMenu::OnDestroy() {
+    if (ConfigurationManager != nullptr) ConfigurationManager->OnApplicationServerConfigurationReady.Remove(configurationReadyHandle_);
+    if (CloudSaveManager != nullptr) CloudSaveManager->CloudSaveManagerReadyEvent.Remove(cloudReadyHandle_);
+}
+
+void ProfileFileMenu::LoadWhenReady() {
+    if (loaded_ || !profile_ || ConfigurationManager == nullptr || CloudSaveManager == nullptr) return;
+    if (!ConfigurationManager->ApplicationServerConfigurationReady() || !CloudSaveManager->CloudSaveManagerReady()) return;
+    loaded_ = true;
+    // The stored form does not carry the avatar's properties: whoever loads a profile sets them.
+    profile_->AvatarProperties = nullptr;
+    if (Characters != nullptr && profile_->UsedAvatartName) {
+        if (const SceneObject* avatar = Characters->FindChild(*profile_->UsedAvatartName)) {
+            profile_->AvatarProperties = avatar->GetComponent<CharacterProperties>();
+        }
+    }
+    ConfigurationManager->SetPlayerBotConfiguration(profile_);
+    OnMenuClosed.Raise();
+}
+
+}  // namespace companion

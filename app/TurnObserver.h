@@ -1,0 +1,102 @@
+#pragma once
+// Watches one spoken turn from the outside, through the events the components raise, and turns
+// what it saw into the headless app's report: what the recognizer heard, what the companion
+// answered and with which feeling, the animation it played, the notification the bubble showed,
+// and the moments that give the turn's timings, all on the steady clock:
+//   release        the speak button's release (Released)
+//   text           the recognizer's completed text (OnSpeechToTextCompleted)
+//   chat           from StartedProcessingRecordedSpeach to the answer (OnOpenAiResponse), or to
+//                  the end of the turn when no answer came
+//   synthesis      the synthesizer's own call, as TimedSpeechSynthesizerFactory saw it
+//   first audio    the answer starting to play (OnTextConvertedToSpeach)
+//
+// Threads: the recognizer's and the chat's events arrive on their threads and only write atomics
+// and guarded fields; Begin, Released, Frame and Report run on the main thread.
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "conversation/NotifcationType.h"
+#include "platform/async/EventHandle.h"
+
+namespace companion {
+
+class CompanionScene;
+class TimedSpeechSynthesizerFactory;
+
+class TurnObserver {
+public:
+    struct Timings {
+        std::optional<double> releaseToText;
+        std::optional<double> chat;
+        std::optional<double> synthesis;
+        std::optional<double> releaseToFirstAudio;
+    };
+    struct Report {
+        std::string heard;
+        std::string answer;
+        std::optional<std::string> feeling;
+        std::array<int, 3> animation{0, 0, 0};
+        std::optional<NotifcationType> notification;
+        Timings timings_ms;
+    };
+
+    // Both must outlive the observer.
+    TurnObserver(CompanionScene& scene, const TimedSpeechSynthesizerFactory& synthesis);
+    ~TurnObserver();
+    TurnObserver(const TurnObserver&) = delete;
+    TurnObserver& operator=(const TurnObserver&) = delete;
+
+    // Forgets the previous turn; call before the press.
+    void Begin();
+    // The moment the speak button was released.
+    void Released();
+    // Call after every frame: notices a notification the bubble has just shown.
+    void Frame();
+
+    bool TurnOver() const { return turnOver_.load(std::memory_order_acquire); }
+    bool AnswerStartedPlaying() const { return firstAudio_.load(std::memory_order_acquire) != 0; }
+    // The turn is over and nothing of it is still to be heard.
+    bool Finished() const;
+    Report Result() const;
+
+    // The name of a notification, as the report writes it.
+    static std::string NotificationName(NotifcationType type);
+
+private:
+    static std::int64_t Now();
+    std::optional<NotifcationType> ShownNotification() const;
+
+    CompanionScene& scene_;
+    const TimedSpeechSynthesizerFactory& synthesis_;
+    EventHandle completedHandle_;
+    EventHandle processingHandle_;
+    EventHandle answerHandle_;
+    EventHandle dialogProcessedHandle_;
+    EventHandle playingHandle_;
+
+    std::atomic<std::int64_t> released_{0};
+    std::atomic<std::int64_t> text_{0};
+    std::atomic<std::int64_t> chatStarted_{0};
+    std::atomic<std::int64_t> answered_{0};
+    std::atomic<std::int64_t> over_{0};
+    std::atomic<std::int64_t> firstAudio_{0};
+    std::atomic<bool> turnOver_{false};
+
+    mutable std::mutex mutex_;
+    std::string heard_;                     // guarded by mutex_
+    std::optional<std::string> feeling_;    // guarded by mutex_
+
+    // Main thread only.
+    std::string answer_;
+    std::array<int, 3> animation_{0, 0, 0};
+    std::optional<NotifcationType> notification_;
+    bool bubbleWasShown_ = false;
+};
+
+}  // namespace companion

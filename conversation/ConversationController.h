@@ -1,0 +1,98 @@
+#pragma once
+// Runs one spoken turn from end to end. A press of the speak button cancels whatever turn is still
+// in progress, silences the companion and starts speech recognition; the release lets the
+// recognizer finish the sentence being spoken; the recognised text goes to the backend chat client
+// and a non-empty answer to speech synthesis. An empty answer queues a notification for the speak
+// button's bubble (RequestTookToLongToProcess when the request ran for at least its time-out,
+// TryAgain otherwise), which the frame step shows. StartedProcessingRecordedSpeach tells when a
+// recognised question starts being processed, OnDialogProcessed when the turn is over, whatever its
+// outcome: as soon as the answer's audio has been handed to playback, while the companion is still
+// speaking.
+//
+// Each press takes a new cancellation source, so a press cancels the chat request of an earlier
+// turn still in flight (that turn then ends on its own with an empty answer) and the token the
+// scripted conversation borrowed for its lines.
+//
+// Threads: the press and release handlers and the frame step run on the main thread; a press that
+// fails to start recognition may end its turn on the recognizer's thread. The completion handler runs on the thread that raised the recognizer's event and continues, after the
+// chat call and the synthesis, on whichever thread completed them; it raises both events there and
+// touches no interface object. DialogProcessingInProgress and the queued notification are atomics;
+// the cancellation source is replaced under a mutex, so a turn on a worker always reads a whole one.
+// The read-only properties may be read from any thread.
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "conversation/NotifcationType.h"
+#include "platform/async/CancellationTokenSource.h"
+#include "platform/async/Event.h"
+#include "platform/async/EventHandle.h"
+#include "platform/async/Task.h"
+#include "platform/engine/Component.h"
+
+namespace companion {
+
+class OpenAI;
+class SpeechButton;
+class SpeechToText;
+class TextToSpeech;
+class Time;
+
+using ConvestionDelegate = std::function<void()>;
+
+class ConversationController : public Component {
+public:
+    // Scene references.
+    companion::SpeechButton* SpeechButton = nullptr;
+    companion::SpeechToText* SpeechToText = nullptr;
+    companion::OpenAI* OpenAI = nullptr;
+    companion::TextToSpeech* TextToSpeech = nullptr;
+
+    // Raised when a turn is over, whatever its outcome; on the turn's thread.
+    Event<> OnDialogProcessed;
+    // Raised when a non-empty recognised question starts being processed; on the turn's thread.
+    Event<> StartedProcessingRecordedSpeach;
+
+    // True from a press until the end of its turn.
+    bool DialogProcessingInProgress() const { return dialogProcessingInProgress_.load(std::memory_order_acquire); }
+    // The cancellation of the current turn (a copy sharing its cancellation).
+    CancellationTokenSource QuestionProcessingTaskCancelation() const;
+    // The notification waiting for the next frame step.
+    std::optional<NotifcationType> QuedNotification() const { return quedNotification_.load(std::memory_order_acquire); }
+
+    // Handler of the speak button's press. Main thread; completes once recognition has started, on
+    // the thread that started it.
+    Task<void> StartRecognitionButtonPressedAsync();
+    // Handler of the speak button's release. Main thread.
+    void StopRecognitionButtonReleased();
+    // Handler of the recognizer's completed text; any thread. Completes when the turn is over.
+    Task<void> SpeechToTextCompleted(std::string completedTextFromUserSpeech);
+
+protected:
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    void EndTurn();
+    // The device clock: real time since start-up, from the scene's clock. Any thread.
+    double DeviceSeconds() const;
+
+    std::atomic<bool> dialogProcessingInProgress_{false};
+    std::atomic<std::optional<NotifcationType>> quedNotification_{std::nullopt};
+    mutable std::mutex cancellationMutex_;
+    CancellationTokenSource questionProcessingTaskCancelation_;  // guarded by cancellationMutex_
+
+    // Set when the component starts, before any turn can run; only read afterwards.
+    const Time* time_ = nullptr;
+
+    // Main thread only.
+    EventHandle pointerDownHandle_;
+    EventHandle pointerUpHandle_;
+    EventHandle completedHandle_;
+};
+
+}  // namespace companion

@@ -1,0 +1,155 @@
+#include "app/DeploymentSettings.h"
+
+#include <CLI/CLI.hpp>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/DeploymentSettingsError.h"
+#include "tests/support/TemporaryDirectory.h"
+
+namespace companion {
+namespace {
+
+class DeploymentSettingsTest : public ::testing::Test {
+protected:
+    // Parses a command line as the app's main would, then loads with the fake environment.
+    DeploymentSettings Load(std::vector<std::string> args) {
+        CLI::App app("test");
+        DeploymentSettings::Flags flags;
+        DeploymentSettings::AddFlags(app, flags);
+        args.insert(args.begin(), "companion");
+        std::vector<const char*> argv;
+        for (const auto& arg : args) argv.push_back(arg.c_str());
+        app.parse(static_cast<int>(argv.size()), argv.data());
+        return DeploymentSettings::Load(flags, [this](const std::string& name) -> std::optional<std::string> {
+            if (auto it = environment.find(name); it != environment.end()) return it->second;
+            return std::nullopt;
+        });
+    }
+
+    std::string WriteFile(const std::string& name, const std::string& content) {
+        const auto path = directory.Path() / name;
+        std::ofstream(path) << content;
+        return path.string();
+    }
+
+    // The message of the error Load throws; empty (and a failure) when it throws none.
+    std::string ErrorOf(std::vector<std::string> args) {
+        try {
+            Load(std::move(args));
+        } catch (const DeploymentSettingsError& error) {
+            return error.what();
+        }
+        ADD_FAILURE() << "no error";
+        return {};
+    }
+
+    TemporaryDirectory directory;
+    std::map<std::string, std::string> environment;
+};
+
+TEST_F(DeploymentSettingsTest, EmbeddedDefaultPointsEverythingAtTheLoopbackBackend) {
+    const auto settings = Load({});
+    EXPECT_TRUE(settings.UsesEmbeddedBackend());
+    EXPECT_EQ(settings, DeploymentSettings{});
+
+    const auto done = settings.Completed("http://127.0.0.1:40123/");
+    EXPECT_EQ(done.BackendServerUrl, "http://127.0.0.1:40123");
+    EXPECT_EQ(done.GeolocationEndpoint, "http://127.0.0.1:40123/json");
+    EXPECT_EQ(done.ConnectivityProbeUrl, "http://127.0.0.1:40123/oauth2/v3/certs");
+    EXPECT_EQ(done.PrivacyPolicyUrl, "http://127.0.0.1:40123/privacy");
+    EXPECT_EQ(done.TermsOfUseUrl, "http://127.0.0.1:40123/terms");
+    EXPECT_EQ(done.SpeechEngine, SpeechEngineChoice::Local);
+}
+
+TEST_F(DeploymentSettingsTest, FlagsWinOverEnvironmentWhichWinsOverTheFile) {
+    const auto file = WriteFile("settings.json", R"({
+        "BackendServerUrl": "https://file.example/",
+        "GeolocationEndpoint": "http://geo.file.example/json",
+        "ConnectivityProbeUrl": "https://probe.file.example/oauth2/v3/certs",
+        "PrivacyPolicyUrl": "https://file.example/privacy",
+        "SpeechEngine": "cloud",
+        "SomethingElse": 1
+    })");
+    environment = {{"COMPANION_SETTINGS_FILE", file},
+                   {"COMPANION_GEOLOCATION_ENDPOINT", "https://geo.env.example/json"},
+                   {"COMPANION_CONNECTIVITY_PROBE_URL", "https://probe.env.example/"},
+                   {"COMPANION_TERMS_OF_USE_URL", ""}};
+    const auto settings = Load({"--probe-url", "https://probe.flag.example/", "--speech-engine", "local"});
+
+    EXPECT_EQ(settings.BackendServerUrl, "https://file.example");
+    EXPECT_EQ(settings.GeolocationEndpoint, "https://geo.env.example/json");
+    EXPECT_EQ(settings.ConnectivityProbeUrl, "https://probe.flag.example/");
+    EXPECT_EQ(settings.PrivacyPolicyUrl, "https://file.example/privacy");
+    EXPECT_EQ(settings.TermsOfUseUrl, std::nullopt) << "an empty variable is unset";
+    EXPECT_EQ(settings.SpeechEngine, SpeechEngineChoice::Local);
+
+    // Unset addresses beside a configured backend point at that backend.
+    EXPECT_EQ(settings.Completed("http://127.0.0.1:1").TermsOfUseUrl, "https://file.example/terms");
+}
+
+TEST_F(DeploymentSettingsTest, SettingsFlagBeatsTheSettingsVariable) {
+    environment = {{"COMPANION_SETTINGS_FILE", WriteFile("env.json", R"({"SpeechEngine":"cloud"})")}};
+    const auto flagFile = WriteFile("flag.json", R"({"TermsOfUseUrl":"https://t.example/"})");
+    const auto settings = Load({"--settings", flagFile});
+    EXPECT_EQ(settings.TermsOfUseUrl, "https://t.example/");
+    EXPECT_EQ(settings.SpeechEngine, std::nullopt);
+}
+
+TEST_F(DeploymentSettingsTest, UnusableValuesAreRefusedNamingSourceAndSetting) {
+    const struct {
+        std::vector<std::string> args;
+        std::map<std::string, std::string> environment;
+        std::string expected;  // a part of the message
+    } cases[] = {
+        {{"--backend-url", "http://backend.example"}, {}, "the flag --backend-url: must use https"},
+        {{"--backend-url", "https://backend.example/?x=1"}, {}, "--backend-url: must be an origin without a query"},
+        {{"--probe-url", "ftp://probe.example/"}, {}, "--probe-url: must be an http or https address"},
+        {{"--geolocation-url", "https://"}, {}, "--geolocation-url: has no host"},
+        {{"--privacy-url", "https://a b/"}, {}, "--privacy-url: must not contain spaces"},
+        {{"--terms-url", ""}, {}, "--terms-url: must not be empty"},
+        {{"--speech-engine", "azure"}, {}, "--speech-engine: must be \"local\" or \"cloud\""},
+        {{}, {{"COMPANION_BACKEND_SERVER_URL", "https://user:hunter2@b.example"}},
+         "the environment variable COMPANION_BACKEND_SERVER_URL: must not carry a user name or password"},
+        {{"--settings", "/nonexistent/settings.json"}, {}, "the settings file /nonexistent/settings.json: cannot be read"},
+    };
+    for (const auto& c : cases) {
+        environment = c.environment;
+        const auto message = ErrorOf(c.args);
+        EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+        EXPECT_EQ(message.find("hunter2"), std::string::npos) << message;
+    }
+}
+
+TEST_F(DeploymentSettingsTest, MalformedSettingsFileIsRefused) {
+    const struct {
+        std::string content;
+        std::string expected;
+    } cases[] = {
+        {"{", "is not a valid settings object"},
+        {R"({"BackendServerUrl": 5})", "BackendServerUrl"},
+        {R"({"SpeechEngine": "fast"})", "key SpeechEngine: must be \"local\" or \"cloud\""},
+        {"[]", "is not a valid settings object"},
+    };
+    for (const auto& c : cases) {
+        const auto file = WriteFile("bad.json", c.content);
+        const auto message = ErrorOf({"--settings", file});
+        EXPECT_NE(message.find(c.expected), std::string::npos) << c.content << " -> " << message;
+    }
+}
+
+TEST_F(DeploymentSettingsTest, LoopbackBackendMaySpeakPlainHttp) {
+    for (const std::string url : {"http://127.0.0.1:8787", "http://localhost:8787/", "http://[::1]:8787"}) {
+        const auto settings = Load({"--backend-url", url});
+        ASSERT_TRUE(settings.BackendServerUrl.has_value()) << url;
+        EXPECT_FALSE(settings.UsesEmbeddedBackend());
+        EXPECT_EQ(settings.BackendServerUrl->back() == '/', false) << url;
+    }
+}
+
+}  // namespace
+}  // namespace companion

@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+
+#include "app/HeadlessSession.h"
+
+namespace companion {
+namespace {
+
+TEST(HeadlessSessionTest, ReportLineKeepsItsMembersInOrderAndWritesNullForWhatDidNotHappen) {
+    TurnObserver::Report report;
+    report.heard = "are you there";
+    report.notification = NotifcationType::RequestTookToLongToProcess;
+    report.timings_ms.releaseToText = 173.26;
+    report.timings_ms.chat = 25000.04;
+
+    EXPECT_EQ(HeadlessSession::ReportLine(report),
+              R"({"heard":"are you there","answer":"","feeling":null,"animation":[0,0,0],)"
+              R"("notification":"RequestTookToLongToProcess","timings_ms":{"release_to_text":173.3,"chat":25000.0,)"
+              R"("synthesis":null,"release_to_first_audio":null}})");
+}
+
+TEST(HeadlessSessionTest, ReportLineOfAnAnsweredTurnSurvivesBrokenText) {
+    TurnObserver::Report report;
+    report.heard = "caf\xC3";  // cut inside a character
+    report.answer = "Hello, \"Ana\".";
+    report.feeling = "Happy";
+    report.animation = {501, 0, 0};
+
+    EXPECT_EQ(HeadlessSession::ReportLine(report),
+              "{\"heard\":\"caf\xEF\xBF\xBD\",\"answer\":\"Hello, \\\"Ana\\\".\",\"feeling\":\"Happy\","
+              "\"animation\":[501,0,0],\"notification\":null,\"timings_ms\":{\"release_to_text\":null,\"chat\":null,"
+              "\"synthesis\":null,\"release_to_first_audio\":null}}");
+}
+
+}  // namespace
+}  // namespace companion

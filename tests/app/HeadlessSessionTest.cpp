@@ -1,0 +1,197 @@
+// The headless app end to end, as a user runs it: the companion program with the embedded backend,
+// espeak-ng speaking and pocketsphinx listening. espeak-ng speaks the questions into WAV files here;
+// the program's JSON lines and WAV files are read back with libsndfile, an outside reader.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <fcntl.h>
+#include <sndfile.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <numeric>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "adapters/espeak/EspeakEngine.h"
+#include "tests/support/TemporaryDirectory.h"
+
+extern char** environ;
+
+namespace companion {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+using ::testing::SizeIs;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs a program directly (no shell) with its standard output and error in files of `directory`.
+Outcome Spawn(std::vector<std::string> arguments, const std::filesystem::path& directory) {
+    const std::string out = (directory / "stdout").string();
+    const std::string err = (directory / "stderr").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    Outcome outcome;
+    if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        if (waitpid(child, &status, 0) == child && WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    outcome.out = ReadText(out);
+    outcome.err = ReadText(err);
+    return outcome;
+}
+
+bool Speak(const std::string& text, const std::filesystem::path& wav) {
+    return Spawn({"espeak-ng", "-v", "en-us", "-s", "150", "-w", wav.string(), "--", text}, wav.parent_path()).status == 0;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty()) lines.push_back(line);
+    }
+    return lines;
+}
+
+struct Decoded {
+    int rate = 0;
+    int channels = 0;
+    std::vector<float> samples;
+};
+
+Decoded Decode(const std::filesystem::path& wav) {
+    Decoded decoded;
+    SF_INFO info{};
+    SNDFILE* file = sf_open(wav.c_str(), SFM_READ, &info);
+    if (file == nullptr) return decoded;
+    decoded.rate = info.samplerate;
+    decoded.channels = info.channels;
+    decoded.samples.resize(static_cast<std::size_t>(info.frames * info.channels));
+    decoded.samples.resize(static_cast<std::size_t>(sf_read_float(file, decoded.samples.data(),
+                                                                  static_cast<sf_count_t>(decoded.samples.size()))));
+    sf_close(file);
+    return decoded;
+}
+
+class HeadlessSessionTest : public ::testing::Test {
+protected:
+    std::filesystem::path Path(const std::string& name) const { return directory.Path() / name; }
+    std::vector<std::string> App(std::vector<std::string> arguments) const {
+        arguments.insert(arguments.begin(), {COMPANION_APP, "--data-dir", Path("data").string()});
+        return arguments;
+    }
+
+    TemporaryDirectory directory;
+};
+
+TEST_F(HeadlessSessionTest, AnswersTwoSpokenQuestionsWithJsonLinesAndVoiceFiles) {
+    ASSERT_TRUE(Speak("what is the weather like today", Path("weather.wav"))) << "espeak-ng must be installed";
+    ASSERT_TRUE(Speak("tell me a joke please", Path("joke.wav")));
+
+    const Outcome run = Spawn(App({"--headless", "--profile", COMPANION_PROFILE, "--say", Path("weather.wav").string(),
+                                   "--say", Path("joke.wav").string(), "--out", Path("out").string()}),
+                              directory.Path());
+
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto lines = Lines(run.out);
+    ASSERT_THAT(lines, SizeIs(2)) << "standard output carries the turn lines only:\n" << run.out;
+    const int rate = EspeakEngine::OutputSampleRate();
+    for (std::size_t turn = 0; turn < lines.size(); ++turn) {
+        SCOPED_TRACE("turn " + std::to_string(turn + 1));
+        const auto line = nlohmann::json::parse(lines[turn]);
+        EXPECT_THAT(line.at("heard").get<std::string>(), Not(IsEmpty()));
+        EXPECT_THAT(line.at("answer").get<std::string>(), Not(IsEmpty()));
+        EXPECT_TRUE(line.at("feeling").is_string());
+        EXPECT_THAT(line.at("animation"), SizeIs(3));
+        EXPECT_TRUE(line.at("notification").is_null());
+        for (const char* timing : {"release_to_text", "chat", "synthesis", "release_to_first_audio"}) {
+            EXPECT_TRUE(line.at("timings_ms").at(timing).is_number()) << timing;
+        }
+
+        const Decoded voice = Decode(Path("out") / ("turn-" + std::to_string(turn + 1) + ".wav"));
+        EXPECT_EQ(voice.rate, rate) << "the voice keeps the synthesizer's rate";
+        EXPECT_EQ(voice.channels, 1);
+        ASSERT_GT(voice.samples.size(), static_cast<std::size_t>(rate / 2)) << "at least half a second of speech";
+        const float peak = std::accumulate(voice.samples.begin(), voice.samples.end(), 0.0f,
+                                           [](float best, float sample) { return std::max(best, std::fabs(sample)); });
+        EXPECT_GT(peak, 0.05f) << "the voice is not silent";
+    }
+}
+
+struct BadInputCase {
+    const char* name;
+    // Written into the test's folder before the run; empty content writes nothing.
+    const char* profileContent;
+    bool questionExists;
+    const char* message;
+};
+
+void PrintTo(const BadInputCase& c, std::ostream* os) { *os << c.name; }
+
+class HeadlessSessionBadInputTest : public HeadlessSessionTest, public ::testing::WithParamInterface<BadInputCase> {};
+
+TEST_P(HeadlessSessionBadInputTest, GivesOneErrorLineAndStatusTwoBeforeAnythingStarts) {
+    const BadInputCase& c = GetParam();
+    if (*c.profileContent != '\0') std::ofstream(Path("profile.json")) << c.profileContent;
+    if (c.questionExists) {
+        ASSERT_TRUE(Speak("hello", Path("question.wav")));
+    }
+
+    const Outcome run = Spawn(App({"--headless", "--profile", Path("profile.json").string(), "--say",
+                                   Path("question.wav").string(), "--out", Path("out").string()}),
+                              directory.Path());
+
+    EXPECT_EQ(run.status, 2);
+    EXPECT_THAT(Lines(run.err), SizeIs(1)) << run.err;
+    EXPECT_THAT(run.err, HasSubstr(c.message));
+    EXPECT_THAT(run.out, IsEmpty());
+    EXPECT_FALSE(std::filesystem::exists(Path("data"))) << "nothing started: no backend, no settings";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HeadlessSessionTest, HeadlessSessionBadInputTest,
+    ::testing::Values(BadInputCase{"MissingProfile", "", true, "profile.json cannot be read"},
+                      BadInputCase{"ProfileNotJson", "{\"BotName\": \"Max\",", true, "is not a companion profile"},
+                      BadInputCase{"ProfileOfTheWrongShape", "{\"BotName\": 7}", true, "is not a companion profile"},
+                      BadInputCase{"MissingQuestion", "{\"BotName\": \"Max\"}", false, "question.wav cannot be used"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HeadlessSessionTest, HelpExplainsEveryFlag) {
+    const Outcome run = Spawn({COMPANION_APP, "--help"}, directory.Path());
+    EXPECT_EQ(run.status, 0);
+    for (const char* flag : {"--headless", "--profile", "--say", "--out", "--data-dir", "--backend-url", "--turn-seconds",
+                             "--start-up-seconds", "--speech-engine"}) {
+        EXPECT_THAT(run.out, HasSubstr(flag));
+    }
+}
+
+}  // namespace
+}  // namespace companion
