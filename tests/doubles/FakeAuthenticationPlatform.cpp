@@ -7,17 +7,6 @@
 
 namespace companion {
 
-void FakeAuthenticationPlatform::Answer(std::function<void()> complete) {
-    {
-        std::lock_guard lock(mutex_);
-        if (held_) {
-            pending_.push_back(std::move(complete));
-            return;
-        }
-    }
-    complete();
-}
-
 Task<void> FakeAuthenticationPlatform::InitializeAsync() {
     TaskCompletionSource<void> completion;
     auto task = completion.GetTask();
@@ -121,34 +110,6 @@ void FakeAuthenticationPlatform::SetAccessToken(std::optional<std::string> token
 void FakeAuthenticationPlatform::FailInitialize(std::string message) {
     std::lock_guard lock(mutex_);
     initializeFailure_ = std::move(message);
-}
-
-void FakeAuthenticationPlatform::SetHeld(bool held) {
-    std::lock_guard lock(mutex_);
-    held_ = held;
-}
-
-std::size_t FakeAuthenticationPlatform::HeldCount() const {
-    std::lock_guard lock(mutex_);
-    return pending_.size();
-}
-
-bool FakeAuthenticationPlatform::ReleaseNext() {
-    std::function<void()> next;
-    {
-        std::lock_guard lock(mutex_);
-        if (pending_.empty()) return false;
-        next = std::move(pending_.front());
-        pending_.pop_front();
-    }
-    next();
-    return true;
-}
-
-std::size_t FakeAuthenticationPlatform::ReleaseAll() {
-    std::size_t released = 0;
-    while (ReleaseNext()) ++released;
-    return released;
 }
 
 int FakeAuthenticationPlatform::InitializeCalls() const {

@@ -22,10 +22,11 @@
 
 #include "platform/async/TaskCompletionSource.h"
 #include "platform/services/AuthenticationPlatform.h"
+#include "tests/doubles/HeldCalls.h"
 
 namespace companion {
 
-class FakeAuthenticationPlatform final : public AuthenticationPlatform {
+class FakeAuthenticationPlatform final : public AuthenticationPlatform, public HeldCalls {
 public:
     enum class ResultKind { Success, AuthenticationError, RequestError };
     struct SignInResult {
@@ -47,11 +48,6 @@ public:
     // Makes InitializeAsync fail with RequestFailedException carrying the message.
     void FailInitialize(std::string message);
 
-    void SetHeld(bool held);
-    std::size_t HeldCount() const;
-    bool ReleaseNext();
-    std::size_t ReleaseAll();
-
     int InitializeCalls() const;
     int AnonymousSignInCalls() const;
     // The options of every anonymous sign-in, in order.
@@ -60,8 +56,6 @@ public:
     std::vector<std::string> AuthorizationCodes() const;
 
 private:
-    // Runs the completion now, or keeps it for a release when held.
-    void Answer(std::function<void()> complete);
     // The script is read when the answer is delivered, so a held sign-in takes the result scripted by then.
     Task<void> StartSignIn();
     void CompleteSignIn(SignInResult result, TaskCompletionSource<void> completion);
@@ -72,8 +66,6 @@ private:
     int tokensIssued_ = 0;                             // guarded by mutex_
     std::optional<std::string> initializeFailure_;     // guarded by mutex_
     std::deque<SignInResult> script_;                  // guarded by mutex_
-    bool held_ = false;                                // guarded by mutex_
-    std::deque<std::function<void()>> pending_;        // guarded by mutex_
     int initializeCalls_ = 0;                          // guarded by mutex_
     std::vector<SignInOptions> anonymousOptions_;      // guarded by mutex_
     std::vector<std::string> codes_;                   // guarded by mutex_

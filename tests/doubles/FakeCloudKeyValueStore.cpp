@@ -8,17 +8,6 @@
 
 namespace companion {
 
-void FakeCloudKeyValueStore::Answer(std::function<void()> complete) {
-    {
-        std::lock_guard lock(mutex_);
-        if (held_) {
-            pending_.push_back(std::move(complete));
-            return;
-        }
-    }
-    complete();
-}
-
 std::optional<std::string> FakeCloudKeyValueStore::Failure() const {
     std::lock_guard lock(mutex_);
     return failure_;
@@ -108,34 +97,6 @@ void FakeCloudKeyValueStore::FailWith(std::string message) {
 void FakeCloudKeyValueStore::Heal() {
     std::lock_guard lock(mutex_);
     failure_.reset();
-}
-
-void FakeCloudKeyValueStore::SetHeld(bool held) {
-    std::lock_guard lock(mutex_);
-    held_ = held;
-}
-
-std::size_t FakeCloudKeyValueStore::HeldCount() const {
-    std::lock_guard lock(mutex_);
-    return pending_.size();
-}
-
-bool FakeCloudKeyValueStore::ReleaseNext() {
-    std::function<void()> next;
-    {
-        std::lock_guard lock(mutex_);
-        if (pending_.empty()) return false;
-        next = std::move(pending_.front());
-        pending_.pop_front();
-    }
-    next();
-    return true;
-}
-
-std::size_t FakeCloudKeyValueStore::ReleaseAll() {
-    std::size_t released = 0;
-    while (ReleaseNext()) ++released;
-    return released;
 }
 
 std::vector<std::map<std::string, std::string>> FakeCloudKeyValueStore::Saves() const {

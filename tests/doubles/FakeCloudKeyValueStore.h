@@ -19,10 +19,11 @@
 #include <vector>
 
 #include "platform/services/CloudKeyValueStore.h"
+#include "tests/doubles/HeldCalls.h"
 
 namespace companion {
 
-class FakeCloudKeyValueStore final : public CloudKeyValueStore {
+class FakeCloudKeyValueStore final : public CloudKeyValueStore, public HeldCalls {
 public:
     Task<void> SaveAsync(std::map<std::string, std::string> data) override;
     Task<std::map<std::string, std::string>> LoadAsync(std::set<std::string> keys) override;
@@ -35,26 +36,18 @@ public:
     void FailWith(std::string message);
     void Heal();
 
-    void SetHeld(bool held);
-    std::size_t HeldCount() const;
-    bool ReleaseNext();
-    std::size_t ReleaseAll();
-
     // Every call, in order of arrival (failed ones included).
     std::vector<std::map<std::string, std::string>> Saves() const;
     std::vector<std::set<std::string>> Loads() const;
     std::vector<std::string> Deletes() const;
 
 private:
-    void Answer(std::function<void()> complete);
     // The failure message in force, if any.
     std::optional<std::string> Failure() const;
 
     mutable std::mutex mutex_;
     std::map<std::string, std::string> data_;            // guarded by mutex_
     std::optional<std::string> failure_;                 // guarded by mutex_
-    bool held_ = false;                                  // guarded by mutex_
-    std::deque<std::function<void()>> pending_;          // guarded by mutex_
     std::vector<std::map<std::string, std::string>> saves_;  // guarded by mutex_
     std::vector<std::set<std::string>> loads_;           // guarded by mutex_
     std::vector<std::string> deletes_;                   // guarded by mutex_

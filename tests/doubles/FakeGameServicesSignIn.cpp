@@ -4,17 +4,6 @@
 
 namespace companion {
 
-void FakeGameServicesSignIn::Answer(std::function<void()> complete) {
-    {
-        std::lock_guard lock(mutex_);
-        if (held_) {
-            pending_.push_back(std::move(complete));
-            return;
-        }
-    }
-    complete();
-}
-
 void FakeGameServicesSignIn::Activate() {
     std::lock_guard lock(mutex_);
     ++activateCalls_;
@@ -78,34 +67,6 @@ void FakeGameServicesSignIn::SetManualStatus(SignInStatus status) {
 void FakeGameServicesSignIn::SetServerCode(std::string code) {
     std::lock_guard lock(mutex_);
     serverCode_ = std::move(code);
-}
-
-void FakeGameServicesSignIn::SetHeld(bool held) {
-    std::lock_guard lock(mutex_);
-    held_ = held;
-}
-
-std::size_t FakeGameServicesSignIn::HeldCount() const {
-    std::lock_guard lock(mutex_);
-    return pending_.size();
-}
-
-bool FakeGameServicesSignIn::ReleaseNext() {
-    std::function<void()> next;
-    {
-        std::lock_guard lock(mutex_);
-        if (pending_.empty()) return false;
-        next = std::move(pending_.front());
-        pending_.pop_front();
-    }
-    next();
-    return true;
-}
-
-std::size_t FakeGameServicesSignIn::ReleaseAll() {
-    std::size_t released = 0;
-    while (ReleaseNext()) ++released;
-    return released;
 }
 
 int FakeGameServicesSignIn::ActivateCalls() const {

@@ -15,10 +15,11 @@
 #include <vector>
 
 #include "platform/services/GameServicesSignIn.h"
+#include "tests/doubles/HeldCalls.h"
 
 namespace companion {
 
-class FakeGameServicesSignIn final : public GameServicesSignIn {
+class FakeGameServicesSignIn final : public GameServicesSignIn, public HeldCalls {
 public:
     void Activate() override;
     void Authenticate(std::function<void(SignInStatus)> done) override;
@@ -29,11 +30,6 @@ public:
     void SetManualStatus(SignInStatus status);
     void SetServerCode(std::string code);
 
-    void SetHeld(bool held);
-    std::size_t HeldCount() const;
-    bool ReleaseNext();
-    std::size_t ReleaseAll();
-
     int ActivateCalls() const;
     int SilentCalls() const;
     int ManualCalls() const;
@@ -41,14 +37,11 @@ public:
     std::vector<bool> ServerAccessRequests() const;
 
 private:
-    void Answer(std::function<void()> complete);
 
     mutable std::mutex mutex_;
     SignInStatus silentStatus_ = SignInStatus::Success;  // guarded by mutex_
     SignInStatus manualStatus_ = SignInStatus::Success;  // guarded by mutex_
     std::string serverCode_ = "fake-server-code";        // guarded by mutex_
-    bool held_ = false;                                  // guarded by mutex_
-    std::deque<std::function<void()>> pending_;          // guarded by mutex_
     int activateCalls_ = 0;                              // guarded by mutex_
     int silentCalls_ = 0;                                // guarded by mutex_
     int manualCalls_ = 0;                                // guarded by mutex_
