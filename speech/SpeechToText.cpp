@@ -171,7 +171,7 @@ bool SpeechToText::CreateSpeechRecognizer(bool recreate) {
 
     const auto profile = ConfigurationManager->PlayerBotConfiguration();
     const std::string language = TextToSpeech::SpeachLanguageFromConfiguration(profile.get());
-    auto config = SpeechRecognitionConfig::FromSubscription(configuration->CognitiveConfiguration.CognitiveApiKey,
+    auto config = SpeechConfig::FromSubscription(configuration->CognitiveConfiguration.CognitiveApiKey,
                                                             configuration->CognitiveConfiguration.CognitiveRegion);
     config.SpeechRecognitionLanguage = language;
     config.SetProfanity(ProfanityOption::Raw);

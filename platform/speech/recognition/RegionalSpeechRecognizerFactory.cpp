@@ -8,7 +8,7 @@ void RegionalSpeechRecognizerFactory::Register(std::string region, SpeechRecogni
     byRegion_[std::move(region)] = &factory;
 }
 
-std::unique_ptr<SpeechRecognizer> RegionalSpeechRecognizerFactory::Create(const SpeechRecognitionConfig& config,
+std::unique_ptr<SpeechRecognizer> RegionalSpeechRecognizerFactory::Create(const SpeechConfig& config,
                                                                           const AudioConfig& audioConfig) {
     const auto found = byRegion_.find(config.Region);
     if (found == byRegion_.end()) {

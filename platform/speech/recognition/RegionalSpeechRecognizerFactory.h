@@ -21,7 +21,7 @@ public:
     // The factory must outlive this one. A second factory for a region replaces the first.
     void Register(std::string region, SpeechRecognizerFactory& factory);
 
-    std::unique_ptr<SpeechRecognizer> Create(const SpeechRecognitionConfig& config,
+    std::unique_ptr<SpeechRecognizer> Create(const SpeechConfig& config,
                                              const AudioConfig& audioConfig) override;
 
 private:

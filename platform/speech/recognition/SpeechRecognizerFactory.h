@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "platform/speech/recognition/AudioConfig.h"
-#include "platform/speech/recognition/SpeechRecognitionConfig.h"
+#include "platform/speech/SpeechConfig.h"
 #include "platform/speech/recognition/SpeechRecognizer.h"
 
 namespace companion {
@@ -20,7 +20,7 @@ class SpeechRecognizerFactory {
 public:
     virtual ~SpeechRecognizerFactory() = default;
 
-    virtual std::unique_ptr<SpeechRecognizer> Create(const SpeechRecognitionConfig& config,
+    virtual std::unique_ptr<SpeechRecognizer> Create(const SpeechConfig& config,
                                                      const AudioConfig& audioConfig) = 0;
 };
 

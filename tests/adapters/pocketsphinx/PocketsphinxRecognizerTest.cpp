@@ -112,7 +112,7 @@ class PocketsphinxRecognizerTest : public ::testing::Test {
 protected:
     std::unique_ptr<SpeechRecognizer> Make(const std::string& language, AudioStreamFormat format = {}) {
         stream = PushAudioInputStream::Create(format);
-        SpeechRecognitionConfig config = SpeechRecognitionConfig::FromSubscription("unused", "local");
+        SpeechConfig config = SpeechConfig::FromSubscription("unused", "local");
         config.SpeechRecognitionLanguage = language;
         return factory.Create(config, AudioConfig::FromStreamInput(stream));
     }

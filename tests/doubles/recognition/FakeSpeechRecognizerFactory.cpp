@@ -120,7 +120,7 @@ private:
     std::shared_ptr<Handle> handle_;
 };
 
-FakeSpeechRecognizerFactory::Handle::Handle(std::shared_ptr<Executor> executor, SpeechRecognitionConfig config,
+FakeSpeechRecognizerFactory::Handle::Handle(std::shared_ptr<Executor> executor, SpeechConfig config,
                                             std::shared_ptr<PushAudioInputStream> stream)
     : executor_(std::move(executor)), config_(std::move(config)), stream_(std::move(stream)) {}
 
@@ -199,7 +199,7 @@ FakeSpeechRecognizerFactory::FakeSpeechRecognizerFactory() : executor_(std::make
 
 FakeSpeechRecognizerFactory::~FakeSpeechRecognizerFactory() { executor_->WaitIdle(DefaultBound); }
 
-std::unique_ptr<SpeechRecognizer> FakeSpeechRecognizerFactory::Create(const SpeechRecognitionConfig& config,
+std::unique_ptr<SpeechRecognizer> FakeSpeechRecognizerFactory::Create(const SpeechConfig& config,
                                                                       const AudioConfig& audioConfig) {
     std::shared_ptr<Handle> handle;
     {

@@ -41,7 +41,7 @@ public:
         std::size_t StartCount() const;
         std::size_t StopCount() const;
         bool Alive() const;
-        const SpeechRecognitionConfig& Config() const { return config_; }
+        const SpeechConfig& Config() const { return config_; }
         const std::shared_ptr<PushAudioInputStream>& Stream() const { return stream_; }
 
         bool RaiseSessionStarted();
@@ -58,12 +58,12 @@ public:
         friend class FakeSpeechRecognizerFactory;
         class Recognizer;
 
-        Handle(std::shared_ptr<Executor> executor, SpeechRecognitionConfig config,
+        Handle(std::shared_ptr<Executor> executor, SpeechConfig config,
                std::shared_ptr<PushAudioInputStream> stream);
         bool Deliver(std::function<void(SpeechRecognizer&)> raise);
 
         std::shared_ptr<Executor> executor_;
-        const SpeechRecognitionConfig config_;
+        const SpeechConfig config_;
         const std::shared_ptr<PushAudioInputStream> stream_;
         mutable std::mutex mutex_;
         std::condition_variable idle_;
@@ -78,7 +78,7 @@ public:
     FakeSpeechRecognizerFactory(const FakeSpeechRecognizerFactory&) = delete;
     FakeSpeechRecognizerFactory& operator=(const FakeSpeechRecognizerFactory&) = delete;
 
-    std::unique_ptr<SpeechRecognizer> Create(const SpeechRecognitionConfig& config,
+    std::unique_ptr<SpeechRecognizer> Create(const SpeechConfig& config,
                                              const AudioConfig& audioConfig) override;
 
     // The next `count` Create calls throw std::runtime_error with the message.

@@ -17,7 +17,7 @@ TEST(RegionalSpeechRecognizerFactoryTest, TheRegionChoosesTheEngineAndAnUnknownO
     factory.Register("local", local);
     factory.Register("westeurope", cloud);
     const auto stream = PushAudioInputStream::Create();
-    auto config = SpeechRecognitionConfig::FromSubscription("secret-key", "westeurope");
+    auto config = SpeechConfig::FromSubscription("secret-key", "westeurope");
     config.SpeechRecognitionLanguage = "ro-RO";
     EXPECT_NE(factory.Create(config, AudioConfig::FromStreamInput(stream)), nullptr);
     EXPECT_EQ(cloud.CreatedCount(), 1u);
