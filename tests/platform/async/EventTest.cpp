@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <barrier>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -112,6 +113,29 @@ TEST(EventTest, AddRemoveAndRaiseFromManyThreads) {
     const long transientBefore = transientCalls.load();
     event.Raise(1);
     EXPECT_EQ(transientCalls.load(), transientBefore);
+}
+
+TEST(EventTest, ASubscriptionCallsUntilDroppedAndIsSafeAfterTheEventIsGone) {
+    auto event = std::make_unique<Event<int>>();
+    std::vector<int> seen;
+    Subscription first = event->Subscribe([&](int v) { seen.push_back(v); });
+    {
+        Subscription second = event->Subscribe([&](int v) { seen.push_back(10 * v); });
+        event->Raise(1);
+    }
+    event->Raise(2);
+    Subscription moved = std::move(first);
+    EXPECT_FALSE(first.IsActive());
+    event->Raise(3);
+    moved.Reset();
+    event->Raise(4);
+    EXPECT_EQ(seen, (std::vector<int>{1, 10, 2, 3}));
+    EXPECT_FALSE(event->HasSubscribers());
+
+    Subscription outlives = event->Subscribe([](int) {});
+    event.reset();
+    outlives.Reset();  // the event is gone: nothing to remove, nothing fails
+    EXPECT_FALSE(outlives.IsActive());
 }
 
 }  // namespace
