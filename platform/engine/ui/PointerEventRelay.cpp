@@ -6,12 +6,28 @@ void PointerEventRelay::AddEntry(PointerEventType type, Handler handler) {
     if (handler) entries_.emplace_back(type, std::move(handler));
 }
 
+Subscription PointerEventRelay::Subscribe(PointerEventType type, Handler handler) {
+    return EventOf(type).Subscribe(std::move(handler));
+}
+
+Event<const PointerEventData&>& PointerEventRelay::EventOf(PointerEventType type) {
+    switch (type) {
+    case PointerEventType::PointerDown: return down_;
+    case PointerEventType::PointerUp: return up_;
+    case PointerEventType::PointerClick: return click_;
+    case PointerEventType::PointerEnter: return enter_;
+    case PointerEventType::PointerExit: break;
+    }
+    return exit_;
+}
+
 void PointerEventRelay::Raise(PointerEventType type, const PointerEventData& data) {
     if (!IsActiveAndEnabled()) return;
     // A copy, so an entry may register or clear entries while it runs.
     const auto entries = entries_;
     for (const auto& [kind, handler] : entries)
         if (kind == type) handler(data);
+    EventOf(type).Raise(data);
 }
 
 }  // namespace companion

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/async/Event.h"
+#include "platform/async/Subscription.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Vector2.h"
 
@@ -25,6 +27,10 @@ class PointerEventRelay : public Component {
 public:
     using Handler = std::function<void(const PointerEventData&)>;
 
+    // The handler is called for every event of that kind until the subscription is dropped; safe to
+    // drop after the relay is gone.
+    Subscription Subscribe(PointerEventType type, Handler handler);
+    // Old form without a handle, for code not yet moved onto subscriptions.
     void AddEntry(PointerEventType type, Handler handler);
     void ClearEntries() { entries_.clear(); }
     // Calls the entries of that kind while the component is active and enabled.
@@ -32,6 +38,8 @@ public:
 
 private:
     std::vector<std::pair<PointerEventType, Handler>> entries_;
+    Event<const PointerEventData&> down_, up_, click_, enter_, exit_;
+    Event<const PointerEventData&>& EventOf(PointerEventType type);
 };
 
 }  // namespace companion

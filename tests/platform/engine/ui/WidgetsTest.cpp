@@ -107,5 +107,24 @@ TEST_F(PointerEventRelayTest, EntriesOfTheRaisedKindRunInOrderAndMayAddEntries) 
     EXPECT_TRUE(calls.empty());
 }
 
+TEST_F(PointerEventRelayTest, ASubscriptionEndsWhenDroppedEvenAfterTheRelayIsGone) {
+    auto& object = scene.CreateObject("speak");
+    auto& relay = object.AddComponent<PointerEventRelay>();
+    int downs = 0;
+    Subscription kept = relay.Subscribe(PointerEventType::PointerDown, [&](const PointerEventData&) { ++downs; });
+    {
+        Subscription dropped = relay.Subscribe(PointerEventType::PointerDown, [&](const PointerEventData&) { downs += 10; });
+        relay.Raise(PointerEventType::PointerDown);
+    }
+    relay.Raise(PointerEventType::PointerDown);
+    relay.Raise(PointerEventType::PointerUp);
+    EXPECT_EQ(downs, 12);
+
+    scene.Destroy(object);
+    scene.FlushDestroyed();
+    kept.Reset();
+    EXPECT_FALSE(kept.IsActive());
+}
+
 }  // namespace
 }  // namespace companion
