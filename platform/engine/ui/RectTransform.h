@@ -1,8 +1,18 @@
 #pragma once
-// The screen rectangle of a UI object, in screen pixels with the origin at the lower-left corner of
-// the screen, the same origin as Rect, Input's pointer positions and Screen's size. The front-end
-// writes it after it lays the object out each frame; tests set it directly. Hit tests (a swipe that
-// starts inside an area, a pointer released outside a button) read it; the borders belong to it.
+// The layout of a UI object and the screen rectangle it gets from it. Positions are screen pixels
+// with the origin at the lower-left corner of the screen, the same origin as Rect, Input's pointer
+// positions and Screen's size.
+//
+// Layout is set as scene data: `anchor` is a point of the parent's rectangle in fractions (0,0 its
+// lower-left corner, 1,1 its upper-right; the screen for an object without a RectTransform parent),
+// `pivot` the point of this object's own rectangle (in fractions of its size) placed there,
+// `anchoredPosition` moves it from there and `size` is its size, both in pixels of the reference
+// screen (1080 x 1920 portrait) and scaled with the screen. `stretch` makes it fill its parent
+// instead (anchoredPosition and size are then ignored).
+//
+// `rect` is the result, written by UiLayout::Apply (which the front-ends call after they set the
+// screen size each frame) and settable directly by tests. Hit tests (a swipe inside an area, a
+// pointer released outside a button) read it; its borders belong to it.
 //
 // Threads: main thread only.
 
@@ -14,6 +24,12 @@ namespace companion {
 
 class RectTransform : public Component {
 public:
+    Vector2 anchor{0.5f, 0.5f};
+    Vector2 pivot{0.5f, 0.5f};
+    Vector2 anchoredPosition;
+    Vector2 size{100.0f, 100.0f};
+    bool stretch = false;
+
     Rect rect;
 
     bool Contains(Vector2 screenPoint) const { return rect.Contains(screenPoint); }

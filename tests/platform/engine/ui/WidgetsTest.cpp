@@ -9,6 +9,8 @@
 #include "platform/engine/ui/Dropdown.h"
 #include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/PointerEventRelay.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/UiLayout.h"
 
 namespace companion {
 namespace {
@@ -124,6 +126,28 @@ TEST_F(PointerEventRelayTest, ASubscriptionEndsWhenDroppedEvenAfterTheRelayIsGon
     scene.FlushDestroyed();
     kept.Reset();
     EXPECT_FALSE(kept.IsActive());
+}
+
+using UiLayoutTest = WidgetFixture;
+
+TEST_F(UiLayoutTest, ChildrenAreAnchoredInTheirParentAndScaleWithTheScreen) {
+    scene.GetScreen().SetSize(540, 1200);  // half the reference width: scale 0.5, view 960 high
+    auto& panel = scene.CreateObject("Panel");
+    auto& panelRect = panel.AddComponent<RectTransform>();
+    panelRect.stretch = true;
+    auto& button = panel.CreateChild("Button");
+    auto& buttonRect = button.AddComponent<RectTransform>();
+    buttonRect.anchor = {1.0f, 0.0f};  // lower-right corner of the panel
+    buttonRect.pivot = {1.0f, 0.0f};
+    buttonRect.anchoredPosition = {-20.0f, 40.0f};
+    buttonRect.size = {200.0f, 100.0f};
+
+    UiLayout::Apply(scene);
+
+    EXPECT_EQ(panelRect.rect, (Rect{0.0f, 120.0f, 540.0f, 960.0f}));
+    EXPECT_EQ(buttonRect.rect, (Rect{430.0f, 140.0f, 100.0f, 50.0f}));
+    EXPECT_TRUE(buttonRect.Contains({430.0f, 190.0f}));  // borders belong to it
+    EXPECT_FALSE(buttonRect.Contains({429.9f, 150.0f}));
 }
 
 }  // namespace
