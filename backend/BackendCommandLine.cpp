@@ -105,11 +105,9 @@ BackendCommandLine::Result BackendCommandLine::Parse(const std::vector<std::stri
     app.add_option("--threads", threads, "HTTP worker threads; each open keep-alive connection holds one")
         ->check(CLI::Range(std::size_t{1}, std::size_t{4096}))
         ->capture_default_str();
-    app.add_option("--geo-country", options.geo.country, "country answered by GET /json")->capture_default_str();
-    app.add_option("--geo-country-code", options.geo.countryCode, "country code answered by GET /json")
-        ->capture_default_str();
-    app.add_option("--geo-timezone", options.geo.timezone, "time zone (Area/Location) answered by GET /json")
-        ->capture_default_str();
+    app.add_option("--geo-country", options.geo.country, "country answered by GET /json (empty: the location is unknown)");
+    app.add_option("--geo-country-code", options.geo.countryCode, "country code answered by GET /json");
+    app.add_option("--geo-timezone", options.geo.timezone, "time zone (Area/Location) answered by GET /json");
 
     std::vector<const char*> argv;
     for (const auto& arg : args) {

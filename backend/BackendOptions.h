@@ -44,9 +44,10 @@ struct BackendOptions {
 
     // The answer of the geolocation stand-in (GET /json). The looked-up address is the caller's.
     struct Geo {
-        std::string country = "Romania";
-        std::string countryCode = "RO";
-        std::string timezone = "Europe/Bucharest";
+        // Empty: the location is unknown, and GET /json answers a failed lookup.
+        std::string country;
+        std::string countryCode;
+        std::string timezone;
     };
 
     std::string host = "127.0.0.1";

@@ -11,6 +11,7 @@
 #include "backend/SqliteError.h"
 #include "backend/UpstreamError.h"
 #include "config/GeoData.h"
+#include "config/PlayerBotConfiguration.h"
 #include "platform/json/Json.h"
 #include "platform/json/JsonError.h"
 #include "platform/log/Log.h"
@@ -32,6 +33,8 @@ namespace {
 using JsonValue = nlohmann::ordered_json;
 
 constexpr const char* JsonContentType = "application/json; charset=utf-8";
+// The cloud key under which the app stores the companion profile.
+constexpr const char* ProfileKey = "_playerBotConfiguration";
 // Requests one connection may carry before the server closes it; high, so load and the app reuse
 // connections instead of paying a new one every few requests.
 constexpr std::size_t KeepAliveMaxRequests = 100000;
@@ -408,7 +411,8 @@ private:
 
     void Chat(const httplib::Request& req, httplib::Response& res)
     {
-        if (!Authenticate(req, res)) {
+        const auto player = Authenticate(req, res);
+        if (!player) {
             return;
         }
         ChatRequest request;
@@ -423,7 +427,7 @@ private:
             return;
         }
         try {
-            const ChatResponse response = responder_->Respond(request);
+            const ChatResponse response = responder_->Respond(request, ContextFor(*player));
             res.status = 200;
             res.set_content(Json::Write(response), JsonContentType);
         } catch (const UpstreamError& error) {
@@ -434,8 +438,28 @@ private:
         }
     }
 
+    // The player's stored companion profile, when it reads as one: the responder may speak of what
+    // the prompts leave out (traits, relationship). A value that is not a profile is no context.
+    ChatContext ContextFor(const std::string& player)
+    {
+        ChatContext context;
+        if (const auto stored = store_.LoadItem(player, ProfileKey)) {
+            try {
+                context.profile = Json::Read<PlayerBotConfiguration>(*stored);
+            } catch (const JsonError&) {
+            }
+        }
+        return context;
+    }
+
     void GeoLocation(const httplib::Request& req, httplib::Response& res)
     {
+        // With no country configured the stand-in knows none, and says so the way the public service
+        // does for an address it cannot place.
+        if (options_.geo.country.empty()) {
+            SendJson(res, 200, JsonValue{{"status", "fail"}, {"message", "unknown location"}, {"query", req.remote_addr}});
+            return;
+        }
         const GeoData answer{"success", options_.geo.country, options_.geo.countryCode, req.remote_addr,
                              options_.geo.timezone};
         res.status = 200;

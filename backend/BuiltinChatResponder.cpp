@@ -1,116 +1,19 @@
 #include "backend/BuiltinChatResponder.h"
 
+#include "backend/BuiltinIntent.h"
+#include "backend/BuiltinReplies.h"
 #include "conversation/ResponseFeeling.h"
 
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace companion {
 
 namespace {
-
-struct Replies {
-    // Indexed by ResponseFeeling number; empty where the responder never answers with that feeling.
-    std::array<std::string_view, ResponseFeelingCount> byFeeling;
-    std::string_view quote;         // appended with a quoted character; {quoted} is its name
-    std::string_view continuation;  // the player's next line a model would run on with
-};
-
-// No reply may hold a colon: the stop sequence is the player's name and a colon, and with no name
-// it is a bare colon.
-constexpr Replies EnglishReplies{
-    {
-        "That sounds wonderful, {player}! Tell me more about it.",
-        "I am sorry you feel this way, {player}. I am here with you, so tell me what happened.",
-        "Hello, {player}! It is so good to hear your voice. How has your day been?",
-        "Oh, how exciting, {player}! I want to know everything.",
-        "",
-        "",
-        "Ha, you always make me laugh, {player}! Tell me another one.",
-        "",
-        "You make my day brighter, {player}. I really like talking with you.",
-        "You can do it, {player}. I believe in you.",
-        "That is a good question, {player}. Let us think it through together. What do you already know?",
-        "I hear you, {player}. What would you like to talk about next?",
-        "I would love to dance with you, {player}! Put on your favourite song and let us move.",
-    },
-    " As {quoted} might say, the best is yet to come.",
-    "Tell me more.",
-};
-
-constexpr Replies RomanianReplies{
-    {
-        "Sună minunat, {player}! Spune-mi mai multe.",
-        "Îmi pare rău că te simți așa, {player}. Sunt aici cu tine, spune-mi ce s-a întâmplat.",
-        "Salut, {player}! Mă bucur atât de mult să-ți aud vocea. Cum a fost ziua ta?",
-        "Ce emoționant, {player}! Vreau să aflu totul.",
-        "",
-        "",
-        "Haha, mereu mă faci să râd, {player}! Mai spune-mi una.",
-        "",
-        "Îmi faci ziua mai frumoasă, {player}. Îmi place mult să vorbesc cu tine.",
-        "Poți s-o faci, {player}. Cred în tine.",
-        "Bună întrebare, {player}. Hai să ne gândim împreună. Ce știi deja despre asta?",
-        "Te ascult, {player}. Despre ce ai vrea să vorbim mai departe?",
-        "Aș dansa cu plăcere cu tine, {player}! Pune melodia ta preferată și hai să ne mișcăm.",
-    },
-    " Cum ar spune {quoted}, ce e mai bun abia urmează.",
-    "Spune-mi mai multe.",
-};
-
-constexpr Replies SpanishReplies{
-    {
-        "¡Suena maravilloso, {player}! Cuéntame más.",
-        "Siento que te sientas así, {player}. Estoy aquí contigo, cuéntame qué ha pasado.",
-        "¡Hola, {player}! Me alegra mucho oír tu voz. ¿Qué tal tu día?",
-        "¡Qué emocionante, {player}! Quiero saberlo todo.",
-        "",
-        "",
-        "¡Jaja, siempre me haces reír, {player}! Cuéntame otro.",
-        "",
-        "Haces que mi día sea más bonito, {player}. Me gusta mucho hablar contigo.",
-        "Puedes hacerlo, {player}. Creo en ti.",
-        "Buena pregunta, {player}. Pensemos juntos. ¿Qué sabes ya sobre ello?",
-        "Te escucho, {player}. ¿De qué te gustaría hablar ahora?",
-        "¡Me encantaría bailar contigo, {player}! Pon tu canción favorita y vamos a movernos.",
-    },
-    " Como diría {quoted}, lo mejor está por llegar.",
-    "Cuéntame más.",
-};
-
-// Words (lower case) that choose the feeling of the reply, in any of the three languages.
-struct Topic {
-    ResponseFeeling feeling;
-    std::array<std::string_view, 12> words;
-};
-
-const std::array<Topic, 6> Topics{{
-    {ResponseFeeling::Greetings,
-     {"hello", "hi", "hey", "morning", "salut", "bună", "buna", "hola", "buenos", "buenas", "servus", ""}},
-    {ResponseFeeling::Dance, {"dance", "dancing", "dans", "dansa", "dansăm", "baila", "bailar", "bailamos", "", "", "", ""}},
-    {ResponseFeeling::LOL,
-     {"joke", "funny", "haha", "lol", "glumă", "gluma", "amuzant", "chiste", "gracioso", "jaja", "jajaja", ""}},
-    {ResponseFeeling::Upset,
-     {"sad", "tired", "lonely", "trist", "tristă", "obosit", "obosită", "singur", "triste", "cansado", "cansada", "solo"}},
-    {ResponseFeeling::Flirty, {"love", "iubesc", "dragoste", "quiero", "amo", "amor", "", "", "", "", "", ""}},
-    {ResponseFeeling::Explaining,
-     {"why", "how", "what", "explain", "ce", "cum", "explică", "por", "qué", "cómo", "explica", ""}},
-}};
-
-// Feelings for a question no topic matched, picked by a hash so the same question gets the same one.
-constexpr std::array<ResponseFeeling, 4> EverydayFeelings{
-    ResponseFeeling::Happy, ResponseFeeling::Neutral, ResponseFeeling::Excited, ResponseFeeling::Confident};
-
-std::uint32_t Fnv1a(std::string_view text)
-{
-    std::uint32_t hash = 2166136261u;
-    for (const unsigned char c : text) {
-        hash = (hash ^ c) * 16777619u;
-    }
-    return hash;
-}
 
 void ReplaceAll(std::string& text, std::string_view pattern, std::string_view with)
 {
@@ -122,54 +25,6 @@ void ReplaceAll(std::string& text, std::string_view pattern, std::string_view wi
 bool IsWordByte(unsigned char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c >= 0x80;
-}
-
-// Lower-cases ASCII letters; accented letters are matched as written. The Spanish opening marks
-// are separators, not letters.
-std::string Lower(std::string_view text)
-{
-    std::string out(text);
-    ReplaceAll(out, "\u00bf", " ");
-    ReplaceAll(out, "\u00a1", " ");
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return out;
-}
-
-std::vector<std::string> Words(std::string_view text)
-{
-    std::vector<std::string> words;
-    const std::string lower = Lower(text);
-    std::size_t i = 0;
-    while (i < lower.size()) {
-        while (i < lower.size() && !IsWordByte(static_cast<unsigned char>(lower[i]))) {
-            ++i;
-        }
-        const std::size_t start = i;
-        while (i < lower.size() && IsWordByte(static_cast<unsigned char>(lower[i]))) {
-            ++i;
-        }
-        if (i > start) {
-            words.push_back(lower.substr(start, i - start));
-        }
-    }
-    return words;
-}
-
-const Replies& RepliesFor(Languages language)
-{
-    switch (language) {
-    case Languages::Română:
-        return RomanianReplies;
-    case Languages::Español:
-        return SpanishReplies;
-    case Languages::English:
-        break;
-    }
-    return EnglishReplies;
 }
 
 const std::array<std::string_view, ResponseFeelingCount>& NamesFor(Languages language)
@@ -206,15 +61,10 @@ std::string PlayerName(const ChatRequest& request)
     return colon == std::string_view::npos ? std::string() : std::string(text.substr(0, colon));
 }
 
-// The question as the player asked it: the last user message without the "Name: " prefix the app
-// adds and without the ". " and quoting suffix it appends.
-std::string Question(const ChatRequest& request, const std::string& player)
+// A question as the player asked it: a user message without the "Name: " prefix the app adds and
+// without the ". " and quoting suffix it appends.
+std::string AsAsked(std::string_view text, const std::string& player)
 {
-    const ChatMessage* last = LastUserMessage(request);
-    if (last == nullptr) {
-        return {};
-    }
-    std::string_view text = last->content;
     const std::string prefix = player + ": ";
     if (text.starts_with(prefix)) {
         text.remove_prefix(prefix.size());
@@ -227,20 +77,10 @@ std::string Question(const ChatRequest& request, const std::string& player)
     return std::string(text);
 }
 
-ResponseFeeling ChooseFeeling(const std::string& question)
+std::string Question(const ChatRequest& request, const std::string& player)
 {
-    const auto words = Words(question);
-    for (const Topic& topic : Topics) {
-        for (const auto& word : words) {
-            if (std::find(topic.words.begin(), topic.words.end(), word) != topic.words.end() && !word.empty()) {
-                return topic.feeling;
-            }
-        }
-    }
-    if (question.find('?') != std::string::npos) {
-        return ResponseFeeling::Explaining;
-    }
-    return EverydayFeelings[Fnv1a(question) % EverydayFeelings.size()];
+    const ChatMessage* last = LastUserMessage(request);
+    return last == nullptr ? std::string() : AsAsked(last->content, player);
 }
 
 std::string FeelingsText(const ChatRequest& request)
@@ -290,6 +130,302 @@ std::int32_t Clamp(std::int64_t value)
     return static_cast<std::int32_t>(std::min<std::int64_t>(value, std::numeric_limits<std::int32_t>::max()));
 }
 
+// What the responder knows of this conversation, from the request and the player's stored profile.
+struct Facts {
+    Languages language = Languages::English;
+    std::string player;
+    std::string bot;
+    std::string country;
+    std::string traits;    // a spoken list, lower case
+    std::string relation;
+    std::vector<std::string> said;  // the companion's earlier answers, normalized
+    std::size_t statements = 0;     // earlier questions that were statements
+};
+
+// The text between `opening` at the start of a system message and the first `closing` after it.
+std::string Between(const ChatRequest& request, std::string_view opening, std::string_view closing, bool atStart)
+{
+    for (const auto& message : request.chatMessages) {
+        if (message.role != "system") {
+            continue;
+        }
+        const std::string_view content = message.content;
+        const auto at = atStart ? (content.starts_with(opening) ? 0 : std::string_view::npos) : content.find(opening);
+        if (at == std::string_view::npos) {
+            continue;
+        }
+        const auto from = at + opening.size();
+        const auto to = content.find(closing, from);
+        if (to != std::string_view::npos && to > from) {
+            return std::string(content.substr(from, to - from));
+        }
+    }
+    return {};
+}
+
+std::string LowerAsciiFirst(std::string text)
+{
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') {
+        text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    }
+    return text;
+}
+
+std::string SpokenList(const std::vector<std::string>& items, Languages language)
+{
+    std::vector<std::string> kept;
+    for (const auto& item : items) {
+        if (!item.empty()) {
+            kept.push_back(LowerAsciiFirst(item));
+        }
+    }
+    std::string list;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        if (i > 0) {
+            list += i + 1 == kept.size() ? std::string(BuiltinReplies::ListJoiner(language)) : std::string(", ");
+        }
+        list += kept[i];
+    }
+    return list;
+}
+
+Facts GatherFacts(const ChatRequest& request, const ChatContext& context, Languages language, std::string player)
+{
+    Facts facts;
+    facts.language = language;
+    facts.player = std::move(player);
+    switch (language) {
+    case Languages::Română:
+        facts.bot = Between(request, "Ești ", ", ", true);
+        facts.country = Between(request, " locuiește în ", ".", false);
+        break;
+    case Languages::Español:
+        facts.bot = Between(request, "Eres ", ", ", true);
+        facts.country = Between(request, " vive en ", ".", false);
+        break;
+    case Languages::English:
+        facts.bot = Between(request, "You are ", ", ", true);
+        facts.country = Between(request, " lives in ", ".", false);
+        break;
+    }
+    if (context.profile) {
+        const PlayerBotConfiguration& profile = *context.profile;
+        if (facts.bot.empty()) {
+            facts.bot = profile.BotName.value_or("");
+        }
+        const auto& traits = profile.ChoosenBotTraits_loc && !profile.ChoosenBotTraits_loc->empty()
+                                 ? profile.ChoosenBotTraits_loc
+                                 : profile.ChoosenBotTraits;
+        if (traits) {
+            facts.traits = SpokenList(*traits, language);
+        }
+        facts.relation = profile.RelationDesc_loc.value_or("");
+        if (facts.relation.empty()) {
+            facts.relation = profile.RelationDesc.value_or("");
+        }
+    }
+    const ChatMessage* current = LastUserMessage(request);
+    for (const auto& message : request.chatMessages) {
+        if (message.role == "assistant") {
+            facts.said.push_back(BuiltinIntentClassifier::Normalize(message.content));
+        } else if (message.role == "user" && &message != current &&
+                   BuiltinIntentClassifier::Classify(AsAsked(message.content, facts.player)) == BuiltinIntent::Statement) {
+            ++facts.statements;
+        }
+    }
+    return facts;
+}
+
+// An English statement in the first person, turned to the second; empty for any other statement.
+std::string Reflect(const std::string& statement)
+{
+    static const std::array<std::pair<std::string_view, std::string_view>, 14> swaps{{
+        {"i", "you"}, {"i'm", "you're"}, {"im", "you're"}, {"i've", "you've"}, {"i'd", "you'd"},
+        {"i'll", "you'll"}, {"me", "you"}, {"my", "your"}, {"mine", "yours"}, {"myself", "yourself"},
+        {"am", "are"}, {"was", "were"}, {"we", "we"}, {"our", "our"},
+    }};
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while (at < statement.size()) {
+        const auto space = statement.find(' ', at);
+        const auto word = statement.substr(at, space == std::string::npos ? std::string::npos : space - at);
+        if (!word.empty()) {
+            words.push_back(word);
+        }
+        if (space == std::string::npos) {
+            break;
+        }
+        at = space + 1;
+    }
+    const auto lower = [](std::string word) {
+        for (char& c : word) {
+            if (c >= 'A' && c <= 'Z') {
+                c = static_cast<char>(c - 'A' + 'a');
+            }
+        }
+        return word;
+    };
+    if (words.empty()) {
+        return {};
+    }
+    const std::string first = lower(words.front());
+    if (first != "i" && first != "i'm" && first != "im" && first != "i've" && first != "my") {
+        return {};
+    }
+    std::string reflected;
+    for (const auto& word : words) {
+        std::string out = word;
+        const std::string key = lower(word);
+        for (const auto& [from, to] : swaps) {
+            if (key == from) {
+                out = std::string(to);
+                break;
+            }
+        }
+        if (!reflected.empty()) {
+            reflected += ' ';
+        }
+        reflected += out;
+    }
+    return reflected;
+}
+
+// The statement as said, without the closing punctuation; lower-cased at its start in English,
+// where it goes inside a sentence (but "I" stays).
+std::string AsSaid(std::string statement, Languages language)
+{
+    while (!statement.empty() && (statement.back() == '.' || statement.back() == '!' || statement.back() == '?' ||
+                                  statement.back() == ' ')) {
+        statement.pop_back();
+    }
+    if (language == Languages::English && !(statement.starts_with("I ") || statement.starts_with("I'"))) {
+        statement = LowerAsciiFirst(std::move(statement));
+    }
+    return statement;
+}
+
+// Fills a form; nullopt when it holds a placeholder this conversation has no value for.
+std::optional<std::string> Fill(std::string_view form, const std::vector<std::pair<std::string_view, std::string>>& values)
+{
+    std::string text(form);
+    for (const auto& [placeholder, value] : values) {
+        if (text.find(placeholder) == std::string::npos) {
+            continue;
+        }
+        if (value.empty() && placeholder != "{player}") {
+            return std::nullopt;
+        }
+        if (value.empty()) {
+            ReplaceAll(text, std::string(", ") + std::string(placeholder), "");
+            ReplaceAll(text, std::string(placeholder) + "! ", "");
+            ReplaceAll(text, std::string(placeholder) + ", ", "");
+        }
+        ReplaceAll(text, placeholder, value);
+    }
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') {
+        text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    }
+    return text;
+}
+
+// The first sentence of a reply, normalized: what tells whether it was said before, even when the
+// history keeps the answer shortened.
+std::string FirstSentence(const std::string& text)
+{
+    std::size_t end = text.size();
+    for (const char* mark : {". ", "! ", "? "}) {
+        end = std::min(end, text.find(mark));
+    }
+    return BuiltinIntentClassifier::Normalize(text.substr(0, end));
+}
+
+bool SaidBefore(const Facts& facts, const std::string& text, bool whole)
+{
+    const std::string probe = whole ? BuiltinIntentClassifier::Normalize(text) : FirstSentence(text);
+    for (const auto& earlier : facts.said) {
+        if (earlier.find(probe) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string Compose(BuiltinIntent intent, const Facts& facts, const std::string& question)
+{
+    const std::vector<std::pair<std::string_view, std::string>> values{
+        {"{player}", facts.player},   {"{bot}", facts.bot},
+        {"{traits}", facts.traits},   {"{relation}", facts.relation},
+        {"{country}", facts.country}, {"{reflected}", facts.language == Languages::English ? Reflect(AsSaid(question, facts.language)) : std::string()},
+        {"{said}", AsSaid(question, facts.language)},
+    };
+    // Statements are reflected back in each form in turn, so that two in a row never sound alike;
+    // the forms that reflect nothing are kept for when every reflecting one was said. The other
+    // intents take their first form not said yet.
+    std::vector<std::string> rotating;
+    std::vector<std::string> candidates;
+    for (const auto form : BuiltinReplies::Forms(intent, facts.language)) {
+        if (auto text = Fill(form, values)) {
+            const bool reflects = form.find("{said}") != std::string_view::npos ||
+                                  form.find("{reflected}") != std::string_view::npos;
+            (intent == BuiltinIntent::Statement && reflects ? rotating : candidates).push_back(std::move(*text));
+        }
+    }
+    if (!rotating.empty()) {
+        std::rotate(rotating.begin(), rotating.begin() + static_cast<std::ptrdiff_t>(facts.statements % rotating.size()),
+                    rotating.end());
+        candidates.insert(candidates.begin(), rotating.begin(), rotating.end());
+    }
+    if (candidates.empty()) {
+        candidates.push_back(*Fill(BuiltinReplies::Forms(BuiltinIntent::OpenQuestion, facts.language).front(), values));
+    }
+    for (const auto& candidate : candidates) {
+        if (!SaidBefore(facts, candidate, false)) {
+            return candidate;
+        }
+    }
+    // Every form was said already: a form carried on with one follow-up, then with two, the first
+    // combination not said yet. That outlasts the history the app sends (ten questions at most).
+    const auto& followUps = BuiltinReplies::FollowUps(facts.language);
+    for (const auto& candidate : candidates) {
+        for (const auto followUp : followUps) {
+            const std::string text = candidate + std::string(followUp);
+            if (!SaidBefore(facts, text, true)) {
+                return text;
+            }
+        }
+    }
+    for (const auto& candidate : candidates) {
+        for (const auto first : followUps) {
+            for (const auto second : followUps) {
+                const std::string text = candidate + std::string(first) + std::string(second);
+                if (first != second && !SaidBefore(facts, text, true)) {
+                    return text;
+                }
+            }
+        }
+    }
+    return candidates.front();
+}
+
+// A statement's feeling: happy when it speaks of something good, neutral otherwise.
+ResponseFeeling FeelingFor(BuiltinIntent intent, const std::string& question)
+{
+    if (intent != BuiltinIntent::Statement) {
+        return BuiltinReplies::FeelingOf(intent);
+    }
+    static const std::array<std::string_view, 24> good{
+        " nice ", " good ", " great ", " wonderful ", " happy ", " beautiful ", " fun ", " amazing ",
+        " frumos ", " frumoasa ", " bine ", " minunat ", " fericit ", " fericita ", " grozav ", " super ",
+        " bueno ", " buen ", " genial ", " bonito ", " bonita ", " feliz ", " maravilloso ", " estupendo "};
+    const std::string words = BuiltinIntentClassifier::Normalize(question);
+    for (const auto word : good) {
+        if (words.find(word) != std::string::npos) {
+            return ResponseFeeling::Happy;
+        }
+    }
+    return ResponseFeeling::Neutral;
+}
+
 } // namespace
 
 Languages BuiltinChatResponder::DetectLanguage(const ChatRequest& request)
@@ -337,27 +473,24 @@ std::int32_t BuiltinChatResponder::CountTokens(std::string_view text)
     return Clamp(tokens);
 }
 
-ChatResponse BuiltinChatResponder::Respond(const ChatRequest& request)
+ChatResponse BuiltinChatResponder::Respond(const ChatRequest& request, const ChatContext& context)
 {
     const Languages language = DetectLanguage(request);
-    const Replies& replies = RepliesFor(language);
     const std::string player = PlayerName(request);
     const std::string question = Question(request, player);
-    const ResponseFeeling feeling = ChooseFeeling(question);
+    const BuiltinIntent intent = BuiltinIntentClassifier::Classify(question);
+    const ResponseFeeling feeling = FeelingFor(intent, question);
+    const Facts facts = GatherFacts(request, context, language, player);
 
-    std::string reply(replies.byFeeling[static_cast<std::size_t>(feeling)]);
-    if (player.empty()) {
-        ReplaceAll(reply, ", {player}", "");
-    }
-    ReplaceAll(reply, "{player}", player);
+    std::string reply = Compose(intent, facts, question);
     const std::string& quoted = request.quotedName;
     if (!quoted.empty() && quoted != "None" && quoted != "No Custumization") {
-        std::string quote(replies.quote);
+        std::string quote(BuiltinReplies::QuoteForm(language));
         ReplaceAll(quote, "{quoted}", quoted);
         reply += quote;
     }
     // What a model would run on with if nothing stopped it: the player's next line.
-    const std::string generated = reply + "\n" + player + ": " + std::string(replies.continuation);
+    const std::string generated = reply + "\n" + player + ": " + std::string(BuiltinReplies::Continuation(language));
 
     ChatResponse response;
     response.content = CutAtStop(generated, request.stop);

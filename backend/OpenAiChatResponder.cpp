@@ -91,7 +91,7 @@ OpenAiChatResponder::Completion OpenAiChatResponder::Complete(const std::vector<
     return completion;
 }
 
-ChatResponse OpenAiChatResponder::Respond(const ChatRequest& request)
+ChatResponse OpenAiChatResponder::Respond(const ChatRequest& request, const ChatContext& /*context*/)
 {
     const Completion answer = Complete(request.chatMessages, request.stop, options_.maxTokens, options_.temperature);
     ChatResponse response;

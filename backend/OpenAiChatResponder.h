@@ -26,7 +26,8 @@ public:
     // Throws BackendError for a URL the client refuses (see UpstreamHttpClient).
     explicit OpenAiChatResponder(const BackendOptions::OpenAi& options);
 
-    ChatResponse Respond(const ChatRequest& request) override;
+    using ChatResponder::Respond;
+    ChatResponse Respond(const ChatRequest& request, const ChatContext& context) override;
 
 private:
     struct Completion {

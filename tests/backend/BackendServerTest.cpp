@@ -20,6 +20,7 @@ namespace companion::testing {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 httplib::Result Send(httplib::Client& client, const std::string& method, const std::string& path,
@@ -449,6 +450,28 @@ TEST_F(BackendServerTest, ChatAnswerParsesWithTheAppsRecords)
     EXPECT_GT(response.usage.total_tokens, response.usage.prompt_tokens);
 }
 
+TEST_F(BackendServerTest, ChatSpeaksOfTheTraitsAndRelationOfThePlayersStoredProfileOnly)
+{
+    const SignedIn player = SignIn();
+    const SignedIn other = SignIn();
+    Save(player, "_playerBotConfiguration",
+         R"({"BotName":"Max","PlayerName":"Ana","RelationDesc_loc":"Best friend","ChoosenBotTraits_loc":["Funny","Kind"]})");
+    const auto ask = [&](const SignedIn& who, const std::string& question) {
+        auto client = Client();
+        const auto answer = client.Post("/OpenAiChat", Bearer(who.accessToken),
+                                        Json::Write(MakeAppChatRequest({.question = question})), "application/json");
+        EXPECT_TRUE(answer && answer->status == 200);
+        return answer ? Json::Read<ChatResponse>(answer->body).content : std::string();
+    };
+    EXPECT_THAT(ask(player, "Who are you?"), HasSubstr("I am Max, and I would say I am funny and kind."));
+    EXPECT_THAT(ask(player, "What are we?"), HasSubstr("Best friend"));
+    // Another player's profile never reaches this player's answers.
+    EXPECT_THAT(ask(other, "Who are you?"), Not(HasSubstr("funny")));
+    // A stored value that is not a profile is no context.
+    Save(player, "_playerBotConfiguration", "not json");
+    EXPECT_THAT(ask(player, "Who are you?"), Not(HasSubstr("funny")));
+}
+
 TEST_F(BackendServerTest, SignInWithCodeAnswersAClearError)
 {
     auto client = Client();
@@ -479,6 +502,17 @@ TEST_F(BackendServerTest, GeolocationAndProbeNeedNoToken)
     ASSERT_TRUE(probe);
     EXPECT_EQ(probe->status, 200);
     EXPECT_TRUE(ParseJson(probe->body).is_object());
+}
+
+TEST_F(BackendServerTest, WithNoCountryConfiguredTheLocationIsUnknown)
+{
+    auto client = Client();
+    const auto geo = client.Get("/json");
+    ASSERT_TRUE(geo);
+    EXPECT_EQ(geo->status, 200);
+    const auto answer = Json::Read<GeoData>(geo->body);
+    EXPECT_EQ(answer.status, "fail");
+    EXPECT_TRUE(answer.country.empty());
 }
 
 TEST_F(BackendServerTest, UnknownRoutesAnswerAJson404)

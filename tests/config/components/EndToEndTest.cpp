@@ -41,6 +41,8 @@ protected:
         BackendOptions backendOptions;
         backendOptions.databasePath = directory.Path() / "backend.db";
         backendOptions.threadCount = 4;
+        // A deployment that names its users' location.
+        backendOptions.geo = {"Romania", "RO", "Europe/Bucharest"};
         const int port = backend.Start(backendOptions);
         const std::string base = "http://127.0.0.1:" + std::to_string(port);
 
