@@ -1,7 +1,7 @@
 #pragma once
 // Picks the speech engine by the configured region: each region name maps to the factory of one
-// engine ("local" to the on-device espeak-ng engine in the embedded default; a cloud engine's
-// regions to its factory once one exists). The region comes from the backend configuration, so an
+// engine ("local" to the on-device espeak-ng engine in the embedded default; every other region to the cloud engine, which
+// checks the region name itself). The region comes from the backend configuration, so an
 // unknown one is outside input: it is refused with std::runtime_error naming the region, never
 // guessed.
 //
@@ -20,11 +20,14 @@ class RegionalSpeechSynthesizerFactory final : public SpeechSynthesizerFactory {
 public:
     // The factory must outlive this one. A second factory for a region replaces the first.
     void Register(std::string region, SpeechSynthesizerFactory& factory);
+    // The engine of every region that none was registered for.
+    void RegisterOtherRegions(SpeechSynthesizerFactory& factory) { otherRegions_ = &factory; }
 
     std::unique_ptr<SpeechSynthesizer> Create(const SpeechConfig& config) override;
 
 private:
     std::map<std::string, SpeechSynthesizerFactory*, std::less<>> byRegion_;
+    SpeechSynthesizerFactory* otherRegions_ = nullptr;
 };
 
 }  // namespace companion

@@ -1,0 +1,517 @@
+#include "adapters/cloudspeech/CloudSpeechRecognizer.h"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <utility>
+#include <vector>
+
+#include "adapters/cloudspeech/CloudSpeechEndpoints.h"
+#include "adapters/cloudspeech/CloudSpeechError.h"
+#include "adapters/cloudspeech/CloudSpeechTransfer.h"
+#include "adapters/cloudspeech/VoiceActivityDetector.h"
+#include "platform/async/TaskCompletionSource.h"
+#include "platform/log/Log.h"
+
+namespace companion {
+
+namespace {
+
+constexpr std::int32_t Rate = 16000;
+constexpr std::size_t FrameBytes = VoiceActivityDetector::FrameSamples * 2;
+// Audio kept from before the detected start of speech, so its first sound is not cut.
+constexpr std::size_t PrerollFrames = 15;
+
+std::chrono::nanoseconds SamplesToTime(std::int64_t samples) {
+    return std::chrono::nanoseconds(samples * 1'000'000'000 / Rate);
+}
+
+std::string NextSessionId() {
+    static std::atomic<std::uint64_t> last{0};
+    return "cloudspeech-" + std::to_string(last.fetch_add(1, std::memory_order_relaxed) + 1);
+}
+
+std::string ProfanityName(ProfanityOption option) {
+    switch (option) {
+        case ProfanityOption::Removed: return "removed";
+        case ProfanityOption::Raw: return "raw";
+        case ProfanityOption::Masked: break;
+    }
+    return "masked";
+}
+
+std::string Escape(const std::string& text) {
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char c : text) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+            c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += Hex[c >> 4];
+            out += Hex[c & 15];
+        }
+    }
+    return out;
+}
+
+void PutLe(std::string& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// A RIFF/WAVE header for 16 kHz 16-bit mono PCM; an unknown length is written as the largest one,
+// as streaming writers do.
+std::string WavHeader(std::optional<std::uint32_t> dataBytes) {
+    const std::uint32_t data = dataBytes.value_or(0xFFFFFFFFu - 36u);
+    std::string header = "RIFF";
+    PutLe(header, data + 36u, 4);
+    header += "WAVEfmt ";
+    PutLe(header, 16, 4);
+    PutLe(header, 1, 2);   // PCM
+    PutLe(header, 1, 2);   // mono
+    PutLe(header, Rate, 4);
+    PutLe(header, Rate * 2, 4);
+    PutLe(header, 2, 2);
+    PutLe(header, 16, 2);
+    header += "data";
+    PutLe(header, data, 4);
+    return header;
+}
+
+struct Answer {
+    ResultReason reason = ResultReason::NoMatch;
+    std::string text;
+};
+
+// The recognition answer in its detailed or simple form; nothing when it is not one.
+std::optional<Answer> ReadAnswer(const std::string& body, std::string& problem) {
+    const auto json = nlohmann::json::parse(body, nullptr, false);
+    if (!json.is_object() || !json.contains("RecognitionStatus") || !json["RecognitionStatus"].is_string()) {
+        problem = "The speech service's answer is not a recognition result.";
+        return std::nullopt;
+    }
+    const std::string status = json["RecognitionStatus"].get<std::string>();
+    if (status == "Success") {
+        std::string text;
+        if (json.contains("NBest") && json["NBest"].is_array() && !json["NBest"].empty() &&
+            json["NBest"][0].is_object() && json["NBest"][0].contains("Display") && json["NBest"][0]["Display"].is_string()) {
+            text = json["NBest"][0]["Display"].get<std::string>();
+        } else if (json.contains("DisplayText") && json["DisplayText"].is_string()) {
+            text = json["DisplayText"].get<std::string>();
+        }
+        return Answer{text.empty() ? ResultReason::NoMatch : ResultReason::RecognizedSpeech, text};
+    }
+    if (status == "NoMatch" || status == "InitialSilenceTimeout" || status == "BabbleTimeout") return Answer{};
+    problem = "The speech service could not recognise the audio (" + status + ").";
+    return std::nullopt;
+}
+
+}  // namespace
+
+class CloudSpeechRecognizer::Core {
+public:
+    Core(SpeechRecognizer& owner, const SpeechConfig& config, CloudSpeechOptions options,
+         std::shared_ptr<PushAudioInputStream> stream)
+        : owner_(&owner),
+          url_(CloudSpeechEndpoints::Recognition(config.Region, options) +
+               "?language=" + Escape(config.SpeechRecognitionLanguage.empty() ? "en-US" : config.SpeechRecognitionLanguage) +
+               "&format=detailed&profanity=" + ProfanityName(config.Profanity)),
+          key_(config.SubscriptionKey),
+          options_(std::move(options)),
+          stream_(std::move(stream)) {}
+
+    Task<void> Start() {
+        std::unique_lock lock(mutex_);
+        if (quit_ || (running_ && !session_.stop_requested() && !startPending_)) return Task<void>::FromResult();
+        TaskCompletionSource<void> started;
+        auto task = started.GetTask();
+        startWaiters_.push_back(started);
+        startPending_ = true;
+        lock.unlock();
+        changed_.notify_all();
+        return task;
+    }
+
+    Task<void> Stop() {
+        std::vector<TaskCompletionSource<void>> abandoned;
+        std::unique_lock lock(mutex_);
+        if (startPending_) {
+            startPending_ = false;
+            abandoned.swap(startWaiters_);
+        }
+        if (!running_) {
+            lock.unlock();
+            for (auto& waiter : abandoned) waiter.TrySetResult();
+            return Task<void>::FromResult();
+        }
+        TaskCompletionSource<void> stopped;
+        auto task = stopped.GetTask();
+        stopWaiters_.push_back(stopped);
+        session_.request_stop();
+        lock.unlock();
+        for (auto& waiter : abandoned) waiter.TrySetResult();
+        return task;
+    }
+
+    void Quit() {
+        {
+            std::lock_guard lock(mutex_);
+            owner_ = nullptr;
+            quit_ = true;
+            session_.request_stop();
+        }
+        changed_.notify_all();
+    }
+
+    void Run() {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            changed_.wait(lock, [this] { return quit_ || startPending_; });
+            if (quit_) break;
+            startPending_ = false;
+            running_ = true;
+            session_ = std::stop_source();
+            const std::stop_token stop = session_.get_token();
+            auto started = std::exchange(startWaiters_, {});
+            lock.unlock();
+
+            sessionId_ = NextSessionId();
+            sessionSamples_ = 0;
+            Raise([this](SpeechRecognizer& owner) { owner.SessionStarted.Raise(SessionEventArgs{sessionId_}); });
+            for (auto& waiter : started) waiter.TrySetResult();
+            try {
+                RunSession(stop);
+            } catch (const std::exception& error) {
+                RaiseError(CancellationErrorCode::RuntimeError, error.what());
+            }
+
+            lock.lock();
+            running_ = false;
+            auto stopped = std::exchange(stopWaiters_, {});
+            lock.unlock();
+            Raise([this](SpeechRecognizer& owner) { owner.SessionStopped.Raise(SessionEventArgs{sessionId_}); });
+            for (auto& waiter : stopped) waiter.TrySetResult();
+            lock.lock();
+        }
+        auto started = std::exchange(startWaiters_, {});
+        auto stopped = std::exchange(stopWaiters_, {});
+        lock.unlock();
+        for (auto& waiter : started) waiter.TrySetResult();
+        for (auto& waiter : stopped) waiter.TrySetResult();
+    }
+
+private:
+    enum class FrameSource { Frame, Stopped, EndOfStream };
+
+    void RunSession(const std::stop_token& stop) {
+        const AudioStreamFormat format = stream_->Format();
+        if (format.SamplesPerSecond != Rate || format.BitsPerSample != 16 || format.Channels < 1) {
+            RaiseError(CancellationErrorCode::BadRequest,
+                       "The speech service recognises 16000 Hz 16-bit PCM; the stream declares " +
+                           std::to_string(format.SamplesPerSecond) + " Hz, " + std::to_string(format.BitsPerSample) +
+                           "-bit, " + std::to_string(format.Channels) + " channel(s).");
+            return;
+        }
+        channels_ = format.Channels;
+        vad_.Reset();
+        preroll_.clear();
+        pending_.clear();
+        while (true) {
+            std::vector<std::int16_t> frame;
+            const FrameSource source = NextFrame(stop, frame);
+            if (source != FrameSource::Frame) {
+                if (source == FrameSource::EndOfStream) RaiseEndOfStream();
+                return;
+            }
+            sessionSamples_ += VoiceActivityDetector::FrameSamples;
+            preroll_.push_back(frame);
+            if (preroll_.size() > PrerollFrames) preroll_.pop_front();
+            if (vad_.Process(frame) != VoiceActivityDetector::Change::SpeechStarted) continue;
+
+            const auto end = RecognizeUtterance(stop);
+            if (end == UtteranceEnd::Failed) return;
+            if (end == UtteranceEnd::EndOfStream) {
+                RaiseEndOfStream();
+                return;
+            }
+            if (end == UtteranceEnd::Stopped) return;
+        }
+    }
+
+    // One frame of mono samples; what was written before a stop is still read.
+    FrameSource NextFrame(const std::stop_token& stop, std::vector<std::int16_t>& frame) {
+        const std::size_t frameBytes = FrameBytes * static_cast<std::size_t>(channels_);
+        std::array<std::uint8_t, 4096> bytes{};
+        while (pending_.size() < frameBytes) {
+            std::size_t count = 0;
+            if (stop.stop_requested()) {
+                count = stream_->ReadAvailable(std::span<std::uint8_t>(bytes.data(), bytes.size()));
+                if (count == 0) return FrameSource::Stopped;
+            } else {
+                count = stream_->Read(std::span<std::uint8_t>(bytes.data(), bytes.size()), stop);
+                if (count == 0) {
+                    if (stop.stop_requested()) continue;
+                    return FrameSource::EndOfStream;
+                }
+            }
+            pending_.insert(pending_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(count));
+        }
+        frame.resize(VoiceActivityDetector::FrameSamples);
+        for (std::size_t i = 0; i < frame.size(); ++i) {
+            std::int32_t sum = 0;
+            for (std::int32_t channel = 0; channel < channels_; ++channel) {
+                const std::size_t at = (i * static_cast<std::size_t>(channels_) + static_cast<std::size_t>(channel)) * 2;
+                sum += static_cast<std::int16_t>(static_cast<std::uint16_t>(pending_[at] | (pending_[at + 1] << 8)));
+            }
+            frame[i] = static_cast<std::int16_t>(sum / channels_);
+        }
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(frameBytes));
+        return FrameSource::Frame;
+    }
+
+    enum class UtteranceEnd { SpeechEnded, Stopped, EndOfStream, Failed };
+
+    static void Append(std::string& out, const std::vector<std::int16_t>& frame) {
+        for (const std::int16_t sample : frame) {
+            out += static_cast<char>(static_cast<std::uint16_t>(sample) & 0xFF);
+            out += static_cast<char>((static_cast<std::uint16_t>(sample) >> 8) & 0xFF);
+        }
+    }
+
+    CloudSpeechTransfer::Request BaseRequest() const {
+        CloudSpeechTransfer::Request request;
+        request.url = url_;
+        request.headers = {{"Ocp-Apim-Subscription-Key", key_},
+                           {"Content-Type", "audio/wav; codecs=audio/pcm; samplerate=16000"},
+                           {"Accept", "application/json"},
+                           {"User-Agent", options_.UserAgent}};
+        request.connectTimeout = options_.ConnectTimeout;
+        request.answerTimeout = options_.RequestTimeout;
+        return request;
+    }
+
+    UtteranceEnd RecognizeUtterance(const std::stop_token& stop) {
+        const std::int64_t start =
+            sessionSamples_ - static_cast<std::int64_t>(preroll_.size()) * VoiceActivityDetector::FrameSamples;
+        Raise([this, start](SpeechRecognizer& owner) {
+            owner.SpeechStartDetected.Raise(RecognitionEventArgs{sessionId_, SamplesToTime(start)});
+        });
+
+        // What is sent: the header, the pre-roll, then each frame as it is read.
+        std::string outgoing = WavHeader(std::nullopt);
+        std::string utterance;  // the samples so far, for partial hypotheses
+        for (const auto& frame : preroll_) Append(utterance, frame);
+        outgoing += utterance;
+        preroll_.clear();
+        std::size_t sent = 0;
+        std::int64_t samplesAtLastPartial = 0;
+        UtteranceEnd end = UtteranceEnd::SpeechEnded;
+        bool bodyDone = false;
+        Partial partial;
+        std::string lastHypothesis;
+
+        auto source = [&](std::span<char> buffer) -> std::size_t {
+            while (sent == outgoing.size() && !bodyDone) {
+                outgoing.clear();
+                sent = 0;
+                RaisePartialIfNew(partial, lastHypothesis, start);
+                std::vector<std::int16_t> frame;
+                const FrameSource next = NextFrame(stop, frame);
+                if (next != FrameSource::Frame) {
+                    end = next == FrameSource::Stopped ? UtteranceEnd::Stopped : UtteranceEnd::EndOfStream;
+                    bodyDone = true;
+                    break;
+                }
+                sessionSamples_ += VoiceActivityDetector::FrameSamples;
+                Append(outgoing, frame);
+                Append(utterance, frame);
+                if (vad_.Process(frame) == VoiceActivityDetector::Change::SpeechEnded) bodyDone = true;
+                const auto utteranceSamples = static_cast<std::int64_t>(utterance.size() / 2);
+                if (!bodyDone && SamplesToTime(utteranceSamples - samplesAtLastPartial) >= options_.PartialInterval) {
+                    samplesAtLastPartial = utteranceSamples;
+                    partial.Send(BaseRequest(), WavHeader(static_cast<std::uint32_t>(utterance.size())) + utterance,
+                                 SamplesToTime(utteranceSamples));
+                }
+            }
+            const std::size_t count = std::min(buffer.size(), outgoing.size() - sent);
+            std::copy_n(outgoing.data() + sent, count, buffer.data());
+            sent += count;
+            return count;
+        };
+
+        auto request = BaseRequest();
+        request.source = source;
+        const auto quitting = [this] {
+            std::lock_guard lock(mutex_);
+            return quit_;
+        };
+        const auto result = CloudSpeechTransfer::Perform(request, quitting);
+        partial.Cancel();
+        vad_.Reset();
+        const std::int64_t duration = static_cast<std::int64_t>(utterance.size() / 2);
+
+        if (const auto error = CloudSpeechError::Of(result)) {
+            if (result.failure != CloudSpeechTransfer::Failure::Cancelled) RaiseError(error->code, error->details);
+            return UtteranceEnd::Failed;
+        }
+        std::string problem;
+        const auto answer = ReadAnswer(result.body, problem);
+        if (!answer) {
+            RaiseError(CancellationErrorCode::ServiceError, problem);
+            return UtteranceEnd::Failed;
+        }
+        const SpeechRecognitionResult recognized{answer->reason, answer->text, SamplesToTime(start),
+                                                 SamplesToTime(duration)};
+        Raise([this, &recognized](SpeechRecognizer& owner) {
+            owner.Recognized.Raise(SpeechRecognitionEventArgs{sessionId_, recognized});
+        });
+        Raise([this](SpeechRecognizer& owner) {
+            owner.SpeechEndDetected.Raise(RecognitionEventArgs{sessionId_, SamplesToTime(sessionSamples_)});
+        });
+        return end;
+    }
+
+    // A side request for the hypothesis of the utterance so far; at most one runs at a time, and a
+    // newer one waits until it is done.
+    class Partial {
+    public:
+        ~Partial() { Cancel(); }
+
+        void Send(CloudSpeechTransfer::Request request, std::string wav, std::chrono::nanoseconds duration) {
+            {
+                std::lock_guard lock(mutex_);
+                if (busy_) return;
+                busy_ = true;
+            }
+            if (thread_.joinable()) thread_.join();
+            request.body = std::move(wav);
+            thread_ = std::thread([this, request = std::move(request), duration] {
+                const auto result = CloudSpeechTransfer::Perform(request, [this] { return cancelled_.load(); });
+                std::string problem;
+                std::optional<Answer> answer;
+                if (!CloudSpeechError::Of(result)) answer = ReadAnswer(result.body, problem);
+                std::lock_guard lock(mutex_);
+                if (answer && answer->reason == ResultReason::RecognizedSpeech) {
+                    text_ = answer->text;
+                    duration_ = duration;
+                }
+                busy_ = false;
+            });
+        }
+
+        // The newest hypothesis, once.
+        std::optional<std::pair<std::string, std::chrono::nanoseconds>> Take() {
+            std::lock_guard lock(mutex_);
+            if (!text_) return std::nullopt;
+            auto taken = std::make_pair(std::move(*text_), duration_);
+            text_.reset();
+            return taken;
+        }
+
+        void Cancel() {
+            cancelled_.store(true);
+            if (thread_.joinable()) thread_.join();
+        }
+
+    private:
+        std::mutex mutex_;
+        bool busy_ = false;                 // guarded by mutex_
+        std::optional<std::string> text_;   // guarded by mutex_
+        std::chrono::nanoseconds duration_{0};  // guarded by mutex_
+        std::atomic<bool> cancelled_{false};
+        std::thread thread_;
+    };
+
+    void RaisePartialIfNew(Partial& partial, std::string& last, std::int64_t start) {
+        auto hypothesis = partial.Take();
+        if (!hypothesis || hypothesis->first == last) return;
+        last = hypothesis->first;
+        const SpeechRecognitionResult result{ResultReason::RecognizingSpeech, last, SamplesToTime(start),
+                                             hypothesis->second};
+        Raise([this, &result](SpeechRecognizer& owner) {
+            owner.Recognizing.Raise(SpeechRecognitionEventArgs{sessionId_, result});
+        });
+    }
+
+    void RaiseEndOfStream() {
+        Raise([this](SpeechRecognizer& owner) {
+            owner.Canceled.Raise(SpeechRecognitionCanceledEventArgs{sessionId_, CancellationReason::EndOfStream,
+                                                                     CancellationErrorCode::NoError, {}});
+        });
+    }
+
+    void RaiseError(CancellationErrorCode code, const std::string& details) {
+        Raise([this, code, &details](SpeechRecognizer& owner) {
+            owner.Canceled.Raise(SpeechRecognitionCanceledEventArgs{sessionId_, CancellationReason::Error, code, details});
+        });
+    }
+
+    template <class Raising>
+    void Raise(Raising raising) {
+        SpeechRecognizer* owner = nullptr;
+        {
+            std::lock_guard lock(mutex_);
+            owner = owner_;
+        }
+        if (owner == nullptr) return;
+        try {
+            raising(*owner);
+        } catch (...) {
+            Log::UnhandledError(std::current_exception());
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    SpeechRecognizer* owner_;                               // guarded by mutex_
+    bool quit_ = false;                                     // guarded by mutex_
+    bool startPending_ = false;                             // guarded by mutex_
+    bool running_ = false;                                  // guarded by mutex_
+    std::stop_source session_;                              // guarded by mutex_
+    std::vector<TaskCompletionSource<void>> startWaiters_;  // guarded by mutex_
+    std::vector<TaskCompletionSource<void>> stopWaiters_;   // guarded by mutex_
+
+    const std::string url_;
+    const std::string key_;
+    const CloudSpeechOptions options_;
+    const std::shared_ptr<PushAudioInputStream> stream_;
+
+    // The thread's own.
+    std::string sessionId_;
+    std::int64_t sessionSamples_ = 0;
+    std::int32_t channels_ = 1;
+    VoiceActivityDetector vad_;
+    std::deque<std::vector<std::int16_t>> preroll_;
+    std::vector<std::uint8_t> pending_;
+};
+
+CloudSpeechRecognizer::CloudSpeechRecognizer(const SpeechConfig& config, CloudSpeechOptions options,
+                                             std::shared_ptr<PushAudioInputStream> stream)
+    : core_(std::make_shared<Core>(*this, config, std::move(options), std::move(stream))) {
+    thread_ = std::thread([core = core_] { core->Run(); });
+}
+
+CloudSpeechRecognizer::~CloudSpeechRecognizer() {
+    core_->Quit();
+    if (thread_.get_id() == std::this_thread::get_id()) {
+        thread_.detach();
+    } else {
+        thread_.join();
+    }
+}
+
+Task<void> CloudSpeechRecognizer::StartContinuousRecognitionAsync() { return core_->Start(); }
+
+Task<void> CloudSpeechRecognizer::StopContinuousRecognitionAsync() { return core_->Stop(); }
+
+}  // namespace companion

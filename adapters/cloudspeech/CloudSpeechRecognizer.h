@@ -1,0 +1,46 @@
+#pragma once
+// Continuous recognition through the speech service's short-audio REST interface. The service takes
+// one utterance per request, so the recognizer finds the utterances itself: its thread reads the
+// push stream in 20 ms frames and a VoiceActivityDetector finds where speech starts and ends. At the
+// start of speech (SpeechStartDetected) it opens a POST to the region's recognition address
+// (?language=..&format=detailed&profanity=..) and sends the utterance as it is spoken, as 16 kHz
+// 16-bit mono WAV in chunked transfer encoding, starting 300 ms before the detected start. At the
+// end of speech, at a stop or at the end of a closed stream it ends the body and gives the answer
+// as the utterance's one Recognized event (NoMatch when the service heard no words), then
+// SpeechEndDetected. While an utterance grows, the audio so far is sent on the side once a second
+// for a partial hypothesis, given as Recognizing while the utterance lasts.
+// A failed exchange gives Canceled with reason Error and the code and details of CloudSpeechError,
+// and ends the session; the end of a closed stream gives Canceled with reason EndOfStream.
+//
+// Thread rules: as for every SpeechRecognizer (platform/speech/recognition/SpeechRecognizer.h). The
+// thread's state lives apart from this object, so the recognizer may be destroyed from one of its
+// own handlers. The key is held in memory only and never logged.
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "adapters/cloudspeech/CloudSpeechOptions.h"
+#include "platform/speech/SpeechConfig.h"
+#include "platform/speech/recognition/PushAudioInputStream.h"
+#include "platform/speech/recognition/SpeechRecognizer.h"
+
+namespace companion {
+
+class CloudSpeechRecognizer final : public SpeechRecognizer {
+public:
+    // Throws std::invalid_argument for a region that is not a region name.
+    CloudSpeechRecognizer(const SpeechConfig& config, CloudSpeechOptions options,
+                          std::shared_ptr<PushAudioInputStream> stream);
+    ~CloudSpeechRecognizer() override;
+
+    Task<void> StartContinuousRecognitionAsync() override;
+    Task<void> StopContinuousRecognitionAsync() override;
+
+private:
+    class Core;
+    std::shared_ptr<Core> core_;
+    std::thread thread_;
+};
+
+}  // namespace companion

@@ -1,0 +1,114 @@
+#include "adapters/cloudspeech/CloudSpeechSynthesizer.h"
+
+#include <utility>
+#include <vector>
+
+#include "adapters/cloudspeech/CloudSpeechEndpoints.h"
+#include "adapters/cloudspeech/CloudSpeechError.h"
+#include "adapters/cloudspeech/CloudSpeechTransfer.h"
+
+namespace companion {
+
+namespace {
+
+SpeechSynthesisResult Cancelled(CancellationReason reason, CancellationErrorCode code, std::string details) {
+    return SpeechSynthesisResult::Canceled(SpeechSynthesisCancellationDetails{reason, code, std::move(details)});
+}
+
+bool IsRiffWave(const std::string& body) {
+    return body.size() >= 12 && body.compare(0, 4, "RIFF") == 0 && body.compare(8, 4, "WAVE") == 0;
+}
+
+}  // namespace
+
+CloudSpeechSynthesizer::CloudSpeechSynthesizer(const SpeechConfig& config, CloudSpeechOptions options)
+    : url_(CloudSpeechEndpoints::Synthesis(config.Region, options)),
+      key_(config.SubscriptionKey),
+      options_(std::move(options)) {
+    thread_ = std::thread([this] { Run(); });
+}
+
+CloudSpeechSynthesizer::~CloudSpeechSynthesizer() {
+    generation_.fetch_add(1, std::memory_order_acq_rel);
+    {
+        std::lock_guard lock(mutex_);
+        quit_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
+
+Task<SpeechSynthesisResult> CloudSpeechSynthesizer::SpeakSsmlAsync(std::string ssml) {
+    Job job;
+    job.ssml = std::move(ssml);
+    job.generation = generation_.load(std::memory_order_acquire);
+    auto task = job.result.GetTask();
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(job));
+    }
+    changed_.notify_all();
+    return task;
+}
+
+Task<void> CloudSpeechSynthesizer::StopSpeakingAsync() {
+    generation_.fetch_add(1, std::memory_order_acq_rel);
+    // Queued behind every synthesis asked for so far, so it completes once they all have ended.
+    Job marker;
+    marker.isStop = true;
+    auto task = marker.stopped.GetTask();
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(marker));
+    }
+    changed_.notify_all();
+    return task;
+}
+
+void CloudSpeechSynthesizer::Run() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+        changed_.wait(lock, [this] { return quit_ || !jobs_.empty(); });
+        if (jobs_.empty()) break;
+        Job job = std::move(jobs_.front());
+        jobs_.pop_front();
+        const bool quitting = quit_;
+        lock.unlock();
+        if (job.isStop) {
+            job.stopped.TrySetResult();
+        } else if (quitting) {
+            job.result.TrySetResult(Cancelled(CancellationReason::CancelledByUser, CancellationErrorCode::NoError, {}));
+        } else {
+            job.result.TrySetResult(Synthesize(job.ssml, job.generation));
+        }
+        lock.lock();
+    }
+}
+
+SpeechSynthesisResult CloudSpeechSynthesizer::Synthesize(const std::string& ssml, std::uint64_t generation) {
+    const auto stopped = [this, generation] { return generation_.load(std::memory_order_acquire) != generation; };
+    if (stopped()) return Cancelled(CancellationReason::CancelledByUser, CancellationErrorCode::NoError, {});
+
+    CloudSpeechTransfer::Request request;
+    request.url = url_;
+    request.headers = {{"Ocp-Apim-Subscription-Key", key_},
+                       {"Content-Type", "application/ssml+xml"},
+                       {"X-Microsoft-OutputFormat", "riff-24khz-16bit-mono-pcm"},
+                       {"User-Agent", options_.UserAgent}};
+    request.body = ssml;
+    request.connectTimeout = options_.ConnectTimeout;
+    request.answerTimeout = options_.RequestTimeout;
+    auto result = CloudSpeechTransfer::Perform(request, stopped);
+
+    if (stopped()) return Cancelled(CancellationReason::CancelledByUser, CancellationErrorCode::NoError, {});
+    if (const auto error = CloudSpeechError::Of(result)) {
+        return Cancelled(CancellationReason::Error, error->code, error->details);
+    }
+    if (!IsRiffWave(result.body)) {
+        return Cancelled(CancellationReason::Error, CancellationErrorCode::ServiceError,
+                         "The speech service's answer is not a RIFF/WAVE file.");
+    }
+    return SpeechSynthesisResult::Completed(std::vector<std::uint8_t>(result.body.begin(), result.body.end()));
+}
+
+}  // namespace companion

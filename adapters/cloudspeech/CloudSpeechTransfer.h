@@ -1,0 +1,49 @@
+#pragma once
+// One blocking HTTP exchange with the speech service on libcurl: a POST whose body is either given
+// whole or pulled piece by piece from a source while it is sent (chunked transfer encoding, for the
+// audio of an utterance that is still being spoken). TLS verification stays on; redirects are not
+// followed. The answer's status, body and Retry-After header come back; a transport failure comes
+// back as a failure kind and curl's message. `cancelled` is asked while the exchange runs; true
+// aborts it.
+//
+// Thread rules: Perform blocks the calling thread; any number of threads may each run their own.
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace companion {
+
+class CloudSpeechTransfer {
+public:
+    enum class Failure { None, Timeout, Connection, Cancelled, Other };
+
+    struct Request {
+        std::string url;  // with its query, already encoded
+        std::vector<std::pair<std::string, std::string>> headers;
+        std::string body;
+        // When set, the body is pulled from it: it fills the span and returns how many bytes it
+        // wrote; 0 ends the body. It may block until audio is there.
+        std::function<std::size_t(std::span<char>)> source;
+        std::chrono::milliseconds connectTimeout{5000};
+        // Counted from the moment the whole body is sent.
+        std::chrono::milliseconds answerTimeout{15000};
+    };
+
+    struct Result {
+        Failure failure = Failure::None;
+        std::string error;  // curl's message for a failure
+        long status = 0;
+        std::string body;
+        std::optional<std::string> retryAfter;
+    };
+
+    static Result Perform(const Request& request, const std::function<bool()>& cancelled);
+};
+
+}  // namespace companion

@@ -1,0 +1,258 @@
+#include "adapters/cloudspeech/CloudSpeechRecognizer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "adapters/cloudspeech/CloudSpeechRecognizerFactory.h"
+#include "platform/speech/recognition/PushAudioInputStream.h"
+#include "tests/adapters/cloudspeech/CloudSpeechTestSupport.h"
+#include "tests/support/LoopbackHttpServer.h"
+
+namespace companion {
+namespace {
+
+using namespace std::chrono_literals;
+
+// 16 kHz 16-bit mono PCM: a tone stands for speech, zeros for silence.
+std::vector<std::uint8_t> Audio(std::chrono::milliseconds length, bool tone) {
+    const std::size_t samples = static_cast<std::size_t>(length.count()) * 16;
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(samples * 2);
+    for (std::size_t i = 0; i < samples; ++i) {
+        const auto value = tone ? static_cast<std::int16_t>(8000.0 * std::sin(2.0 * 3.14159265 * 440.0 * i / 16000.0)) : 0;
+        bytes.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(value) & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(value) >> 8));
+    }
+    return bytes;
+}
+
+// Every event, in order. Made before the recognizer, so it outlives the recognizer's thread.
+class Events {
+public:
+    void Attach(SpeechRecognizer& recognizer) {
+        subscriptions_.push_back(recognizer.SessionStarted.Subscribe([this](const SessionEventArgs&) { Add("SessionStarted"); }));
+        subscriptions_.push_back(recognizer.SessionStopped.Subscribe([this](const SessionEventArgs&) { Add("SessionStopped"); }));
+        subscriptions_.push_back(
+            recognizer.SpeechStartDetected.Subscribe([this](const RecognitionEventArgs&) { Add("SpeechStartDetected"); }));
+        subscriptions_.push_back(
+            recognizer.SpeechEndDetected.Subscribe([this](const RecognitionEventArgs&) { Add("SpeechEndDetected"); }));
+        subscriptions_.push_back(recognizer.Recognizing.Subscribe(
+            [this](const SpeechRecognitionEventArgs& e) { Add("Recognizing:" + e.Result.Text); }));
+        subscriptions_.push_back(recognizer.Recognized.Subscribe([this](const SpeechRecognitionEventArgs& e) {
+            Add(std::string(e.Result.Reason == ResultReason::NoMatch ? "NoMatch:" : "Recognized:") + e.Result.Text);
+        }));
+        subscriptions_.push_back(recognizer.Canceled.Subscribe([this](const SpeechRecognitionCanceledEventArgs& e) {
+            Add("Canceled:" + std::string(CancellationReasonName(e.Reason)) + ":" +
+                std::string(CancellationErrorCodeName(e.ErrorCode)));
+            std::lock_guard lock(mutex_);
+            details_ = e.ErrorDetails;
+        }));
+    }
+    bool WaitFor(const std::string& kind) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 20s, [&] { return Has(kind); });
+    }
+    bool Seen(const std::string& kind) {
+        std::lock_guard lock(mutex_);
+        return Has(kind);
+    }
+    // The kinds in order, partial hypotheses left out.
+    std::vector<std::string> Finals() {
+        std::lock_guard lock(mutex_);
+        std::vector<std::string> kinds;
+        for (const auto& kind : kinds_)
+            if (!kind.starts_with("Recognizing")) kinds.push_back(kind);
+        return kinds;
+    }
+    std::vector<std::string> All() {
+        std::lock_guard lock(mutex_);
+        return kinds_;
+    }
+    std::string Details() {
+        std::lock_guard lock(mutex_);
+        return details_;
+    }
+
+private:
+    bool Has(const std::string& kind) const {
+        for (const auto& seen : kinds_)
+            if (seen.starts_with(kind)) return true;
+        return false;
+    }
+    void Add(std::string kind) {
+        {
+            std::lock_guard lock(mutex_);
+            kinds_.push_back(std::move(kind));
+        }
+        changed_.notify_all();
+    }
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> kinds_;  // guarded by mutex_
+    std::string details_;             // guarded by mutex_
+    std::vector<Subscription> subscriptions_;
+};
+
+class CloudSpeechRecognizerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server.Handle("POST", "/speech/recognition/conversation/cognitiveservices/v1",
+                      [this](const LoopbackHttpServer::Request& request) {
+                          const bool whole = request.Header("Transfer-Encoding") != "chunked";
+                          if (whole) return Json("Success", "partial words");
+                          const int index = finals.fetch_add(1);
+                          return Json("Success", index == 0 ? "What is your name?" : "How are you?");
+                      });
+    }
+
+    static LoopbackHttpServer::Answer Json(const std::string& status, const std::string& display) {
+        return test::Reply(200,
+                           R"({"RecognitionStatus":")" + status +
+                               R"(","Offset":0,"Duration":1,"NBest":[{"Confidence":0.9,"Display":")" + display + R"("}]})",
+                           "application/json");
+    }
+
+    void Make(const std::string& language = "en-US") {
+        CloudSpeechOptions options;
+        options.BaseUrl = server.BaseUrl();
+        options.PartialInterval = 1000ms;
+        recognizer = CloudSpeechRecognizerFactory(options).Create(test::CloudConfig(language), AudioConfig::FromStreamInput(stream));
+        events.Attach(*recognizer);
+    }
+
+    void Write(std::chrono::milliseconds length, bool tone) { stream->Write(Audio(length, tone)); }
+
+    std::vector<LoopbackHttpServer::Request> Finals() const {
+        std::vector<LoopbackHttpServer::Request> finalRequests;
+        for (auto& request : server.Requests())
+            if (request.Header("Transfer-Encoding") == "chunked") finalRequests.push_back(request);
+        return finalRequests;
+    }
+
+    std::atomic<int> finals{0};
+    LoopbackHttpServer server;
+    Events events;
+    std::shared_ptr<PushAudioInputStream> stream = PushAudioInputStream::Create();
+    std::unique_ptr<SpeechRecognizer> recognizer;
+};
+
+TEST_F(CloudSpeechRecognizerTest, TwoUtterancesInOnePressGiveTheirEventsInOrder) {
+    Make();
+    test::Await(recognizer->StartContinuousRecognitionAsync());
+    Write(400ms, false);
+    Write(900ms, true);
+    Write(700ms, false);
+    Write(700ms, true);
+    Write(700ms, false);
+    stream->Close();
+    ASSERT_TRUE(events.WaitFor("Canceled"));
+    test::Await(recognizer->StopContinuousRecognitionAsync());
+
+    EXPECT_EQ(events.Finals(), (std::vector<std::string>{"SessionStarted", "SpeechStartDetected", "Recognized:What is your name?",
+                                                         "SpeechEndDetected", "SpeechStartDetected", "Recognized:How are you?",
+                                                         "SpeechEndDetected", "Canceled:EndOfStream:NoError",
+                                                         "SessionStopped"}));
+    const auto sent = Finals();
+    ASSERT_EQ(sent.size(), 2u);
+    for (const auto& request : sent) {
+        EXPECT_EQ(request.QueryValue("language"), "en-US");
+        EXPECT_EQ(request.QueryValue("format"), "detailed");
+        EXPECT_EQ(request.QueryValue("profanity"), "masked");
+        EXPECT_EQ(request.Header("Ocp-Apim-Subscription-Key"), test::TestKey);
+        EXPECT_EQ(request.Header("Content-Type"), "audio/wav; codecs=audio/pcm; samplerate=16000");
+        ASSERT_GT(request.body.size(), 44u);
+        EXPECT_EQ(request.body.substr(0, 4), "RIFF");
+        EXPECT_EQ(request.body.substr(8, 8), "WAVEfmt ");
+    }
+    // The first utterance: its 900 ms of speech with the pre-roll and the half second that ends it.
+    const double seconds = static_cast<double>(sent[0].body.size() - 44) / 32000.0;
+    EXPECT_GT(seconds, 1.2);
+    EXPECT_LT(seconds, 1.9);
+}
+
+TEST_F(CloudSpeechRecognizerTest, AGrowingUtteranceGivesPartialHypothesesBeforeItsResult) {
+    Make();
+    test::Await(recognizer->StartContinuousRecognitionAsync());
+    Write(200ms, false);
+    Write(1100ms, true);  // a partial request goes out one second into the utterance
+    // More speech arrives while the partial answer comes back: it is given as Recognizing.
+    for (int i = 0; i < 400 && !events.Seen("Recognizing"); ++i) {
+        Write(20ms, true);
+        if (!events.Seen("Recognizing")) std::this_thread::yield();
+        server.WaitForRequests(server.RequestCount() + 1, 5ms);
+    }
+    Write(700ms, false);
+    stream->Close();
+    ASSERT_TRUE(events.WaitFor("Canceled"));
+    const auto all = events.All();
+    const auto partial = std::find(all.begin(), all.end(), "Recognizing:partial words");
+    const auto final = std::find(all.begin(), all.end(), "Recognized:What is your name?");
+    ASSERT_NE(partial, all.end());
+    ASSERT_NE(final, all.end());
+    EXPECT_LT(partial, final);
+}
+
+TEST_F(CloudSpeechRecognizerTest, SpanishAndRomanianRequestsCarryTheirLanguage) {
+    for (const std::string language : {"es-ES", "ro-RO"}) {
+        SCOPED_TRACE(language);
+        finals = 0;
+        stream = PushAudioInputStream::Create();
+        Make(language);
+        test::Await(recognizer->StartContinuousRecognitionAsync());
+        Write(600ms, true);
+        Write(700ms, false);
+        ASSERT_TRUE(events.WaitFor("SpeechEndDetected"));
+        test::Await(recognizer->StopContinuousRecognitionAsync());
+        recognizer.reset();
+        const auto sent = Finals();
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back().QueryValue("language"), language);
+    }
+}
+
+TEST_F(CloudSpeechRecognizerTest, AReleaseMidUtteranceFinishesItBeforeTheStopCompletes) {
+    Make();
+    test::Await(recognizer->StartContinuousRecognitionAsync());
+    Write(300ms, false);
+    Write(800ms, true);  // no silence after it: the user let go while speaking
+    ASSERT_TRUE(events.WaitFor("SpeechStartDetected"));
+    test::Await(recognizer->StopContinuousRecognitionAsync());
+    // The stop's task completes after the session ended, so everything is there already.
+    EXPECT_EQ(events.Finals(), (std::vector<std::string>{"SessionStarted", "SpeechStartDetected", "Recognized:What is your name?",
+                                                         "SpeechEndDetected", "SessionStopped"}));
+}
+
+TEST_F(CloudSpeechRecognizerTest, AFailedAnswerIsACancellationWithItsCodeAndEndsTheSession) {
+    server.Handle("POST", "/speech/recognition/conversation/cognitiveservices/v1",
+                  [](const LoopbackHttpServer::Request&) { return test::Reply(401, "{}", "application/json"); });
+    Make();
+    test::Await(recognizer->StartContinuousRecognitionAsync());
+    Write(600ms, true);
+    Write(700ms, false);
+    ASSERT_TRUE(events.WaitFor("SessionStopped"));
+    EXPECT_EQ(events.Finals(), (std::vector<std::string>{"SessionStarted", "SpeechStartDetected",
+                                                         "Canceled:Error:AuthenticationFailure", "SessionStopped"}));
+    EXPECT_EQ(events.Details().find(test::TestKey), std::string::npos);
+}
+
+TEST_F(CloudSpeechRecognizerTest, AnUtteranceTheServiceHeardNothingInIsANoMatch) {
+    server.Handle("POST", "/speech/recognition/conversation/cognitiveservices/v1",
+                  [](const LoopbackHttpServer::Request&) { return Json("NoMatch", ""); });
+    Make();
+    test::Await(recognizer->StartContinuousRecognitionAsync());
+    Write(600ms, true);
+    Write(700ms, false);
+    ASSERT_TRUE(events.WaitFor("SpeechEndDetected"));
+    EXPECT_TRUE(events.Seen("NoMatch:"));
+}
+
+}  // namespace
+}  // namespace companion
