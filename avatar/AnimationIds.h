@@ -3,8 +3,12 @@
 // "BaseAnimations" (its hundreds digit names its group); NoArmsAnimations and NoHandsAnimations go
 // into the layer parameters "NoArmsAnimations" and "NoHandsAnimations". An animation id travels as
 // AnimationId: one value of any of these enumerations, tagged with its enumeration.
+// AnimationIdEntries<E>() lists an enumeration's values with their names in ascending order (the
+// labels of the animation test panel); AnimationIdName gives the name of one id.
 // Plain values and constant tables; safe from any thread.
 
+#include <array>
+#include <span>
 #include <string_view>
 #include <type_traits>
 #include <variant>
@@ -108,6 +112,159 @@ using AnimationId = std::variant<BaseAnimations, BaseAnimationsIdle, BaseAnimati
 // The number an id gives its parameter.
 constexpr int AnimationIdValue(const AnimationId& id) noexcept {
     return std::visit([](auto value) { return static_cast<int>(value); }, id);
+}
+
+// One value of an animation id enumeration with its name as written in the enumeration.
+template <class E>
+struct AnimationIdEntry {
+    E value;
+    std::string_view name;
+};
+
+template <class E>
+struct AnimationIdNames;
+
+template <>
+struct AnimationIdNames<BaseAnimations> {
+    static constexpr std::array<AnimationIdEntry<BaseAnimations>, 11> entries{{
+        AnimationIdEntry<BaseAnimations>{BaseAnimations::Generic, "Generic"},
+        AnimationIdEntry<BaseAnimations>{BaseAnimations::Angry, "Angry"},
+        AnimationIdEntry<BaseAnimations>{BaseAnimations::Brave, "Brave"},
+        AnimationIdEntry<BaseAnimations>{BaseAnimations::Calm, "Calm"},
+        AnimationIdEntry<BaseAnimations>{BaseAnimations::ConcernNotUsed, "ConcernNotUsed"},
+        AnimationIdEntry<BaseAnimations>{BaseAnimations::EnergeticA, "EnergeticA"},
+        AnimationIdEntry<BaseAnimations>{BaseAnimations::EnergeticB, "EnergeticB"},
+        AnimationIdEntry<BaseAnimations>{BaseAnimations::Pitiable, "Pitiable"},
+        AnimationIdEntry<BaseAnimations>{BaseAnimations::Surprised, "Surprised"},
+        AnimationIdEntry<BaseAnimations>{BaseAnimations::Waving, "Waving"},
+        AnimationIdEntry<BaseAnimations>{BaseAnimations::Walk, "Walk"},
+    }};
+};
+
+template <>
+struct AnimationIdNames<BaseAnimationsIdle> {
+    static constexpr std::array<AnimationIdEntry<BaseAnimationsIdle>, 9> entries{{
+        AnimationIdEntry<BaseAnimationsIdle>{BaseAnimationsIdle::Idle1, "Idle1"},
+        AnimationIdEntry<BaseAnimationsIdle>{BaseAnimationsIdle::IdleSittingGettingUp, "IdleSittingGettingUp"},
+        AnimationIdEntry<BaseAnimationsIdle>{BaseAnimationsIdle::Idle3ChangingPose, "Idle3ChangingPose"},
+        AnimationIdEntry<BaseAnimationsIdle>{BaseAnimationsIdle::Idle_Waiting_Leaning, "Idle_Waiting_Leaning"},
+        AnimationIdEntry<BaseAnimationsIdle>{BaseAnimationsIdle::Idle_Stand_Looking, "Idle_Stand_Looking"},
+        AnimationIdEntry<BaseAnimationsIdle>{BaseAnimationsIdle::Idle_SensualLongTimeNoInteraction, "Idle_SensualLongTimeNoInteraction"},
+        AnimationIdEntry<BaseAnimationsIdle>{BaseAnimationsIdle::Idle_AirDanceLongTimeNoInteraction, "Idle_AirDanceLongTimeNoInteraction"},
+        AnimationIdEntry<BaseAnimationsIdle>{BaseAnimationsIdle::Idle_GracefulDanceLongTimeNoInteraction, "Idle_GracefulDanceLongTimeNoInteraction"},
+        AnimationIdEntry<BaseAnimationsIdle>{BaseAnimationsIdle::Idle_AerobicDanceLongTimeNoInteraction, "Idle_AerobicDanceLongTimeNoInteraction"},
+    }};
+};
+
+template <>
+struct AnimationIdNames<BaseAnimationsEnergetic> {
+    static constexpr std::array<AnimationIdEntry<BaseAnimationsEnergetic>, 3> entries{{
+        AnimationIdEntry<BaseAnimationsEnergetic>{BaseAnimationsEnergetic::EnergeticStandingHappy, "EnergeticStandingHappy"},
+        AnimationIdEntry<BaseAnimationsEnergetic>{BaseAnimationsEnergetic::EnergeticHandInTheAir, "EnergeticHandInTheAir"},
+        AnimationIdEntry<BaseAnimationsEnergetic>{BaseAnimationsEnergetic::EnergeticVictorySign, "EnergeticVictorySign"},
+    }};
+};
+
+template <>
+struct AnimationIdNames<BaseAnimationsGreeting> {
+    static constexpr std::array<AnimationIdEntry<BaseAnimationsGreeting>, 3> entries{{
+        AnimationIdEntry<BaseAnimationsGreeting>{BaseAnimationsGreeting::GreetingSlow, "GreetingSlow"},
+        AnimationIdEntry<BaseAnimationsGreeting>{BaseAnimationsGreeting::GreetingFast, "GreetingFast"},
+        AnimationIdEntry<BaseAnimationsGreeting>{BaseAnimationsGreeting::GreetingVeryFast, "GreetingVeryFast"},
+    }};
+};
+
+template <>
+struct AnimationIdNames<BaseAnimationsFlirty> {
+    static constexpr std::array<AnimationIdEntry<BaseAnimationsFlirty>, 3> entries{{
+        AnimationIdEntry<BaseAnimationsFlirty>{BaseAnimationsFlirty::FlirtyAdmiringHerself, "FlirtyAdmiringHerself"},
+        AnimationIdEntry<BaseAnimationsFlirty>{BaseAnimationsFlirty::FlirtyStandingHappy, "FlirtyStandingHappy"},
+        AnimationIdEntry<BaseAnimationsFlirty>{BaseAnimationsFlirty::FlirtyHandsBehindHerBack, "FlirtyHandsBehindHerBack"},
+    }};
+};
+
+template <>
+struct AnimationIdNames<BaseAnimationsHappy> {
+    static constexpr std::array<AnimationIdEntry<BaseAnimationsHappy>, 1> entries{{
+        AnimationIdEntry<BaseAnimationsHappy>{BaseAnimationsHappy::HappyStandingHappy, "HappyStandingHappy"},
+    }};
+};
+
+template <>
+struct AnimationIdNames<BaseAnimationsSurprised> {
+    static constexpr std::array<AnimationIdEntry<BaseAnimationsSurprised>, 4> entries{{
+        AnimationIdEntry<BaseAnimationsSurprised>{BaseAnimationsSurprised::SurprisedNodding, "SurprisedNodding"},
+        AnimationIdEntry<BaseAnimationsSurprised>{BaseAnimationsSurprised::SurprisedHandsToTheFace, "SurprisedHandsToTheFace"},
+        AnimationIdEntry<BaseAnimationsSurprised>{BaseAnimationsSurprised::SurprisedOneHandToTheFace, "SurprisedOneHandToTheFace"},
+        AnimationIdEntry<BaseAnimationsSurprised>{BaseAnimationsSurprised::SurprisedHandsToTheChest, "SurprisedHandsToTheChest"},
+    }};
+};
+
+template <>
+struct AnimationIdNames<BaseAnimationsUpset> {
+    static constexpr std::array<AnimationIdEntry<BaseAnimationsUpset>, 2> entries{{
+        AnimationIdEntry<BaseAnimationsUpset>{BaseAnimationsUpset::Upset1, "Upset1"},
+        AnimationIdEntry<BaseAnimationsUpset>{BaseAnimationsUpset::Upset2, "Upset2"},
+    }};
+};
+
+template <>
+struct AnimationIdNames<BaseAnimationsPreachy> {
+    static constexpr std::array<AnimationIdEntry<BaseAnimationsPreachy>, 2> entries{{
+        AnimationIdEntry<BaseAnimationsPreachy>{BaseAnimationsPreachy::PreachyTalkInPlace, "PreachyTalkInPlace"},
+        AnimationIdEntry<BaseAnimationsPreachy>{BaseAnimationsPreachy::PreachyTalkArticulating, "PreachyTalkArticulating"},
+    }};
+};
+
+template <>
+struct AnimationIdNames<BaseAnimationsGeneral> {
+    static constexpr std::array<AnimationIdEntry<BaseAnimationsGeneral>, 3> entries{{
+        AnimationIdEntry<BaseAnimationsGeneral>{BaseAnimationsGeneral::BoredStandingStretching, "BoredStandingStretching"},
+        AnimationIdEntry<BaseAnimationsGeneral>{BaseAnimationsGeneral::FunnyLaughing, "FunnyLaughing"},
+        AnimationIdEntry<BaseAnimationsGeneral>{BaseAnimationsGeneral::ConfidentAdmiringHerself, "ConfidentAdmiringHerself"},
+    }};
+};
+
+template <>
+struct AnimationIdNames<NoArmsAnimations> {
+    static constexpr std::array<AnimationIdEntry<NoArmsAnimations>, 9> entries{{
+        AnimationIdEntry<NoArmsAnimations>{NoArmsAnimations::None, "None"},
+        AnimationIdEntry<NoArmsAnimations>{NoArmsAnimations::IddleStange1, "IddleStange1"},
+        AnimationIdEntry<NoArmsAnimations>{NoArmsAnimations::IddleStange2, "IddleStange2"},
+        AnimationIdEntry<NoArmsAnimations>{NoArmsAnimations::NodStraight, "NodStraight"},
+        AnimationIdEntry<NoArmsAnimations>{NoArmsAnimations::NoddingOnce, "NoddingOnce"},
+        AnimationIdEntry<NoArmsAnimations>{NoArmsAnimations::LookinArowndIdle1, "LookinArowndIdle1"},
+        AnimationIdEntry<NoArmsAnimations>{NoArmsAnimations::LookinArowndIdle2, "LookinArowndIdle2"},
+        AnimationIdEntry<NoArmsAnimations>{NoArmsAnimations::LookAway, "LookAway"},
+        AnimationIdEntry<NoArmsAnimations>{NoArmsAnimations::SwingBoddy, "SwingBoddy"},
+    }};
+};
+
+template <>
+struct AnimationIdNames<NoHandsAnimations> {
+    static constexpr std::array<AnimationIdEntry<NoHandsAnimations>, 3> entries{{
+        AnimationIdEntry<NoHandsAnimations>{NoHandsAnimations::None, "None"},
+        AnimationIdEntry<NoHandsAnimations>{NoHandsAnimations::BowFoward, "BowFoward"},
+        AnimationIdEntry<NoHandsAnimations>{NoHandsAnimations::Concerned, "Concerned"},
+    }};
+};
+
+// The values of an enumeration with their names, in ascending order of value.
+template <class E>
+constexpr std::span<const AnimationIdEntry<E>> AnimationIdEntries() noexcept {
+    return AnimationIdNames<E>::entries;
+}
+
+// The name of an id ("NodStraight"); empty for a number that no value of its enumeration has.
+constexpr std::string_view AnimationIdName(const AnimationId& id) noexcept {
+    return std::visit(
+        [](auto value) {
+            for (const auto& entry : AnimationIdEntries<decltype(value)>()) {
+                if (entry.value == value) return entry.name;
+            }
+            return std::string_view{};
+        },
+        id);
 }
 
 // The names of the three integer parameters of the avatar's animation state machine.
