@@ -127,125 +127,125 @@ struct AnimationIdNames;
 template <>
 struct AnimationIdNames<BaseAnimations> {
     static constexpr std::array<AnimationIdEntry<BaseAnimations>, 11> entries{{
-        AnimationIdEntry<BaseAnimations>{BaseAnimations::Generic, "Generic"},
-        AnimationIdEntry<BaseAnimations>{BaseAnimations::Angry, "Angry"},
-        AnimationIdEntry<BaseAnimations>{BaseAnimations::Brave, "Brave"},
-        AnimationIdEntry<BaseAnimations>{BaseAnimations::Calm, "Calm"},
-        AnimationIdEntry<BaseAnimations>{BaseAnimations::ConcernNotUsed, "ConcernNotUsed"},
-        AnimationIdEntry<BaseAnimations>{BaseAnimations::EnergeticA, "EnergeticA"},
-        AnimationIdEntry<BaseAnimations>{BaseAnimations::EnergeticB, "EnergeticB"},
-        AnimationIdEntry<BaseAnimations>{BaseAnimations::Pitiable, "Pitiable"},
-        AnimationIdEntry<BaseAnimations>{BaseAnimations::Surprised, "Surprised"},
-        AnimationIdEntry<BaseAnimations>{BaseAnimations::Waving, "Waving"},
-        AnimationIdEntry<BaseAnimations>{BaseAnimations::Walk, "Walk"},
+        {BaseAnimations::Generic, "Generic"},
+        {BaseAnimations::Angry, "Angry"},
+        {BaseAnimations::Brave, "Brave"},
+        {BaseAnimations::Calm, "Calm"},
+        {BaseAnimations::ConcernNotUsed, "ConcernNotUsed"},
+        {BaseAnimations::EnergeticA, "EnergeticA"},
+        {BaseAnimations::EnergeticB, "EnergeticB"},
+        {BaseAnimations::Pitiable, "Pitiable"},
+        {BaseAnimations::Surprised, "Surprised"},
+        {BaseAnimations::Waving, "Waving"},
+        {BaseAnimations::Walk, "Walk"},
     }};
 };
 
 template <>
 struct AnimationIdNames<BaseAnimationsIdle> {
     static constexpr std::array<AnimationIdEntry<BaseAnimationsIdle>, 9> entries{{
-        AnimationIdEntry<BaseAnimationsIdle>{BaseAnimationsIdle::Idle1, "Idle1"},
-        AnimationIdEntry<BaseAnimationsIdle>{BaseAnimationsIdle::IdleSittingGettingUp, "IdleSittingGettingUp"},
-        AnimationIdEntry<BaseAnimationsIdle>{BaseAnimationsIdle::Idle3ChangingPose, "Idle3ChangingPose"},
-        AnimationIdEntry<BaseAnimationsIdle>{BaseAnimationsIdle::Idle_Waiting_Leaning, "Idle_Waiting_Leaning"},
-        AnimationIdEntry<BaseAnimationsIdle>{BaseAnimationsIdle::Idle_Stand_Looking, "Idle_Stand_Looking"},
-        AnimationIdEntry<BaseAnimationsIdle>{BaseAnimationsIdle::Idle_SensualLongTimeNoInteraction, "Idle_SensualLongTimeNoInteraction"},
-        AnimationIdEntry<BaseAnimationsIdle>{BaseAnimationsIdle::Idle_AirDanceLongTimeNoInteraction, "Idle_AirDanceLongTimeNoInteraction"},
-        AnimationIdEntry<BaseAnimationsIdle>{BaseAnimationsIdle::Idle_GracefulDanceLongTimeNoInteraction, "Idle_GracefulDanceLongTimeNoInteraction"},
-        AnimationIdEntry<BaseAnimationsIdle>{BaseAnimationsIdle::Idle_AerobicDanceLongTimeNoInteraction, "Idle_AerobicDanceLongTimeNoInteraction"},
+        {BaseAnimationsIdle::Idle1, "Idle1"},
+        {BaseAnimationsIdle::IdleSittingGettingUp, "IdleSittingGettingUp"},
+        {BaseAnimationsIdle::Idle3ChangingPose, "Idle3ChangingPose"},
+        {BaseAnimationsIdle::Idle_Waiting_Leaning, "Idle_Waiting_Leaning"},
+        {BaseAnimationsIdle::Idle_Stand_Looking, "Idle_Stand_Looking"},
+        {BaseAnimationsIdle::Idle_SensualLongTimeNoInteraction, "Idle_SensualLongTimeNoInteraction"},
+        {BaseAnimationsIdle::Idle_AirDanceLongTimeNoInteraction, "Idle_AirDanceLongTimeNoInteraction"},
+        {BaseAnimationsIdle::Idle_GracefulDanceLongTimeNoInteraction, "Idle_GracefulDanceLongTimeNoInteraction"},
+        {BaseAnimationsIdle::Idle_AerobicDanceLongTimeNoInteraction, "Idle_AerobicDanceLongTimeNoInteraction"},
     }};
 };
 
 template <>
 struct AnimationIdNames<BaseAnimationsEnergetic> {
     static constexpr std::array<AnimationIdEntry<BaseAnimationsEnergetic>, 3> entries{{
-        AnimationIdEntry<BaseAnimationsEnergetic>{BaseAnimationsEnergetic::EnergeticStandingHappy, "EnergeticStandingHappy"},
-        AnimationIdEntry<BaseAnimationsEnergetic>{BaseAnimationsEnergetic::EnergeticHandInTheAir, "EnergeticHandInTheAir"},
-        AnimationIdEntry<BaseAnimationsEnergetic>{BaseAnimationsEnergetic::EnergeticVictorySign, "EnergeticVictorySign"},
+        {BaseAnimationsEnergetic::EnergeticStandingHappy, "EnergeticStandingHappy"},
+        {BaseAnimationsEnergetic::EnergeticHandInTheAir, "EnergeticHandInTheAir"},
+        {BaseAnimationsEnergetic::EnergeticVictorySign, "EnergeticVictorySign"},
     }};
 };
 
 template <>
 struct AnimationIdNames<BaseAnimationsGreeting> {
     static constexpr std::array<AnimationIdEntry<BaseAnimationsGreeting>, 3> entries{{
-        AnimationIdEntry<BaseAnimationsGreeting>{BaseAnimationsGreeting::GreetingSlow, "GreetingSlow"},
-        AnimationIdEntry<BaseAnimationsGreeting>{BaseAnimationsGreeting::GreetingFast, "GreetingFast"},
-        AnimationIdEntry<BaseAnimationsGreeting>{BaseAnimationsGreeting::GreetingVeryFast, "GreetingVeryFast"},
+        {BaseAnimationsGreeting::GreetingSlow, "GreetingSlow"},
+        {BaseAnimationsGreeting::GreetingFast, "GreetingFast"},
+        {BaseAnimationsGreeting::GreetingVeryFast, "GreetingVeryFast"},
     }};
 };
 
 template <>
 struct AnimationIdNames<BaseAnimationsFlirty> {
     static constexpr std::array<AnimationIdEntry<BaseAnimationsFlirty>, 3> entries{{
-        AnimationIdEntry<BaseAnimationsFlirty>{BaseAnimationsFlirty::FlirtyAdmiringHerself, "FlirtyAdmiringHerself"},
-        AnimationIdEntry<BaseAnimationsFlirty>{BaseAnimationsFlirty::FlirtyStandingHappy, "FlirtyStandingHappy"},
-        AnimationIdEntry<BaseAnimationsFlirty>{BaseAnimationsFlirty::FlirtyHandsBehindHerBack, "FlirtyHandsBehindHerBack"},
+        {BaseAnimationsFlirty::FlirtyAdmiringHerself, "FlirtyAdmiringHerself"},
+        {BaseAnimationsFlirty::FlirtyStandingHappy, "FlirtyStandingHappy"},
+        {BaseAnimationsFlirty::FlirtyHandsBehindHerBack, "FlirtyHandsBehindHerBack"},
     }};
 };
 
 template <>
 struct AnimationIdNames<BaseAnimationsHappy> {
     static constexpr std::array<AnimationIdEntry<BaseAnimationsHappy>, 1> entries{{
-        AnimationIdEntry<BaseAnimationsHappy>{BaseAnimationsHappy::HappyStandingHappy, "HappyStandingHappy"},
+        {BaseAnimationsHappy::HappyStandingHappy, "HappyStandingHappy"},
     }};
 };
 
 template <>
 struct AnimationIdNames<BaseAnimationsSurprised> {
     static constexpr std::array<AnimationIdEntry<BaseAnimationsSurprised>, 4> entries{{
-        AnimationIdEntry<BaseAnimationsSurprised>{BaseAnimationsSurprised::SurprisedNodding, "SurprisedNodding"},
-        AnimationIdEntry<BaseAnimationsSurprised>{BaseAnimationsSurprised::SurprisedHandsToTheFace, "SurprisedHandsToTheFace"},
-        AnimationIdEntry<BaseAnimationsSurprised>{BaseAnimationsSurprised::SurprisedOneHandToTheFace, "SurprisedOneHandToTheFace"},
-        AnimationIdEntry<BaseAnimationsSurprised>{BaseAnimationsSurprised::SurprisedHandsToTheChest, "SurprisedHandsToTheChest"},
+        {BaseAnimationsSurprised::SurprisedNodding, "SurprisedNodding"},
+        {BaseAnimationsSurprised::SurprisedHandsToTheFace, "SurprisedHandsToTheFace"},
+        {BaseAnimationsSurprised::SurprisedOneHandToTheFace, "SurprisedOneHandToTheFace"},
+        {BaseAnimationsSurprised::SurprisedHandsToTheChest, "SurprisedHandsToTheChest"},
     }};
 };
 
 template <>
 struct AnimationIdNames<BaseAnimationsUpset> {
     static constexpr std::array<AnimationIdEntry<BaseAnimationsUpset>, 2> entries{{
-        AnimationIdEntry<BaseAnimationsUpset>{BaseAnimationsUpset::Upset1, "Upset1"},
-        AnimationIdEntry<BaseAnimationsUpset>{BaseAnimationsUpset::Upset2, "Upset2"},
+        {BaseAnimationsUpset::Upset1, "Upset1"},
+        {BaseAnimationsUpset::Upset2, "Upset2"},
     }};
 };
 
 template <>
 struct AnimationIdNames<BaseAnimationsPreachy> {
     static constexpr std::array<AnimationIdEntry<BaseAnimationsPreachy>, 2> entries{{
-        AnimationIdEntry<BaseAnimationsPreachy>{BaseAnimationsPreachy::PreachyTalkInPlace, "PreachyTalkInPlace"},
-        AnimationIdEntry<BaseAnimationsPreachy>{BaseAnimationsPreachy::PreachyTalkArticulating, "PreachyTalkArticulating"},
+        {BaseAnimationsPreachy::PreachyTalkInPlace, "PreachyTalkInPlace"},
+        {BaseAnimationsPreachy::PreachyTalkArticulating, "PreachyTalkArticulating"},
     }};
 };
 
 template <>
 struct AnimationIdNames<BaseAnimationsGeneral> {
     static constexpr std::array<AnimationIdEntry<BaseAnimationsGeneral>, 3> entries{{
-        AnimationIdEntry<BaseAnimationsGeneral>{BaseAnimationsGeneral::BoredStandingStretching, "BoredStandingStretching"},
-        AnimationIdEntry<BaseAnimationsGeneral>{BaseAnimationsGeneral::FunnyLaughing, "FunnyLaughing"},
-        AnimationIdEntry<BaseAnimationsGeneral>{BaseAnimationsGeneral::ConfidentAdmiringHerself, "ConfidentAdmiringHerself"},
+        {BaseAnimationsGeneral::BoredStandingStretching, "BoredStandingStretching"},
+        {BaseAnimationsGeneral::FunnyLaughing, "FunnyLaughing"},
+        {BaseAnimationsGeneral::ConfidentAdmiringHerself, "ConfidentAdmiringHerself"},
     }};
 };
 
 template <>
 struct AnimationIdNames<NoArmsAnimations> {
     static constexpr std::array<AnimationIdEntry<NoArmsAnimations>, 9> entries{{
-        AnimationIdEntry<NoArmsAnimations>{NoArmsAnimations::None, "None"},
-        AnimationIdEntry<NoArmsAnimations>{NoArmsAnimations::IddleStange1, "IddleStange1"},
-        AnimationIdEntry<NoArmsAnimations>{NoArmsAnimations::IddleStange2, "IddleStange2"},
-        AnimationIdEntry<NoArmsAnimations>{NoArmsAnimations::NodStraight, "NodStraight"},
-        AnimationIdEntry<NoArmsAnimations>{NoArmsAnimations::NoddingOnce, "NoddingOnce"},
-        AnimationIdEntry<NoArmsAnimations>{NoArmsAnimations::LookinArowndIdle1, "LookinArowndIdle1"},
-        AnimationIdEntry<NoArmsAnimations>{NoArmsAnimations::LookinArowndIdle2, "LookinArowndIdle2"},
-        AnimationIdEntry<NoArmsAnimations>{NoArmsAnimations::LookAway, "LookAway"},
-        AnimationIdEntry<NoArmsAnimations>{NoArmsAnimations::SwingBoddy, "SwingBoddy"},
+        {NoArmsAnimations::None, "None"},
+        {NoArmsAnimations::IddleStange1, "IddleStange1"},
+        {NoArmsAnimations::IddleStange2, "IddleStange2"},
+        {NoArmsAnimations::NodStraight, "NodStraight"},
+        {NoArmsAnimations::NoddingOnce, "NoddingOnce"},
+        {NoArmsAnimations::LookinArowndIdle1, "LookinArowndIdle1"},
+        {NoArmsAnimations::LookinArowndIdle2, "LookinArowndIdle2"},
+        {NoArmsAnimations::LookAway, "LookAway"},
+        {NoArmsAnimations::SwingBoddy, "SwingBoddy"},
     }};
 };
 
 template <>
 struct AnimationIdNames<NoHandsAnimations> {
     static constexpr std::array<AnimationIdEntry<NoHandsAnimations>, 3> entries{{
-        AnimationIdEntry<NoHandsAnimations>{NoHandsAnimations::None, "None"},
-        AnimationIdEntry<NoHandsAnimations>{NoHandsAnimations::BowFoward, "BowFoward"},
-        AnimationIdEntry<NoHandsAnimations>{NoHandsAnimations::Concerned, "Concerned"},
+        {NoHandsAnimations::None, "None"},
+        {NoHandsAnimations::BowFoward, "BowFoward"},
+        {NoHandsAnimations::Concerned, "Concerned"},
     }};
 };
 

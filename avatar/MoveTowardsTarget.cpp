@@ -29,7 +29,9 @@ void MoveTowardsTarget::Setup(Animator& animator, SceneObject& characterAvatar) 
 }
 
 void MoveTowardsTarget::LateUpdate() {
-    if (_animator == nullptr || _characterTransform == nullptr || MoveTarget == nullptr || LookTarget == nullptr) return;
+    if (_animator == nullptr || _characterTransform == nullptr || MoveTarget == nullptr || LookTarget == nullptr) {
+        return;
+    }
     const double deltaSeconds = GetTime().DeltaTime();
     const Vector3 position = _characterTransform->Position();
     const float distance = Vector3::Distance(position, MoveTarget->Position());

@@ -49,7 +49,8 @@ Routine ResetRotationToInitialScript::TranslateTo(Vector3 target, float duration
     if (duration > 0.0f) {
         double elapsed = 0.0;
         while (elapsed < duration) {
-            transform.SetPosition(Vector3::Lerp(start, target, static_cast<float>(std::clamp(elapsed / duration, 0.0, 1.0))));
+            const double t = std::clamp(elapsed / duration, 0.0, 1.0);
+            transform.SetPosition(Vector3::Lerp(start, target, static_cast<float>(t)));
             elapsed += GetTime().DeltaTime();
             co_await NextFrame{};
         }

@@ -43,11 +43,12 @@ void SwipeDetection::Update() {
     if (direction == SwipeDirection::SwipeDirectionNone) return;
 
     const bool next = direction == SwipeDirection::SwipeDirectionLeft;
+    // Started and not awaited: the paging runs on by itself.
     if (BotAvatar != nullptr && InsideChooserArea(current)) {
         (next ? BotAvatar->NextButtonClicked() : BotAvatar->PrevButtonClicked()).Forget();
     } else {
-        (next ? BotConfigurationMenuController->NextButtonClicked() : BotConfigurationMenuController->PrevButtonClicked())
-            .Forget();
+        SetupMenu& menu = *BotConfigurationMenuController;
+        (next ? menu.NextButtonClicked() : menu.PrevButtonClicked()).Forget();
     }
 }
 
