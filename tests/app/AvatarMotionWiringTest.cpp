@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/CompanionScene.h"
@@ -43,9 +44,10 @@ protected:
     void SetUp() override {
         SceneObject& camera = scene.CreateObject("Main Camera");
         camera.GetTransform().SetPosition({0.0f, 1.5f, -3.5f});
+        settings.emplace(directory.Path());  // on the main thread, which the frame loop has bound
         app = std::make_unique<CompanionScene>(
             scene,
-            CompanionScene::Platform{http, authentication, gameServices, cloudStore, settings, recognizers,
+            CompanionScene::Platform{http, authentication, gameServices, cloudStore, *settings, recognizers,
                                      synthesizers, microphone, permission},
             CompanionScene::Addresses{"http://127.0.0.1:9", "http://127.0.0.1:9/geo", "http://127.0.0.1:9/probe"},
             nullptr);
@@ -99,15 +101,16 @@ protected:
     FakeAuthenticationPlatform authentication;
     FakeGameServicesSignIn gameServices;
     FakeCloudKeyValueStore cloudStore;
-    Settings settings{directory.Path()};
+    std::optional<Settings> settings;
     FakeSpeechRecognizerFactory recognizers;
     FakeSpeechSynthesizerFactory synthesizers;
     FakeMicrophone microphone;
     FakeMicrophonePermission permission;
+    // The platform services and the scene data CompanionScene holds outlive the scene.
+    std::unique_ptr<CompanionScene> app;
     ManualClock clock;
     Scene scene;
     FrameLoop loop{scene, clock};
-    std::unique_ptr<CompanionScene> app;
     SceneObject* canvas = nullptr;
     AvatarMotion motion;
     SceneObject* avatar = nullptr;
