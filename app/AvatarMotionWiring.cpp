@@ -27,6 +27,8 @@ namespace {
 constexpr float WalkSpeed = 1.5f;     // scene units per second
 constexpr float WalkTurning = 4.0f;   // turning factor per second
 constexpr float CameraTurning = 2.0f;
+// The camera looks at the avatar's face, not at its feet.
+constexpr Vector3 CameraPointOnTheAvatar{0.0f, 1.45f, 0.0f};
 
 ObjectTemplate AnimationButtonTemplate() {
     return ObjectTemplate("AnimationButton", [](SceneObject& root) {
@@ -62,6 +64,10 @@ AvatarMotion WireAvatarMotion(Scene& scene, const AvatarMotionReferences& refere
         Transform& transform = avatar->GetTransform();
         transform.SetPosition(place.GetTransform().Position());
         transform.LookAt(viewer);
+        if (SceneObject* cameraPoint = avatar->FindChild("CameraTarget");
+            cameraPoint != nullptr && cameraPoint->GetTransform().LocalPosition() == Vector3::Zero()) {
+            cameraPoint->GetTransform().SetLocalPosition(CameraPointOnTheAvatar);
+        }
         if (auto* animator = avatar->GetComponent<Animator>()) {
             for (const auto& hook : hooks) animator->AddStateBehaviour(hook.layer, hook.state, hook.behaviour);
         }

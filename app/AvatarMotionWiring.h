@@ -5,7 +5,9 @@
 // camera, the swipe detection and, under a given parent, the animation test panel, all wired to the
 // references given. It also sets the scene data of these components: the avatar's place (where the
 // avatars stand) and the point it faces (the camera's position at the avatars' height), the avatars'
-// rest facing towards it, and the speeds.
+// rest facing towards it, the height of each avatar's "CameraTarget" (when still at its feet), and
+// the speeds. Put the camera on the -z side of the avatars: the rotation reset's fixed facing
+// (0, 180, 0) looks along -z.
 //
 // Call it while the scene is being built, before it loads, after the avatars (each with its
 // Animator holding its asset) exist under `characters`. The animator asset must not carry the hooks
