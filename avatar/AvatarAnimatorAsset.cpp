@@ -4,6 +4,9 @@
 #include <string>
 
 #include "avatar/AnimationIds.h"
+#include "avatar/GoToIdleState.h"
+#include "avatar/NotifyOnGenericEnter.h"
+#include "avatar/ResetBackToGeneric.h"
 
 namespace companion {
 
@@ -14,6 +17,10 @@ struct Clip {
     const char* name;
     float seconds;
     bool loop;
+    // Root motion per second: the dances and a few lively gestures carry the body away from its
+    // place and turn it, as the avatar models' clips do; walking back corrects it.
+    Vector3 drift{};
+    float turn = 0.0f;
 };
 
 // The base layer: every id of every base enumeration.
@@ -29,16 +36,16 @@ constexpr Clip BaseClips[] = {
     {9, "Surprised", 2.5f, false},
     {10, "Waving", 2.5f, false},
     {101, "Idle1", 6.0f, true},
-    {102, "IdleSittingGettingUp", 9.0f, false},
+    {102, "IdleSittingGettingUp", 9.0f, false, {0.0f, 0.0f, 0.05f}, 0.0f},
     {103, "Idle3ChangingPose", 7.0f, true},
     {104, "Idle_Waiting_Leaning", 8.0f, true},
     {105, "Idle_Stand_Looking", 6.5f, true},
-    {106, "Idle_SensualLongTimeNoInteraction", 12.0f, true},
-    {107, "Idle_AirDanceLongTimeNoInteraction", 10.0f, true},
-    {108, "Idle_GracefulDanceLongTimeNoInteraction", 14.0f, true},
-    {109, "Idle_AerobicDanceLongTimeNoInteraction", 11.0f, true},
+    {106, "Idle_SensualLongTimeNoInteraction", 12.0f, true, {0.05f, 0.0f, 0.1f}, -3.0f},
+    {107, "Idle_AirDanceLongTimeNoInteraction", 10.0f, true, {0.15f, 0.0f, 0.1f}, 4.0f},
+    {108, "Idle_GracefulDanceLongTimeNoInteraction", 14.0f, true, {-0.1f, 0.0f, 0.08f}, -2.5f},
+    {109, "Idle_AerobicDanceLongTimeNoInteraction", 11.0f, true, {0.0f, 0.0f, 0.2f}, 3.5f},
     {201, "EnergeticStandingHappy", 3.0f, false},
-    {202, "EnergeticHandInTheAir", 2.5f, false},
+    {202, "EnergeticHandInTheAir", 2.5f, false, {0.0f, 0.0f, 0.1f}, 0.0f},
     {203, "EnergeticVictorySign", 2.5f, false},
     {301, "GreetingSlow", 3.0f, false},
     {302, "GreetingFast", 2.0f, false},
@@ -56,7 +63,7 @@ constexpr Clip BaseClips[] = {
     {801, "PreachyTalkInPlace", 5.0f, true},
     {802, "PreachyTalkArticulating", 6.0f, true},
     {901, "BoredStandingStretching", 5.0f, false},
-    {902, "FunnyLaughing", 3.0f, false},
+    {902, "FunnyLaughing", 3.0f, false, {}, 15.0f},
     {903, "ConfidentAdmiringHerself", 4.0f, false},
     {999, "Walk", 1.2f, true},
 };
@@ -84,13 +91,53 @@ AnimatorController::Layer LayerOf(const char* name, std::string_view parameter, 
     AnimatorController::Layer layer;
     layer.name = name;
     for (const Clip& clip : clips) {
-        layer.states.push_back({clip.name, clip.seconds, clip.loop, {{std::string(parameter), clip.id}}, {}});
+        layer.states.push_back(
+            {clip.name, clip.seconds, clip.loop, {{std::string(parameter), clip.id}}, {}, clip.drift, clip.turn});
     }
     layer.defaultState = 0;
     return layer;
 }
 
+// How many passes of a looping idle variant or dance play before it hands back to the generic state.
+constexpr float IdleVariantPasses = 1.0f;
+constexpr float DancePasses = 2.0f;
+
+template <std::size_t N>
+void AddLayerHooks(std::vector<AvatarAnimatorAsset::Hook>& hooks, std::size_t layer, const Clip (&clips)[N],
+                   const std::shared_ptr<StateMachineBehaviour>& oneOff) {
+    for (const Clip& clip : clips) {
+        if (!clip.loop) hooks.push_back({layer, clip.name, oneOff});
+    }
+}
+
 }  // namespace
+
+std::vector<AvatarAnimatorAsset::Hook> AvatarAnimatorAsset::StateHooks() {
+    const auto notifyGeneric = std::make_shared<NotifyOnGenericEnter>();
+    const auto oneOff = std::make_shared<GoToIdleState>();
+    const auto idleVariant = std::make_shared<GoToIdleState>(IdleVariantPasses);
+    const auto dance = std::make_shared<GoToIdleState>(DancePasses);
+    const auto handBack = std::make_shared<ResetBackToGeneric>();
+
+    std::vector<Hook> hooks{{0, GenericStateName, notifyGeneric}};
+    for (const Clip& clip : BaseClips) {
+        if (clip.id == static_cast<int>(BaseAnimations::ConcernNotUsed)) {
+            hooks.push_back({0, clip.name, handBack});
+        } else if (!clip.loop) {
+            hooks.push_back({0, clip.name, oneOff});
+        } else if (clip.id >= static_cast<int>(BaseAnimationsIdle::Idle_SensualLongTimeNoInteraction) &&
+                   clip.id <= static_cast<int>(BaseAnimationsIdle::Idle_AerobicDanceLongTimeNoInteraction)) {
+            hooks.push_back({0, clip.name, dance});
+        } else if (clip.id > 100 && clip.id < 200) {
+            hooks.push_back({0, clip.name, idleVariant});
+        }
+        // The generic loop, the talking loops (ended when the speech ends) and the walk (ended by
+        // the walker) carry no hook to leave them.
+    }
+    AddLayerHooks(hooks, 1, NoArmsClips, oneOff);
+    AddLayerHooks(hooks, 2, NoHandsClips, oneOff);
+    return hooks;
+}
 
 std::shared_ptr<const AnimatorController> AvatarAnimatorAsset::Build(const std::vector<Hook>& hooks) {
     auto asset = std::make_shared<AnimatorController>();

@@ -7,7 +7,13 @@
 // animations; idles, talking, dances and the walk loop, one-off gestures do not.
 //
 // `hooks` lets the composition root attach state hooks (StateMachineBehaviour) to states by name
-// and layer when it builds the asset. Build once; the asset is immutable and shared afterwards.
+// and layer when it builds the asset. StateHooks() is the placement the avatars use: the generic
+// state tells the avatar it is back (NotifyOnGenericEnter); every one-off gesture returns to idle at
+// 90 % of its first pass, idle variants after one pass and dances after two (GoToIdleState); the
+// unused ConcernNotUsed hands back at once (ResetBackToGeneric); the talking loops and the walk are
+// left by the speech end and the walker. A few clips carry root motion (dances, a laugh that turns
+// away), so the avatar drifts and walks back. Put the hooks either into Build or onto each
+// animator (Animator::AddStateBehaviour), not both. Build once; the asset is immutable and shared afterwards.
 // Safe from any thread (it touches no scene).
 
 #include <memory>
@@ -27,6 +33,8 @@ public:
         std::string state;
         std::shared_ptr<StateMachineBehaviour> behaviour;
     };
+
+    static std::vector<Hook> StateHooks();
 
     // Throws std::invalid_argument for a hook naming a layer or state the asset does not have.
     static std::shared_ptr<const AnimatorController> Build(const std::vector<Hook>& hooks = {});

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "avatar/AnimationStatesTriggers.h"
 #include "avatar/AvatarWalker.h"
 #include "avatar/CameraTargetFollower.h"
 #include "avatar/SetupMenuEvents.h"
@@ -227,8 +228,11 @@ TEST_F(CharacterAnimationControllerTest, WalkingAndDancingAreNotInterrupted) {
     controller->PlayFeelingAnimation(ResponseFeeling::Dance, std::nullopt);
     EXPECT_EQ(Current(), dancing);
 
-    // The state machine's generic state sends its message to the avatar's components.
-    controller->GetObject().SendMessage("EnteredGeneric");
+    // The generic state's hook sends its message to the avatar's components; the controller sits
+    // elsewhere, so the avatar's receiver passes it on.
+    SceneObject* bob = characters->FindChild("Bob");
+    bob->AddComponent<AnimationStatesTriggers>().controller = controller;
+    EXPECT_EQ(bob->SendMessage("EnteredGeneric"), 1u);
     EXPECT_FALSE(controller->AnIndisturbableAnimationIsRunning());
     controller->PlayFeelingAnimation(ResponseFeeling::Happy, std::nullopt);
     EXPECT_EQ(Current(), Parameters(501, 0, 0));

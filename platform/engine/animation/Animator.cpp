@@ -1,8 +1,10 @@
 #include "platform/engine/animation/Animator.h"
 
+#include <stdexcept>
 #include <string>
 
 #include "platform/engine/Scene.h"
+#include "platform/engine/Transform.h"
 #include "platform/engine/Time.h"
 #include "platform/log/Log.h"
 
@@ -39,6 +41,35 @@ bool Animator::HasParameter(std::string_view name) const { return FindParameter(
 AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layerIndex) const {
     if (layerIndex < 0 || static_cast<std::size_t>(layerIndex) >= layers_.size()) return {};
     return Info(static_cast<std::size_t>(layerIndex));
+}
+
+void Animator::AddStateBehaviour(std::size_t layer, const std::string& stateName,
+                                 std::shared_ptr<StateMachineBehaviour> behaviour) {
+    if (!runtimeAnimatorController) throw std::logic_error("The animator has no asset to attach a hook to.");
+    if (!behaviour) throw std::invalid_argument("A state hook must not be null.");
+    if (runtimeAnimatorController->FindState(layer, stateName) < 0) {
+        throw std::invalid_argument("The animator has no state '" + stateName + "' on layer " + std::to_string(layer) +
+                                    " to attach a hook to.");
+    }
+    ownHooks_.push_back({layer, stateName, std::move(behaviour)});
+}
+
+std::vector<std::shared_ptr<StateMachineBehaviour>> Animator::HooksOf(const AnimatorController& asset,
+                                                                      std::size_t layer, int state) const {
+    const auto& definition = asset.layers[layer].states[static_cast<std::size_t>(state)];
+    std::vector<std::shared_ptr<StateMachineBehaviour>> hooks = definition.behaviours;
+    for (const OwnHook& own : ownHooks_) {
+        if (own.layer == layer && own.state == definition.name) hooks.push_back(own.behaviour);
+    }
+    return hooks;
+}
+
+void Animator::ApplyRootMotion(const AnimatorController::State& state, double deltaSeconds) {
+    const auto seconds = static_cast<float>(deltaSeconds * speed);
+    if (state.driftPerSecond != Vector3{}) GetTransform().Translate(state.driftPerSecond * seconds, Space::Self);
+    if (state.turnDegreesPerSecond != 0.0f) {
+        GetTransform().Rotate({0.0f, state.turnDegreesPerSecond * seconds, 0.0f}, Space::World);
+    }
 }
 
 void Animator::Rebind() {
@@ -115,7 +146,7 @@ void Animator::Step(double deltaSeconds) {
         if (next != current) {
             if (current >= 0) {
                 const AnimatorStateInfo leaving = Info(layer);
-                for (const auto& hook : states[static_cast<std::size_t>(current)].behaviours) {
+                for (const auto& hook : HooksOf(*asset, layer, current)) {
                     hook->OnStateExit(*this, leaving, static_cast<int>(layer));
                 }
                 if (bound_ != asset) return;
@@ -123,7 +154,7 @@ void Animator::Step(double deltaSeconds) {
             layers_[layer] = LayerState{next, 0.0};
             if (next < 0) continue;
             const AnimatorStateInfo entered = Info(layer);
-            for (const auto& hook : states[static_cast<std::size_t>(next)].behaviours) {
+            for (const auto& hook : HooksOf(*asset, layer, next)) {
                 hook->OnStateEnter(*this, entered, static_cast<int>(layer));
             }
         } else if (current >= 0) {
@@ -134,8 +165,12 @@ void Animator::Step(double deltaSeconds) {
             } else {
                 time = 1.0;
             }
+            ApplyRootMotion(state, deltaSeconds);
             const AnimatorStateInfo running = Info(layer);
-            for (const auto& hook : state.behaviours) hook->OnStateUpdate(*this, running, static_cast<int>(layer));
+            for (const auto& hook : HooksOf(*asset, layer, current)) {
+                hook->OnStateUpdate(*this, running, static_cast<int>(layer));
+                if (bound_ != asset) return;
+            }
         }
     }
 }

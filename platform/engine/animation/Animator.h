@@ -11,6 +11,11 @@
 // the change is seen by the next update. A newly enabled animator enters, in its first update, the
 // state of each layer that the parameters call for (the layer's default state when none does).
 //
+// Hooks come from the asset (shared by every animator that uses it) and from AddStateBehaviour
+// (this animator only, so a scene can attach hooks to one character's states without rebuilding
+// the shared asset); the asset's run first. A state with root motion moves and turns the
+// animator's object by its amounts per second in each update that advances its time.
+//
 // Parameters that the asset does not declare are refused: setting one logs a warning and changes
 // nothing, reading one gives 0. Without an asset, the animator has no parameters and no layers.
 // Main thread only.
@@ -43,6 +48,13 @@ public:
     // The current state of a layer; an empty info for a layer that does not exist.
     AnimatorStateInfo GetCurrentAnimatorStateInfo(int layerIndex) const;
 
+    // Attaches a hook to the named state of a layer of `runtimeAnimatorController`, for this
+    // animator only; it stays across Rebind while the asset has that state. Throws
+    // std::invalid_argument for a null hook or a layer or state the asset does not have, and
+    // std::logic_error when no asset is set.
+    void AddStateBehaviour(std::size_t layer, const std::string& stateName,
+                           std::shared_ptr<StateMachineBehaviour> behaviour);
+
     // Takes the asset afresh: parameters back to their defaults, and every layer enters its state
     // anew in the next update.
     void Rebind();
@@ -60,13 +72,24 @@ private:
         double normalizedTime = 0.0;  // accumulated in double so exact deltas stay exact
     };
 
+    struct OwnHook {
+        std::size_t layer;
+        std::string state;
+        std::shared_ptr<StateMachineBehaviour> behaviour;
+    };
+
     bool Holds(const AnimatorController::State& state) const;
+    // The asset's hooks of a state followed by this animator's own.
+    std::vector<std::shared_ptr<StateMachineBehaviour>> HooksOf(const AnimatorController& asset, std::size_t layer,
+                                                                int state) const;
+    void ApplyRootMotion(const AnimatorController::State& state, double deltaSeconds);
     int ChooseState(std::size_t layer, int current) const;
     AnimatorStateInfo Info(std::size_t layer) const;
 
     std::shared_ptr<const AnimatorController> bound_;
     std::vector<int> values_;  // by the asset's parameter order
     std::vector<LayerState> layers_;
+    std::vector<OwnHook> ownHooks_;
     AnimationHookHandle hook_;
     bool hookRegistered_ = false;
 };

@@ -10,6 +10,9 @@
 // Changes are immediate (no blending): the asset describes
 // which pose the parameters call for, and the front-end draws it.
 //
+// A state may carry root motion: while it runs, the animated body drifts and turns by the given
+// amounts per second (scaled time), moving the animator's object as a clip's root motion would.
+//
 // Built once by the composition root and shared, immutable, by every animator that uses it
 // (std::shared_ptr<const AnimatorController>); hooks are shared along with it. Safe to read from
 // any thread once built; the animators that use it run on the main thread.
@@ -18,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Vector3.h"
 #include "platform/engine/animation/StateMachineBehaviour.h"
 
 namespace companion {
@@ -38,6 +42,10 @@ struct AnimatorController {
         bool loop = false;
         std::vector<Condition> conditions;
         std::vector<std::shared_ptr<StateMachineBehaviour>> behaviours;
+        // Root motion per second: a move in the object's own axes and a turn about the scene's
+        // up axis, in degrees.
+        Vector3 driftPerSecond{};
+        float turnDegreesPerSecond = 0.0f;
     };
     struct Layer {
         std::string name;

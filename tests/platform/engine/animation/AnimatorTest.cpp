@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <vector>
@@ -146,6 +147,60 @@ TEST_F(AnimatorTest, ADisabledAnimatorStandsStillAndReentersWhenEnabled) {
     Frame();
     EXPECT_EQ(hook->calls.back(), "enter Happy 0") << "parameters survive; the state is entered anew";
     EXPECT_EQ(animator->GetInteger("Base"), 501);
+}
+
+TEST_F(AnimatorTest, OwnHooksServeOnlyTheirAnimator) {
+    auto own = std::make_shared<RecordingHook>();
+    animator->AddStateBehaviour(0, "Happy", own);
+    SceneObject& other = scene.CreateObject("Other");
+    auto& otherAnimator = other.AddComponent<Animator>();
+    otherAnimator.runtimeAnimatorController = animator->runtimeAnimatorController;
+    Frame();
+    animator->SetInteger("Base", 501);
+    otherAnimator.SetInteger("Base", 501);
+    Frame();
+    Frame();
+    EXPECT_EQ(own->calls, (std::vector<std::string>{"enter Happy 0", "update Happy 0.125000"}))
+        << "the other animator's Happy does not reach it";
+
+    animator->Rebind();
+    animator->SetInteger("Base", 501);
+    Frame();
+    EXPECT_EQ(own->calls.back(), "enter Happy 0") << "kept across a rebind";
+
+    EXPECT_THROW(animator->AddStateBehaviour(0, "Missing", own), std::invalid_argument);
+    EXPECT_THROW(animator->AddStateBehaviour(4, "Happy", own), std::invalid_argument);
+    EXPECT_THROW(animator->AddStateBehaviour(0, "Happy", nullptr), std::invalid_argument);
+    auto& bare = scene.CreateObject("Bare").AddComponent<Animator>();
+    EXPECT_THROW(bare.AddStateBehaviour(0, "Happy", own), std::logic_error);
+}
+
+TEST_F(AnimatorTest, RootMotionMovesTheObjectWhileItsStateRuns) {
+    auto asset = std::make_shared<AnimatorController>();
+    asset->parameters = {{"Base", 1}};
+    AnimatorController::State still{"Still", 2.0f, true, {{"Base", 1}}, {}};
+    AnimatorController::State dance{"Dance", 2.0f, true, {{"Base", 2}}, {}, {1.0f, 0.0f, 0.5f}, 90.0f};
+    asset->layers = {{"Base", {still, dance}, 0}};
+    SceneObject& dancer = scene.CreateObject("Dancer");
+    auto& dancing = dancer.AddComponent<Animator>();
+    dancing.runtimeAnimatorController = asset;
+    Frame();
+    dancing.SetInteger("Base", 2);
+    Frame();  // enters: no motion yet
+    EXPECT_EQ(dancer.GetTransform().Position(), Vector3::Zero());
+    for (int i = 0; i < 4; ++i) Frame();  // one second in 0.25 s steps
+    EXPECT_NEAR(Quaternion::Angle(dancer.GetTransform().Rotation(), Quaternion::Euler(0.0f, 90.0f, 0.0f)), 0.0f, 0.01f);
+    const Vector3 moved = dancer.GetTransform().Position();
+    EXPECT_GT(moved.Magnitude(), 0.9f);
+    EXPECT_EQ(moved.y, 0.0f);
+    EXPECT_GT(dancing.GetCurrentAnimatorStateInfo(0).normalizedTime, 0.0f);
+    for (int i = 0; i < 8; ++i) Frame();
+    EXPECT_EQ(dancing.GetCurrentAnimatorStateInfo(0).normalizedTime, 1.5f) << "a loop's time grows past 1";
+    dancing.SetInteger("Base", 1);
+    Frame();
+    const Vector3 left = dancer.GetTransform().Position();
+    Frame();
+    EXPECT_EQ(dancer.GetTransform().Position(), left) << "the still state carries no motion";
 }
 
 }  // namespace
