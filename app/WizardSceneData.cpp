@@ -15,8 +15,8 @@ const WizardOptionSet& WizardSceneData::LanguageOptions() {
 
 const WizardOptionSet& WizardSceneData::Pronouns() {
     static const WizardOptionSet set{
-        {"she/her", "he/him", "they/them"},
-        {"ea/ei", "el/lui", "ei/lor"},
+        {"she", "he", "they"},
+        {"ea", "el", "ei"},
         {"ella", "él", "elle"},
     };
     return set;

@@ -23,6 +23,7 @@ struct WizardOptionSet {
 class WizardSceneData {
 public:
     static const WizardOptionSet& LanguageOptions();
+    // English values name their option objects, so they hold no "/" (paths would split them).
     static const WizardOptionSet& Pronouns();
     static const WizardOptionSet& Traits();
     static const WizardOptionSet& Relationships();
