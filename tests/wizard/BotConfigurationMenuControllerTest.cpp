@@ -84,17 +84,20 @@ TEST_F(BotConfigurationMenuControllerTest, NextOnAnIncompletePageHighlightsAndCh
 TEST_F(BotConfigurationMenuControllerTest, TheFinishLabelFollowsOnlyASuccessfulNextFromTheEighthPage) {
     world->Start();
     EXPECT_EQ(world->NextLabel(), "Next");
-    world->FillUpToLastPage();
+    world->FillUpToRelationPage();
+    ASSERT_EQ(world->Counter(), "8/9");
+    world->ClickNext();
+    EXPECT_EQ(world->Counter(), "8/9") << "nothing chosen yet";
+    EXPECT_EQ(world->NextLabel(), "Next");
+
+    world->Click("BotConfigurationMenu/RelationPage/Options/friend");
+    world->ClickNext();
     EXPECT_EQ(world->Counter(), "9/9");
     EXPECT_EQ(world->NextLabel(), "Finish");
     world->ClickPrev();
+    EXPECT_EQ(world->Counter(), "8/9");
     EXPECT_EQ(world->NextLabel(), "Next");
-    // The relation page is complete; undoing the choice makes Next fail there and keep the label.
-    world->Click("BotConfigurationMenu/RelationPage/Options/best friend");
-    world->Click("BotConfigurationMenu/RelationPage/Options/best friend");
-    ASSERT_FALSE(world->controller->BotConfigurationUnderConstruction() == nullptr);
     world->ClickNext();
-    EXPECT_EQ(world->Counter(), "9/9");
     EXPECT_EQ(world->NextLabel(), "Finish");
 }
 

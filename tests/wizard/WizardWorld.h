@@ -174,9 +174,9 @@ public:
         return found == data.end() ? std::string() : found->second;
     }
 
-    // The first-run pages filled in: English, the names, pronouns, the second avatar, five traits,
-    // a relation, and the celebrity left as it is. Ends on the last page.
-    void FillUpToLastPage() {
+    // The first-run pages filled in: English, the names, pronouns, the second avatar and five
+    // traits. Ends on the relation page (8/9) with nothing chosen there.
+    void FillUpToRelationPage() {
         ClickNext();
         Type("BotConfigurationMenu/PlayerNamePage/Input", "Ana");
         ClickNext();
@@ -192,6 +192,10 @@ public:
             Click(std::string("BotConfigurationMenu/BotTraitsPage/Options/") + trait);
         }
         ClickNext();
+    }
+    // The same, then "friend" as relation. Ends on the last page with its default celebrity.
+    void FillUpToLastPage() {
+        FillUpToRelationPage();
         Click("BotConfigurationMenu/RelationPage/Options/friend");
         ClickNext();
     }
