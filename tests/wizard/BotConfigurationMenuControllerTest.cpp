@@ -337,5 +337,32 @@ TEST_F(BotConfigurationMenuControllerTest, TheLinksOpenTheDeploymentsPagesInEver
     EXPECT_EQ(world->Text(std::string(kLanguagePage) + "/PrivacyButton/Label"), "Politică de Confidențialitate");
 }
 
+TEST_F(BotConfigurationMenuControllerTest, NextOnTheLastPageWithoutACelebrityHighlightsAndDoesNotSave) {
+    StartWithSaved(R"({"PlayerName":"Ana","QuotedCharacter":"Gone From The List","Language":"English"})");
+    world->Click("MainScreen/OpenMenuAtSelectQuotedCharacter");
+    const std::size_t savesBefore = store.Saves().size();
+    world->events.clear();
+    world->ClickNext();
+    EXPECT_EQ(world->Get<RichTextLabel>("BotConfigurationMenu/QuotedCelebrityPage/Subtitle").color,
+              MenuScreen::HighlightColor);
+    EXPECT_EQ(store.Saves().size(), savesBefore);
+    EXPECT_THAT(world->events, IsEmpty());
+    EXPECT_TRUE(world->controller->IsMenuVisible());
+}
+
+TEST_F(BotConfigurationMenuControllerTest, ASecondSignInAtFirstRunReturnsToTheFirstPageWithAFreshProfile) {
+    world->Start();
+    world->ClickNext();
+    world->Type(kPlayerNameInput, "Ana");
+    world->ClickNext();
+    ASSERT_EQ(world->Counter(), "3/9");
+    world->SignIn();
+    ASSERT_TRUE(world->RunUntil([&] { return world->Counter() == "1/9"; }));
+    world->RunFor(0.1);
+    EXPECT_THAT(world->ShownPages(), ElementsAre("LanguagePage"));
+    EXPECT_FALSE(world->Shown("BotConfigurationMenu/TopBar/PrevButton"));
+    EXPECT_FALSE(world->controller->BotConfigurationUnderConstruction()->PlayerName.has_value());
+}
+
 }  // namespace
 }  // namespace companion
