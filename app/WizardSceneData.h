@@ -1,0 +1,53 @@
+#pragma once
+// The setup wizard's scene data: the options of its choice lists with their Romanian and Spanish
+// labels (parallel arrays, English values first), the avatar models it offers with the voice each
+// speaks with, and the colours of its options and highlight-free texts. Authored here as a scene
+// would hold it; WizardWiring builds the wizard from it.
+//
+// Plain constant data; safe from any thread.
+
+#include <string>
+#include <vector>
+
+#include "app/SceneAvatar.h"
+#include "platform/engine/ui/Color.h"
+
+namespace companion {
+
+struct WizardOptionSet {
+    std::vector<std::string> english;
+    std::vector<std::string> romanian;
+    std::vector<std::string> spanish;
+};
+
+class WizardSceneData {
+public:
+    static const WizardOptionSet& LanguageOptions();
+    // English values name their option objects, so they hold no "/" (paths would split them).
+    static const WizardOptionSet& Pronouns();
+    static const WizardOptionSet& Traits();
+    static const WizardOptionSet& Relationships();
+    // The four avatar models, in the order the avatar page cycles through them; the same names as
+    // the conversation scene's characters.
+    static const std::vector<SceneAvatar>& AvatarModels();
+
+    static constexpr int TraitsLimit = 5;
+
+    // Options: a selected option is white on the accent blue, an unselected one dark on light grey.
+    static constexpr Color SelectedTextColor{1.0f, 1.0f, 1.0f, 1.0f};
+    static constexpr Color DefaultTextColor{0.173f, 0.243f, 0.314f, 1.0f};
+    static constexpr Color SelectedButtonColor{0.161f, 0.502f, 0.725f, 1.0f};
+    static constexpr Color DefaultButtonColor{0.925f, 0.941f, 0.945f, 1.0f};
+    // Texts of the pages (titles, subtitles, labels) and the page background.
+    static constexpr Color TextColor{0.173f, 0.243f, 0.314f, 1.0f};
+    static constexpr Color PageColor{1.0f, 1.0f, 1.0f, 0.92f};
+    static constexpr Color ButtonColor{0.161f, 0.502f, 0.725f, 1.0f};
+    static constexpr Color ButtonTextColor{1.0f, 1.0f, 1.0f, 1.0f};
+    static constexpr Color WarningColor{0.498f, 0.549f, 0.553f, 1.0f};
+    static constexpr float TitleFontSize = 72.0f;
+    static constexpr float SubtitleFontSize = 48.0f;
+    static constexpr float OptionFontSize = 44.0f;
+    static constexpr float SmallFontSize = 32.0f;
+};
+
+}  // namespace companion

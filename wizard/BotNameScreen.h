@@ -1,0 +1,30 @@
+#pragma once
+// BotNameScreen: the wizard page that asks for the companion's name. A see-through mask (scene
+// content) is shown exactly while this page is shown.
+//
+// Threads: main thread only.
+
+#include "wizard/MenuScreen.h"
+
+namespace companion {
+
+class InputField;
+class SceneObject;
+
+class BotNameScreen : public MenuScreen {
+public:
+    SceneObject* UiSeetroughtMask = nullptr;
+    InputField* Input = nullptr;
+    // Shortest accepted name, in UTF-16 code units.
+    int MinimumFilledInTextLength = 1;
+
+    bool SetupScreen(PlayerBotConfiguration& playerBotConfiguration) override;
+    bool IsScreenReady() override;
+    bool SaveScreenConfiguration(PlayerBotConfiguration& playerBotConfiguration) override;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+}  // namespace companion

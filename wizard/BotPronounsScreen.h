@@ -1,0 +1,23 @@
+#pragma once
+// BotPronounsScreen: the wizard page that picks the companion's pronoun. Its option list's English value is
+// stored in the profile with the option's label in the language shown when the page is saved.
+//
+// Threads: main thread only.
+
+#include "wizard/MenuScreen.h"
+
+namespace companion {
+
+class OptionToggleList;
+
+class BotPronounsScreen : public MenuScreen {
+public:
+    companion::OptionToggleList* OptionList = nullptr;
+
+    bool SetupScreen(PlayerBotConfiguration& playerBotConfiguration) override;
+    bool IsScreenReady() override;
+    bool SaveScreenConfiguration(PlayerBotConfiguration& playerBotConfiguration) override;
+    void LocalizeScreen(const std::string& language) override;
+};
+
+}  // namespace companion
