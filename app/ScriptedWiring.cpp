@@ -78,10 +78,10 @@ InitialTutorial& BuildWelcomePanel(const ScriptedWiring::References& references)
     auto& card = panel.AddComponent<Image>();
     card.sprite = "panel";
     card.color = kCardColor;
-    tutorial.TitleText = &Label(panel, "TitleText", {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -48.0f}, {820.0f, 110.0f},
-                                kTitleFontSize);
-    tutorial.SubtitleText = &Label(panel, "SubtitleText", {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 60.0f},
-                                   {860.0f, 260.0f}, kHintFontSize);
+    tutorial.TitleText =
+        &Label(panel, "TitleText", {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -48.0f}, {820.0f, 110.0f}, kTitleFontSize);
+    tutorial.SubtitleText =
+        &Label(panel, "SubtitleText", {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 60.0f}, {860.0f, 260.0f}, kHintFontSize);
     tutorial.CloseInitialTutorialButton = &CornerButton(panel, "CloseInitialTutorialButton", "close");
     panel.SetActive(false);
 
@@ -126,7 +126,8 @@ UIManager& BuildSpeechOptions(Scene& scene, SceneObject& canvas) {
     int row = 0;
     const auto list = [&](const char* name) {
         SceneObject& object = panel.CreateChild(name);
-        Place(object, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -40.0f - 170.0f * static_cast<float>(row++)}, {900.0f, 120.0f});
+        Place(object, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -40.0f - 170.0f * static_cast<float>(row++)},
+              {900.0f, 120.0f});
         return &object.AddComponent<Dropdown>();
     };
     auto& manager = scene.CreateObject("UIManager").AddComponent<UIManager>();

@@ -38,15 +38,15 @@ void ScriptedConversationsController::Start() {
         SceneObject& buttonObject = SpeakButton->GetObject();
         PointerEventRelay* relay = buttonObject.GetComponent<PointerEventRelay>();
         if (relay == nullptr) relay = &buttonObject.AddComponent<PointerEventRelay>();
-        speakButtonPointerDown_ = relay->Subscribe(
-            PointerEventType::PointerDown,
-            Bind(this, [](ScriptedConversationsController& self, const PointerEventData&) {
-                self.ResetConversationProperties(false);
-            }));
+        speakButtonPointerDown_ =
+            relay->Subscribe(PointerEventType::PointerDown,
+                             Bind(this, [](ScriptedConversationsController& self, const PointerEventData&) {
+                                 self.ResetConversationProperties(false);
+                             }));
     }
     if (TextToSpeech != nullptr) {
-        playingSoundStopped_ = TextToSpeech->OnPlayingSoundStopped.Subscribe(
-            Bind(this, [](ScriptedConversationsController& self) {
+        playingSoundStopped_ =
+            TextToSpeech->OnPlayingSoundStopped.Subscribe(Bind(this, [](ScriptedConversationsController& self) {
                 self._timeSinceLastSpeakInteraction = self.GetTime().GameTime();
             }));
     }
@@ -119,16 +119,17 @@ void ScriptedConversationsController::AddAnimationsToTextToSpeechRequest(TextToS
 
 bool ScriptedConversationsController::PlayScriptedLine(const TextToSpeechRequest& textToSpeachRequest,
                                                        ScriptedLineKind kind) {
-    const bool turnInProgress = ConversationController != nullptr && ConversationController->DialogProcessingInProgress();
+    const bool turnInProgress =
+        ConversationController != nullptr && ConversationController->DialogProcessingInProgress();
     const bool speaking = TextToSpeech == nullptr || TextToSpeech->TextToSpeachState() != TextToSpeachState::NotStarted;
     const bool wizardShown = StartAppMenuController != nullptr && StartAppMenuController->IsMenuVisible();
     if (turnInProgress || speaking || wizardShown) {
         ResetConversationProperties(false);
         return false;
     }
-    const CancellationToken token =
-        ConversationController != nullptr ? ConversationController->QuestionProcessingTaskCancelation().Token()
-                                          : CancellationToken();
+    const CancellationToken token = ConversationController != nullptr
+                                        ? ConversationController->QuestionProcessingTaskCancelation().Token()
+                                        : CancellationToken();
     TextToSpeech->ConvertTextToSpeech(textToSpeachRequest, token).Forget();
     OnScriptedLine.Raise(ScriptedUtterance{kind, textToSpeachRequest.responseContent,
                                            textToSpeachRequest.responseAnimation.value_or(BaseAnimations::Generic),

@@ -63,16 +63,20 @@ public:
 
     static constexpr const char* NiceToMeetYouConsumedKey = "NiceToMeetYouConsumed";
     static constexpr std::array<std::int32_t, 1> _timeInSecondsAreYouStilThereLines{30};
-    static constexpr std::array<std::int32_t, 11> _timeInSecondsLongPauseLines{100, 200, 300, 500, 600, 800,
-                                                                                1000, 1300, 1500, 2000, 4000};
+    static constexpr std::array<std::int32_t, 11> _timeInSecondsLongPauseLines{100,  200,  300,  500,  600, 800,
+                                                                               1000, 1300, 1500, 2000, 4000};
     static constexpr std::array<BaseAnimationsGreeting, 3> _greetingsMessageAnimations{
         BaseAnimationsGreeting::GreetingFast, BaseAnimationsGreeting::GreetingSlow,
         BaseAnimationsGreeting::GreetingVeryFast};
-    static constexpr std::array<BaseAnimationsHappy, 1> _areYouStilThereFeelings{BaseAnimationsHappy::HappyStandingHappy};
+    static constexpr std::array<BaseAnimationsHappy, 1> _areYouStilThereFeelings{
+        BaseAnimationsHappy::HappyStandingHappy};
     static constexpr std::array<BaseAnimationsIdle, 6> _longPauseFeelings{
-        BaseAnimationsIdle::Idle_SensualLongTimeNoInteraction,     BaseAnimationsIdle::Idle_AirDanceLongTimeNoInteraction,
-        BaseAnimationsIdle::Idle_AerobicDanceLongTimeNoInteraction, BaseAnimationsIdle::Idle_GracefulDanceLongTimeNoInteraction,
-        BaseAnimationsIdle::Idle3ChangingPose,                     BaseAnimationsIdle::Idle_Waiting_Leaning};
+        BaseAnimationsIdle::Idle_SensualLongTimeNoInteraction,
+        BaseAnimationsIdle::Idle_AirDanceLongTimeNoInteraction,
+        BaseAnimationsIdle::Idle_AerobicDanceLongTimeNoInteraction,
+        BaseAnimationsIdle::Idle_GracefulDanceLongTimeNoInteraction,
+        BaseAnimationsIdle::Idle3ChangingPose,
+        BaseAnimationsIdle::Idle_Waiting_Leaning};
 
     // What the silence watch still waits for, in seconds since the last interaction.
     const std::deque<std::int32_t>& PendingAreYouStilThere() const { return _pendingtimeStampsAreYouStilThere; }

@@ -53,7 +53,7 @@ private:
     static std::string PickOne(const std::vector<std::string>& lines);
 
     // Default-seeded; shared by all lookups.
-    static std::mt19937 _randomGen;       // guarded by randomMutex_
+    static std::mt19937 _randomGen;  // guarded by randomMutex_
     static std::mutex randomMutex_;
 };
 

@@ -8,7 +8,8 @@ namespace companion {
 
 void ScriptedPromptScreen::Awake() {
     if (ShowButton != nullptr) showClicked_ = ShowButton->onClick.Subscribe(Bind(this, &ScriptedPromptScreen::Show));
-    if (CloseButton != nullptr) closeClicked_ = CloseButton->onClick.Subscribe(Bind(this, &ScriptedPromptScreen::Close));
+    if (CloseButton != nullptr)
+        closeClicked_ = CloseButton->onClick.Subscribe(Bind(this, &ScriptedPromptScreen::Close));
 }
 
 void ScriptedPromptScreen::Show() {

@@ -30,11 +30,14 @@ const InitialTutorial::Texts& InitialTutorial::TextsFor(std::string_view languag
 
 void InitialTutorial::Awake() {
     if (BotConfigurationMenuController != nullptr) {
-        menuClosed_ = BotConfigurationMenuController->OnMenuClosed.Subscribe(Bind(this, &InitialTutorial::ShowInitialTutorial));
-        menuOpen_ = BotConfigurationMenuController->OnMenuOpen.Subscribe(Bind(this, &InitialTutorial::HideInitialTutorial));
+        menuClosed_ =
+            BotConfigurationMenuController->OnMenuClosed.Subscribe(Bind(this, &InitialTutorial::ShowInitialTutorial));
+        menuOpen_ =
+            BotConfigurationMenuController->OnMenuOpen.Subscribe(Bind(this, &InitialTutorial::HideInitialTutorial));
     }
     if (SpeechButton != nullptr) {
-        speakButtonPressed_ = SpeechButton->OnPointerDownEvent.Subscribe(Bind(this, &InitialTutorial::CloseButtonClicked));
+        speakButtonPressed_ =
+            SpeechButton->OnPointerDownEvent.Subscribe(Bind(this, &InitialTutorial::CloseButtonClicked));
     }
 }
 

@@ -39,8 +39,7 @@ public:
         "Welcome! <sprite=0>",
         "Simply <color=#2980B9>press and hold the<size=65><sprite=15><size=40> button<color=#2C3E50>. It's that easy!"};
     static constexpr Texts RomanianTexts{
-        "Bine ai venit! <sprite=0>",
-        "Ține apăsat <size=65><sprite=15><size=40> pentru a vorbi. Este atât de usor!"};
+        "Bine ai venit! <sprite=0>", "Ține apăsat <size=65><sprite=15><size=40> pentru a vorbi. Este atât de usor!"};
     // The closing phrase is joined by no-break spaces (U+00A0), so that it never wraps.
     static constexpr Texts SpanishTexts{
         "Bienvenido! <sprite=0>",

@@ -36,10 +36,9 @@ public:
     };
     // The names in value order.
     static constexpr std::array<std::string_view, 14> TranslationLanguagesNames{
-        "ar_Arabic",  "zh_Chinese_Mandarin", "nl_Dutch",   "en_English",
-        "fr_French",  "de_German",           "it_Italian", "ja_Japanese",
-        "ko_Korean",  "pt_Portuguese_Brazilian", "ru_Russian", "es_Spanish",
-        "sv_Swedish", "tlh_Klingon"};
+        "ar_Arabic",  "zh_Chinese_Mandarin", "nl_Dutch",    "en_English", "fr_French",
+        "de_German",  "it_Italian",          "ja_Japanese", "ko_Korean",  "pt_Portuguese_Brazilian",
+        "ru_Russian", "es_Spanish",          "sv_Swedish",  "tlh_Klingon"};
 
     // Scene references.
     Dropdown* LanguageList1 = nullptr;

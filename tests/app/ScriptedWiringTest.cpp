@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/ObjectPath.h"
@@ -42,10 +42,11 @@ protected:
     using WiringDoubles::settings;
 
     void SetUp() override {
-        wired = ScriptedWiring::Wire(scene, {*scene.FindObject("Canvas"), menu, *configuration, *controller,
-                                             *textToSpeech, *button, settings});
+        wired = ScriptedWiring::Wire(
+            scene, {*scene.FindObject("Canvas"), menu, *configuration, *controller, *textToSpeech, *button, settings});
         wired.Scripted->SeedRandom(7);
-        lineSubscription = wired.Scripted->OnScriptedLine.Subscribe([this](const ScriptedUtterance& line) { lines.push_back(line); });
+        lineSubscription =
+            wired.Scripted->OnScriptedLine.Subscribe([this](const ScriptedUtterance& line) { lines.push_back(line); });
     }
 
     SceneObject& Find(const char* path) {
@@ -89,8 +90,8 @@ TEST_F(ScriptedWiringTest, ThePanelsHaveTheirNamesAndLayoutsOnTheReferenceScreen
         const auto* rect = Find(c.path).GetComponent<RectTransform>();
         ASSERT_NE(rect, nullptr);
         const Rect outer = c.parent ? Find(c.parent).GetComponent<RectTransform>()->rect : screen;
-        EXPECT_TRUE(inside(outer, rect->rect)) << rect->rect.x << "," << rect->rect.y << " " << rect->rect.width << "x"
-                                               << rect->rect.height;
+        EXPECT_TRUE(inside(outer, rect->rect))
+            << rect->rect.x << "," << rect->rect.y << " " << rect->rect.width << "x" << rect->rect.height;
     }
     // The title and the hint do not overlap.
     const Rect title = Find("Canvas/InitialTutorial/Panel/TitleText").GetComponent<RectTransform>()->rect;
@@ -113,7 +114,8 @@ TEST_F(ScriptedWiringTest, FirstStartShowsTheWelcomePanelAndGreetsThenAPressClos
     menu.FinishFirstRun();
     SceneObject& panel = Find("Canvas/InitialTutorial/Panel");
     EXPECT_TRUE(panel.ActiveSelf());
-    EXPECT_EQ(Find("Canvas/InitialTutorial/Panel/TitleText").GetComponent<RichTextLabel>()->text, "Welcome! <sprite=0>");
+    EXPECT_EQ(Find("Canvas/InitialTutorial/Panel/TitleText").GetComponent<RichTextLabel>()->text,
+              "Welcome! <sprite=0>");
 
     Run(1.0);
     ASSERT_EQ(lines.size(), 1u);
@@ -142,7 +144,8 @@ TEST_F(ScriptedWiringTest, ALaterStartGreetsAndOffersThePanelNeverClosed) {
 }
 
 TEST_F(ScriptedWiringTest, ReportLineKeepsItsMembersInOrder) {
-    ScriptedUtterance greeting{ScriptedLineKind::NiceToMeetYou, "Hi there, I'm looking forward to getting to know you better. ",
+    ScriptedUtterance greeting{ScriptedLineKind::NiceToMeetYou,
+                               "Hi there, I'm looking forward to getting to know you better. ",
                                BaseAnimationsGreeting::GreetingFast, ResponseFeeling::Greetings, 4.0200000001};
     EXPECT_EQ(ScriptedWiring::ReportLine(greeting),
               R"({"scripted":"NiceToMeetYou","text":"Hi there, I'm looking forward to getting to know you better. ",)"
@@ -150,14 +153,15 @@ TEST_F(ScriptedWiringTest, ReportLineKeepsItsMembersInOrder) {
 
     ScriptedUtterance silence{ScriptedLineKind::AreYouStilThere, "Ma g\xC3\xA2ndeam \"doar\" la tine.",
                               BaseAnimationsHappy::HappyStandingHappy, std::nullopt, 1234.5678};
-    EXPECT_EQ(ScriptedWiring::ReportLine(silence),
-              "{\"scripted\":\"AreYouStilThere\",\"text\":\"Ma g\xC3\xA2ndeam \\\"doar\\\" la tine.\",\"animation\":501,"
-              "\"feeling\":null,\"at_s\":1234.568}");
+    EXPECT_EQ(
+        ScriptedWiring::ReportLine(silence),
+        "{\"scripted\":\"AreYouStilThere\",\"text\":\"Ma g\xC3\xA2ndeam \\\"doar\\\" la tine.\",\"animation\":501,"
+        "\"feeling\":null,\"at_s\":1234.568}");
 }
 
 TEST_F(ScriptedWiringTest, RefusesALoadedSceneAndASpeakButtonWithoutItsButton) {
-    const ScriptedWiring::References references{*scene.FindObject("Canvas"), menu, *configuration, *controller,
-                                                *textToSpeech, *button, settings};
+    const ScriptedWiring::References references{
+        *scene.FindObject("Canvas"), menu, *configuration, *controller, *textToSpeech, *button, settings};
     Button* speakButton = std::exchange(button->SpeakButton, nullptr);
     EXPECT_THROW(ScriptedWiring::Wire(scene, references), std::invalid_argument);
     button->SpeakButton = speakButton;

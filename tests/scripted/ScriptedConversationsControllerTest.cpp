@@ -100,7 +100,8 @@ TEST_F(ScriptedConversationsControllerTest, LaterStartsGreetWithAGreetingLineInT
     EXPECT_EQ(settings.GetInt("NiceToMeetYouConsumed"), 1);
 }
 
-TEST_F(ScriptedConversationsControllerTest, SilenceGivesAShortSilenceLineAt30SecondsThenLongPausesFromTheEndOfEachLine) {
+TEST_F(ScriptedConversationsControllerTest,
+       SilenceGivesAShortSilenceLineAt30SecondsThenLongPausesFromTheEndOfEachLine) {
     const double greetingEnded = GreetAndFinish();
 
     ASSERT_TRUE(RunUntilNextLine(40.0));
@@ -165,9 +166,10 @@ TEST_F(ScriptedConversationsControllerTest, APressRestartsOnlyTheLongPauseThresh
     EXPECT_EQ(lines.back().kind, ScriptedLineKind::LongPause);
     EXPECT_GT(lines.back().gameTime - pressed, 100.0);
     EXPECT_LE(lines.back().gameTime - pressed, 100.0 + kFrame + 1e-6);
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const ScriptedUtterance& line) { return line.kind == ScriptedLineKind::AreYouStilThere; }),
-              1);
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(),
+                      [](const ScriptedUtterance& line) { return line.kind == ScriptedLineKind::AreYouStilThere; }),
+        1);
 }
 
 // A line that comes due while something else is going on is dropped and the watch starts again,

@@ -42,7 +42,11 @@ const std::vector<Purpose>& Purposes() {
 bool IsUtf8(const std::string& text) {
     for (std::size_t i = 0; i < text.size();) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        const std::size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : (byte >> 3) == 0x1E ? 4 : 0;
+        const std::size_t length = byte < 0x80           ? 1
+                                   : (byte >> 5) == 0x6  ? 2
+                                   : (byte >> 4) == 0xE  ? 3
+                                   : (byte >> 3) == 0x1E ? 4
+                                                         : 0;
         if (length == 0 || i + length > text.size() || (length == 2 && byte < 0xC2)) return false;
         for (std::size_t k = 1; k < length; ++k)
             if ((static_cast<unsigned char>(text[i + k]) >> 6) != 0x2) return false;
@@ -77,7 +81,8 @@ TEST(ScriptedLinesTest, LinesKeepTheirAccentsAndTheirOwnSpelling) {
     EXPECT_EQ(ScriptedLines::niceToMeetYouLines_Es[5], "Hola! Es un placer conocer a alguien tan encantador como tú.");
     EXPECT_EQ(ScriptedLines::greetingsLines[9], "Yellow, let's have some fun!");
     EXPECT_EQ(ScriptedLines::greetingsLines_Ro[11], "Ma bucur sa te vad!");
-    EXPECT_EQ(ScriptedLines::areYouStilThereLines_Ro[1], "Mi-e dor să vorbesc cu tine. Hai să ne continuăm conversația?");
+    EXPECT_EQ(ScriptedLines::areYouStilThereLines_Ro[1],
+              "Mi-e dor să vorbesc cu tine. Hai să ne continuăm conversația?");
     EXPECT_EQ(ScriptedLines::areYouStilThereLines_Es[22],
               "Estoy tan emocionada de escuchar lo que tienes que decir a continuación");
     EXPECT_EQ(ScriptedLines::longPauseLines[8], "It feels like it's been forever since we spoke. Let's catch!");
@@ -92,8 +97,8 @@ TEST(ScriptedLinesTest, TheLanguageNamesPickTheirListsAndAnythingElseIsEnglish) 
         int expected;  // 0 English, 1 Spanish, 2 Romanian
     };
     const std::vector<Case> cases{
-        {"English", 0}, {"", 0}, {std::nullopt, 0}, {"Romana", 0}, {"español", 0}, {"Español ", 0},
-        {"Español", 1}, {"Română", 2},
+        {"English", 0}, {"", 0},         {std::nullopt, 0}, {"Romana", 0},
+        {"español", 0}, {"Español ", 0}, {"Español", 1},    {"Română", 2},
     };
     for (const Purpose& purpose : Purposes()) {
         for (const Case& c : cases) {
@@ -112,7 +117,8 @@ TEST(ScriptedLinesTest, ManyPicksReturnEveryLineAndTheSameLineMayComeTwiceInARow
     for (const Purpose& purpose : Purposes()) {
         for (const char* language : {"English", "Español", "Română"}) {
             SCOPED_TRACE(std::string(purpose.name) + " / " + language);
-            const Lines& list = ScriptedLines::ListFor(std::string(language), purpose.english, purpose.spanish, purpose.romanian);
+            const Lines& list =
+                ScriptedLines::ListFor(std::string(language), purpose.english, purpose.spanish, purpose.romanian);
             std::set<std::string> seen;
             bool twiceInARow = false;
             std::string previous;

@@ -39,9 +39,10 @@ public:
         scripted->SpeakButton = speakButton;
         scripted->StartAppMenuController = &menu;
         scripted->SeedRandom(20240715);
-        lineSubscription = scripted->OnScriptedLine.Subscribe([this](const ScriptedUtterance& line) { lines.push_back(line); });
-        stopSubscription = textToSpeech->OnPlayingSoundStopped.Subscribe(
-            [this] { speechEnds.push_back(scene.GetTime().GameTime()); });
+        lineSubscription =
+            scripted->OnScriptedLine.Subscribe([this](const ScriptedUtterance& line) { lines.push_back(line); });
+        stopSubscription =
+            textToSpeech->OnPlayingSoundStopped.Subscribe([this] { speechEnds.push_back(scene.GetTime().GameTime()); });
     }
 
     double Now() { return scene.GetTime().GameTime(); }
@@ -56,7 +57,11 @@ public:
     // Runs until the companion has finished speaking the last line, and returns when it ended.
     double RunUntilSilent(double limit = 10.0) {
         const std::size_t ends = speechEnds.size();
-        EXPECT_TRUE(RunUntil([&] { return speechEnds.size() > ends && textToSpeech->TextToSpeachState() == TextToSpeachState::NotStarted; }, limit))
+        EXPECT_TRUE(RunUntil(
+            [&] {
+                return speechEnds.size() > ends && textToSpeech->TextToSpeachState() == TextToSpeachState::NotStarted;
+            },
+            limit))
             << "the companion did not stop speaking";
         return speechEnds.empty() ? 0.0 : speechEnds.back();
     }

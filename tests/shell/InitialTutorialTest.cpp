@@ -81,7 +81,11 @@ TEST_F(InitialTutorialTest, TheTextsOfEachLanguageAreExact) {
         // The closing phrase is held together by three no-break spaces (C2 A0).
         {"Español", "Bienvenido! <sprite=0>",
          "Simplemente <color=#2980B9>mantenga presionado <size=65><sprite=15><size=40><color=#2C3E50>. "
-         "Es\xC2\xA0" "as\xC3\xAD\xC2\xA0" "de\xC2\xA0" "f\xC3\xA1" "cil!"},
+         "Es\xC2\xA0"
+         "as\xC3\xAD\xC2\xA0"
+         "de\xC2\xA0"
+         "f\xC3\xA1"
+         "cil!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language.value_or("(no profile)"));

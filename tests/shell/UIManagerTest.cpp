@@ -20,8 +20,8 @@ class UIManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SceneObject& panel = scene.CreateObject("SpeechOptions");
-        for (const char* name : {"LanguageList1", "LanguageList2", "LanguageList3", "SpeachPitchList", "SpeachRangeList",
-                                 "SpeachRanteList", "SpeachVolumeList"}) {
+        for (const char* name : {"LanguageList1", "LanguageList2", "LanguageList3", "SpeachPitchList",
+                                 "SpeachRangeList", "SpeachRanteList", "SpeachVolumeList"}) {
             lists.push_back(&panel.CreateChild(name).AddComponent<Dropdown>());
         }
         panel.SetActive(false);  // nothing shows them; they are filled all the same
@@ -43,9 +43,9 @@ protected:
 };
 
 TEST_F(UIManagerTest, FillsTheSevenListsWithTheirOptionsAndSelectionsWhenFirstEnabled) {
-    const Options languages{"ar_Arabic",   "zh_Chinese_Mandarin", "nl_Dutch",     "en_English", "fr_French",
-                            "de_German",   "it_Italian",          "ja_Japanese",  "ko_Korean",  "pt_Portuguese_Brazilian",
-                            "ru_Russian",  "es_Spanish",          "sv_Swedish",   "tlh_Klingon"};
+    const Options languages{"ar_Arabic",  "zh_Chinese_Mandarin", "nl_Dutch",    "en_English", "fr_French",
+                            "de_German",  "it_Italian",          "ja_Japanese", "ko_Korean",  "pt_Portuguese_Brazilian",
+                            "ru_Russian", "es_Spanish",          "sv_Swedish",  "tlh_Klingon"};
     const Options levels{"default", "x-low", "low", "medium", "high", "x-high"};
     struct Case {
         const char* list;
