@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/engine/ObjectPath.h"
+#include "platform/async/MainThread.h"
 #include "platform/engine/Settings.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Dropdown.h"
@@ -29,6 +30,10 @@ namespace companion {
 namespace {
 
 struct WiringDoubles {
+    // The settings store belongs to the main thread, so the test's thread is made it first.
+    struct MainThreadBinding {
+        MainThreadBinding() { MainThread::BindCurrentThread(); }
+    } binding;
     TemporaryDirectory directory;
     Settings settings{directory.Path()};
     FakeSetupMenu menu;

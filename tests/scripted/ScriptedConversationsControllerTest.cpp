@@ -51,6 +51,14 @@ protected:
         EXPECT_TRUE(RunUntilNextLine(5.0));
         return RunUntilSilent();
     }
+
+    // A line that came due while something else was going on was dropped and the watch started
+    // again without the short-silence threshold: the next line is a long pause counted from the drop.
+    void ExpectDroppedThenLongPauseFrom(double dueAfter, std::size_t linesBefore) {
+        EXPECT_EQ(lines.size(), linesBefore) << "a line was spoken while busy";
+        EXPECT_TRUE(scripted->PendingAreYouStilThere().empty());
+        EXPECT_NEAR(scripted->TimeOfLastSpeakInteraction(), dueAfter, kFrame + 1e-6);
+    }
 };
 
 TEST_F(ScriptedConversationsControllerTest, NothingIsSaidBeforeTheWizardLetsTheConversationStart) {
@@ -172,18 +180,7 @@ TEST_F(ScriptedConversationsControllerTest, APressRestartsOnlyTheLongPauseThresh
         1);
 }
 
-// A line that comes due while something else is going on is dropped and the watch starts again,
-// without the short-silence threshold: the next line is a long pause counted from the drop.
-class ScriptedConversationsControllerBusyTest : public ScriptedConversationsControllerTest {
-protected:
-    void ExpectDroppedThenLongPauseFrom(double dueAfter, std::size_t linesBefore) {
-        EXPECT_EQ(lines.size(), linesBefore) << "a line was spoken while busy";
-        EXPECT_TRUE(scripted->PendingAreYouStilThere().empty());
-        EXPECT_NEAR(scripted->TimeOfLastSpeakInteraction(), dueAfter, kFrame + 1e-6);
-    }
-};
-
-TEST_F(ScriptedConversationsControllerBusyTest, ALineDueDuringATurnIsDropped) {
+TEST_F(ScriptedConversationsControllerTest, ALineDueDuringATurnIsDropped) {
     const double greetingEnded = GreetAndFinish();
     Run(10.0);
     PressAndStartListening();  // held: the turn stays in progress
@@ -201,7 +198,7 @@ TEST_F(ScriptedConversationsControllerBusyTest, ALineDueDuringATurnIsDropped) {
     EXPECT_NEAR(lines.back().gameTime - restarted, 100.0, kFrame + 1e-6);
 }
 
-TEST_F(ScriptedConversationsControllerBusyTest, ALineDueWhileTheCompanionSpeaksIsDropped) {
+TEST_F(ScriptedConversationsControllerTest, ALineDueWhileTheCompanionSpeaksIsDropped) {
     synthesizers.SetAutomaticResult(FakeSpeechSynthesizerFactory::CompletedWithSeconds(45.0));
     const double start = Now();
     menu.FinishFirstRun();
@@ -216,7 +213,7 @@ TEST_F(ScriptedConversationsControllerBusyTest, ALineDueWhileTheCompanionSpeaksI
     EXPECT_NEAR(lines.back().gameTime - greetingEnded, 100.0, kFrame + 1e-6);
 }
 
-TEST_F(ScriptedConversationsControllerBusyTest, NoLineWhileTheWizardIsShown) {
+TEST_F(ScriptedConversationsControllerTest, NoLineWhileTheWizardIsShown) {
     menu.FinishFirstRun();
     ASSERT_TRUE(RunUntilNextLine(5.0));
     const double greetingEnded = RunUntilSilent();
@@ -231,7 +228,7 @@ TEST_F(ScriptedConversationsControllerBusyTest, NoLineWhileTheWizardIsShown) {
     EXPECT_EQ(lines.back().kind, ScriptedLineKind::LongPause);
 }
 
-TEST_F(ScriptedConversationsControllerBusyTest, TheGreetingIsDroppedWhileBusyButStillUsesUpTheFirstMeeting) {
+TEST_F(ScriptedConversationsControllerTest, TheGreetingIsDroppedWhileBusyButStillUsesUpTheFirstMeeting) {
     PressAndStartListening();
     menu.FinishFirstRun();
     Run(2.0);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/async/MainThread.h"
 #include "platform/engine/Settings.h"
 #include "scripted/ScriptedConversationsController.h"
 #include "scripted/ScriptedUtterance.h"
@@ -20,6 +21,10 @@ namespace companion::scripted_test {
 
 // Built before the scene and destroyed after it, as the components hold them.
 struct ScriptedDoubles {
+    // The settings store belongs to the main thread, so the test's thread is made it first.
+    struct MainThreadBinding {
+        MainThreadBinding() { MainThread::BindCurrentThread(); }
+    } binding;
     TemporaryDirectory directory;
     Settings settings{directory.Path()};
     FakeSetupMenu menu;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/async/MainThread.h"
 #include "platform/engine/Settings.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/RichTextLabel.h"
@@ -18,6 +19,10 @@ namespace companion {
 namespace {
 
 struct TutorialDoubles {
+    // The settings store belongs to the main thread, so the test's thread is made it first.
+    struct MainThreadBinding {
+        MainThreadBinding() { MainThread::BindCurrentThread(); }
+    } binding;
     TemporaryDirectory directory;
     Settings settings{directory.Path()};
     FakeSetupMenu menu;
