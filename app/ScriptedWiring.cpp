@@ -1,0 +1,180 @@
+#include "app/ScriptedWiring.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "config/ConfigurationManager.h"
+#include "conversation/ConversationController.h"
+#include "conversation/SpeechButton.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Dropdown.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/InputField.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/RichTextLabel.h"
+#include "platform/wizard/SetupMenu.h"
+#include "scripted/ScriptedConversationsController.h"
+#include "scripted/ScriptedPromptScreen.h"
+#include "scripted/ScriptedUtterance.h"
+#include "shell/InitialTutorial.h"
+#include "shell/UIManager.h"
+#include "speech/TextToSpeech.h"
+
+namespace companion {
+namespace {
+
+// Scene data: the panels' colours (white cards, the hint's dark blue-grey text) and font sizes.
+constexpr Color kCardColor{1.0f, 1.0f, 1.0f, 0.96f};
+constexpr Color kTextColor{0.173f, 0.243f, 0.314f, 1.0f};  // #2C3E50, the colour the hint returns to
+constexpr float kTitleFontSize = 56.0f;
+constexpr float kHintFontSize = 40.0f;  // the hint's size tags come back to 40
+constexpr float kIconButtonSize = 88.0f;
+
+RectTransform& Place(SceneObject& object, Vector2 anchor, Vector2 pivot, Vector2 position, Vector2 size) {
+    auto& rect = object.AddComponent<RectTransform>();
+    rect.anchor = anchor;
+    rect.pivot = pivot;
+    rect.anchoredPosition = position;
+    rect.size = size;
+    return rect;
+}
+
+RectTransform& Stretch(SceneObject& object) {
+    auto& rect = object.AddComponent<RectTransform>();
+    rect.stretch = true;
+    return rect;
+}
+
+// A square icon button in the top-right corner of its parent.
+Button& CornerButton(SceneObject& parent, const char* name, const char* sprite) {
+    SceneObject& object = parent.CreateChild(name);
+    Place(object, {1.0f, 1.0f}, {1.0f, 1.0f}, {-24.0f, -24.0f}, {kIconButtonSize, kIconButtonSize});
+    object.AddComponent<Image>().sprite = sprite;
+    return object.AddComponent<Button>();
+}
+
+RichTextLabel& Label(SceneObject& parent, const char* name, Vector2 anchor, Vector2 pivot, Vector2 position,
+                     Vector2 size, float fontSize) {
+    SceneObject& object = parent.CreateChild(name);
+    Place(object, anchor, pivot, position, size);
+    auto& label = object.AddComponent<RichTextLabel>();
+    label.color = kTextColor;
+    label.fontSize = fontSize;
+    return label;
+}
+
+InitialTutorial& BuildWelcomePanel(const ScriptedWiring::References& references) {
+    SceneObject& holder = references.canvas.CreateChild("InitialTutorial");
+    Stretch(holder);
+    auto& tutorial = holder.AddComponent<InitialTutorial>(references.settings);
+
+    SceneObject& panel = holder.CreateChild("Panel");
+    Place(panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 160.0f}, {960.0f, 520.0f});
+    auto& card = panel.AddComponent<Image>();
+    card.sprite = "panel";
+    card.color = kCardColor;
+    tutorial.TitleText =
+        &Label(panel, "TitleText", {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -48.0f}, {820.0f, 110.0f}, kTitleFontSize);
+    tutorial.SubtitleText =
+        &Label(panel, "SubtitleText", {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 60.0f}, {860.0f, 260.0f}, kHintFontSize);
+    tutorial.CloseInitialTutorialButton = &CornerButton(panel, "CloseInitialTutorialButton", "close");
+    panel.SetActive(false);
+
+    tutorial.Root = &panel;
+    tutorial.ConfigurationManager = &references.configuration;
+    tutorial.BotConfigurationMenuController = &references.wizard;
+    tutorial.SpeechButton = &references.speechButton;
+    return tutorial;
+}
+
+ScriptedPromptScreen& BuildPromptScreen(SceneObject& canvas) {
+    SceneObject& holder = canvas.CreateChild("ScriptedPromptScreen");
+    Stretch(holder);
+    auto& screen = holder.AddComponent<ScriptedPromptScreen>();
+
+    SceneObject& show = holder.CreateChild("ShowButton");
+    Place(show, {0.0f, 1.0f}, {0.0f, 1.0f}, {24.0f, -24.0f}, {kIconButtonSize, kIconButtonSize});
+    show.AddComponent<Image>().sprite = "prompt";
+    screen.ShowButton = &show.AddComponent<Button>();
+
+    SceneObject& root = holder.CreateChild("SceenRoot");
+    Place(root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {1000.0f, 1400.0f});
+    auto& card = root.AddComponent<Image>();
+    card.sprite = "panel";
+    card.color = kCardColor;
+    SceneObject& description = root.CreateChild("BotDescription");
+    Place(description, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -140.0f}, {920.0f, 540.0f});
+    screen.BotDescription = &description.AddComponent<InputField>();
+    SceneObject& questions = root.CreateChild("WarmUpQuestions");
+    Place(questions, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 60.0f}, {920.0f, 540.0f});
+    screen.WarmUpQuestions = &questions.AddComponent<InputField>();
+    screen.CloseButton = &CornerButton(root, "CloseButton", "close");
+    root.SetActive(false);
+
+    screen.SceenRoot = &root;
+    return screen;
+}
+
+UIManager& BuildSpeechOptions(Scene& scene, SceneObject& canvas) {
+    SceneObject& panel = canvas.CreateChild("SpeechOptions");
+    Place(panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {1000.0f, 1240.0f});
+    int row = 0;
+    const auto list = [&](const char* name) {
+        SceneObject& object = panel.CreateChild(name);
+        Place(object, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -40.0f - 170.0f * static_cast<float>(row++)},
+              {900.0f, 120.0f});
+        return &object.AddComponent<Dropdown>();
+    };
+    auto& manager = scene.CreateObject("UIManager").AddComponent<UIManager>();
+    manager.LanguageList1 = list("LanguageList1");
+    manager.LanguageList2 = list("LanguageList2");
+    manager.LanguageList3 = list("LanguageList3");
+    manager.SpeachPitchList = list("SpeachPitchList");
+    manager.SpeachRangeList = list("SpeachRangeList");
+    manager.SpeachRanteList = list("SpeachRanteList");
+    manager.SpeachVolumeList = list("SpeachVolumeList");
+    panel.SetActive(false);
+    return manager;
+}
+
+}  // namespace
+
+ScriptedWiring::Components ScriptedWiring::Wire(Scene& scene, const References& references) {
+    if (scene.IsLoaded()) throw std::invalid_argument("ScriptedWiring::Wire needs a scene that has not loaded yet");
+    if (references.speechButton.SpeakButton == nullptr) {
+        throw std::invalid_argument("ScriptedWiring::Wire needs the speak button's UI button");
+    }
+
+    Components components;
+    components.Scripted = &scene.CreateObject("ScriptedConversationsController")
+                               .AddComponent<ScriptedConversationsController>(references.settings);
+    components.Scripted->ConversationController = &references.conversation;
+    components.Scripted->ConfigurationManager = &references.configuration;
+    components.Scripted->TextToSpeech = &references.textToSpeech;
+    components.Scripted->SpeakButton = references.speechButton.SpeakButton;
+    components.Scripted->StartAppMenuController = &references.wizard;
+
+    components.Tutorial = &BuildWelcomePanel(references);
+    components.PromptScreen = &BuildPromptScreen(references.canvas);
+    components.UI = &BuildSpeechOptions(scene, references.canvas);
+    return components;
+}
+
+std::string ScriptedWiring::ReportLine(const ScriptedUtterance& utterance) {
+    nlohmann::ordered_json line;
+    line["scripted"] = std::string(ScriptedLineKindName(utterance.kind));
+    line["text"] = utterance.text;
+    line["animation"] = AnimationIdValue(utterance.animation);
+    line["feeling"] = utterance.feeling ? nlohmann::ordered_json(std::string(FeelingName(*utterance.feeling)))
+                                        : nlohmann::ordered_json(nullptr);
+    // Milliseconds are as fine as a frame-stepped clock can tell.
+    line["at_s"] = std::round(utterance.gameTime * 1000.0) / 1000.0;
+    return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+}  // namespace companion
