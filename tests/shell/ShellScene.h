@@ -34,7 +34,14 @@ public:
         for (double done = 0.0; done + step / 2 < seconds; done += step) Frame(step);
     }
 
-    // Declared first: the capture outlives the scene, whose teardown may still log.
+private:
+    // The test's thread is the main thread before anything main-thread-only is made.
+    struct MainThreadBinding {
+        MainThreadBinding() { MainThread::BindCurrentThread(); }
+    } binding_;
+
+public:
+    // Declared before the scene: the capture outlives it, whose teardown may still log.
     LogCapture log;
     TemporaryDirectory directory;
     Settings settings{directory.Path()};
