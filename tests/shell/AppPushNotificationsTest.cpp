@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -79,6 +80,8 @@ struct FailureCase {
     int consentCalls;
     int registerCalls;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class AppPushNotificationsFailureTest : public AppPushNotificationsTest,
                                         public ::testing::WithParamInterface<FailureCase> {};

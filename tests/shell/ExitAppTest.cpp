@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "platform/engine/SceneObject.h"
@@ -20,6 +21,8 @@ struct KeyCase {
     int escapes;
     int enters;
 };
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 class ExitAppTest : public ::testing::TestWithParam<KeyCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "platform/engine/SceneObject.h"
@@ -17,6 +18,8 @@ struct ScreenCase {
     int height;
     float cellWidth;
 };
+
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
 
 class GridLayoutAspectRationAdjusterTest : public ::testing::TestWithParam<ScreenCase> {};
 

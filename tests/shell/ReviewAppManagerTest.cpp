@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "platform/engine/SceneObject.h"
@@ -81,6 +82,8 @@ struct ThresholdCase {
     bool asked;
 };
 
+void PrintTo(const ThresholdCase& c, std::ostream* os) { *os << c.name; }
+
 class ReviewAppManagerThresholdTest : public ReviewAppManagerTest, public ::testing::WithParamInterface<ThresholdCase> {};
 
 TEST_P(ReviewAppManagerThresholdTest, BothComparisonsAreStrict) {
@@ -128,6 +131,8 @@ struct ReviewErrorCase {
     int launches;
     std::vector<std::string> errors;
 };
+
+void PrintTo(const ReviewErrorCase& c, std::ostream* os) { *os << c.name; }
 
 class ReviewAppManagerErrorTest : public ReviewAppManagerTest, public ::testing::WithParamInterface<ReviewErrorCase> {};
 
