@@ -1,0 +1,107 @@
+#include "app/ShellWiring.h"
+
+#include <functional>
+
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/ui/Dropdown.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/RichTextLabel.h"
+#include "shell/AppPushNotifications.h"
+#include "shell/ColorButtonChildren.h"
+#include "shell/CostAnalizer.h"
+#include "shell/ExitApp.h"
+#include "shell/GridLayoutAspectRationAdjuster.h"
+#include "shell/InputfieldSlideScreen.h"
+#include "shell/LoadinWheel.h"
+#include "shell/MaskControler.h"
+#include "shell/ReviewAppManager.h"
+#include "shell/ScreenShoot.h"
+#include "shell/SkyboxChanger.h"
+#include "shell/SlowDownTIme.h"
+
+namespace companion {
+namespace {
+
+// Scene data: the sky list sits in the upper right corner of the reference screen.
+constexpr Vector2 kSkyListSize{320.0f, 90.0f};
+constexpr Vector2 kSkyListMargin{-30.0f, -30.0f};
+
+void CollectTintTargets(SceneObject& object, ColorButtonChildren& tint) {
+    for (Image* image : object.GetComponents<Image>()) tint.ColoredImages.push_back(image);
+    for (RichTextLabel* label : object.GetComponents<RichTextLabel>()) tint.ColoredTexts.push_back(label);
+    for (SceneObject* child : object.Children()) CollectTintTargets(*child, tint);
+}
+
+}  // namespace
+
+ShellWiring::Components ShellWiring::Wire(Scene& scene, const Services& services, const References& references,
+                                          const SceneData& data) {
+    Components made;
+    made.review = &scene.CreateObject("ReviewAppManager").AddComponent<ReviewAppManager>(services.review, services.settings);
+    made.push = &scene.CreateObject("AppPushNotifications")
+                     .AddComponent<AppPushNotifications>(services.gameServices, services.consent, services.push);
+
+    made.exitApp = &scene.CreateObject("ExitApp").AddComponent<ExitApp>(services.application);
+    made.exitApp->BotConfigurationMenuController = references.setupMenu;
+
+    SceneObject& developer = scene.CreateObject("DeveloperTools");
+    made.slowMotion = &developer.AddComponent<SlowDownTIme>();
+    made.slowMotion->screenShotButton = data.slowMotionKey;
+    made.screenshot = &developer.AddComponent<ScreenShoot>(services.application);
+    made.screenshot->screenShotButton = data.screenshotKey;
+    made.screenshot->ScreenshotFolder = data.screenshotFolder;
+
+    SceneObject& skyObject = scene.CreateObject("SkyboxChanger");
+    auto& layout = skyObject.AddComponent<RectTransform>();
+    layout.anchor = {1.0f, 1.0f};
+    layout.pivot = {1.0f, 1.0f};
+    layout.anchoredPosition = kSkyListMargin;
+    layout.size = kSkyListSize;
+    made.skyList = &skyObject.AddComponent<Dropdown>();
+    made.skyList->AddOptions(data.skies);
+    made.skybox = &skyObject.AddComponent<SkyboxChanger>(services.application);
+    made.skybox->Skyboxes = data.skies;
+
+    made.costs = &scene.CreateObject("CostAnalizer").AddComponent<CostAnalizer>();
+    made.costs->SpeechToText = references.speechToText;
+    made.costs->OpenAI = references.openAI;
+    return made;
+}
+
+ShellWiring::Components ShellWiring::Wire(Scene& scene, const Services& services, const References& references) {
+    return Wire(scene, services, references, SceneData{});
+}
+
+InputfieldSlideScreen& ShellWiring::AddInputfieldSlide(SceneObject& panel, int moveY) {
+    auto& slide = panel.AddComponent<InputfieldSlideScreen>();
+    slide.MoveYAmount = moveY;
+    return slide;
+}
+
+MaskControler& ShellWiring::AddMask(SceneObject& panel, SceneObject& backdrop) {
+    auto& mask = panel.AddComponent<MaskControler>();
+    mask.MaskBackground = backdrop.WeakSelf();
+    return mask;
+}
+
+LoadinWheel& ShellWiring::AddLoadingWheel(SceneObject& wheel, float degreesPerSecond) {
+    auto& spinner = wheel.AddComponent<LoadinWheel>();
+    spinner.SpeedRotate = degreesPerSecond;
+    return spinner;
+}
+
+ColorButtonChildren& ShellWiring::AddTintedButton(SceneObject& button, Color normal, Color pressed) {
+    auto& tint = button.AddComponent<ColorButtonChildren>();
+    tint.NormalColor = normal;
+    tint.PressedColor = pressed;
+    CollectTintTargets(button, tint);
+    return tint;
+}
+
+GridLayoutAspectRationAdjuster& ShellWiring::AddGridAdjuster(SceneObject& grid) {
+    return grid.AddComponent<GridLayoutAspectRationAdjuster>();
+}
+
+}  // namespace companion

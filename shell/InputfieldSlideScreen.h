@@ -1,0 +1,36 @@
+#pragma once
+// InputfieldSlideScreen lifts a panel while the on-screen keyboard is open, so that the input field
+// on it stays visible: late in each frame the object sits at its position from when it was created,
+// raised by MoveYAmount world units while the keyboard is visible (or TestShiftUp is set), and at
+// that position otherwise.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Vector3.h"
+
+namespace companion {
+
+class RectTransform;
+
+class InputfieldSlideScreen : public Component {
+public:
+    // The component's own rectangle, found when created (null on an object without one).
+    RectTransform* ScalledRectTransform = nullptr;
+    std::int32_t MoveYAmount = 0;
+    // Shift as if the keyboard were open, to lay the panel out without one.
+    bool TestShiftUp = false;
+
+    Vector3 InitialPosition() const { return initialPos; }
+
+protected:
+    void Awake() override;
+    void LateUpdate() override;
+
+private:
+    Vector3 initialPos;
+};
+
+}  // namespace companion

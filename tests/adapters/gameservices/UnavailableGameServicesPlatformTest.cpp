@@ -1,0 +1,24 @@
+#include "adapters/gameservices/UnavailableGameServicesPlatform.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/services/GameServicesError.h"
+
+namespace companion {
+namespace {
+
+TEST(UnavailableGameServicesPlatformTest, FailsAtOnceWithNotAvailable) {
+    UnavailableGameServicesPlatform service;
+    auto task = service.InitializeAsync();
+    ASSERT_TRUE(task.IsReady());
+    try {
+        (void)std::move(task).Result();
+        FAIL() << "the game-services platform is not available";
+    } catch (const GameServicesException& error) {
+        EXPECT_EQ(error.Code(), GameServicesErrorCode::NotAvailable);
+        EXPECT_NE(std::string(error.what()).find("NotAvailable"), std::string::npos) << error.what();
+    }
+}
+
+}  // namespace
+}  // namespace companion

@@ -1,0 +1,60 @@
+#include "shell/ExitApp.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "platform/engine/SceneObject.h"
+#include "tests/shell/ShellScene.h"
+#include "tests/support/RecordingApplicationService.h"
+#include "tests/support/RecordingSetupMenu.h"
+
+namespace companion {
+namespace {
+
+struct KeyCase {
+    const char* name;
+    bool wizardVisible;
+    KeyCode key;
+    int quits;
+    int escapes;
+    int enters;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
+class ExitAppTest : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(ExitAppTest, BackAndKeypadEnterGoToTheWizardWhileItIsVisible) {
+    const KeyCase& c = GetParam();
+    test::ShellScene s;
+    test::RecordingApplicationService application;
+    test::RecordingSetupMenu wizard;
+    wizard.visible = c.wizardVisible;
+    auto& exit = s.scene.CreateObject("ExitApp").AddComponent<ExitApp>(application);
+    exit.BotConfigurationMenuController = &wizard;
+    s.Frame();
+
+    s.scene.GetInput().PressKey(c.key);
+    s.Frame();
+    s.Frame();  // held, not pressed again
+    s.scene.GetInput().ReleaseKey(c.key);
+    s.Frame();
+
+    EXPECT_EQ(application.quitRequests, c.quits);
+    EXPECT_EQ(wizard.escapePresses, c.escapes);
+    EXPECT_EQ(wizard.enterPresses, c.enters);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ExitAppTest, ExitAppTest,
+    ::testing::Values(KeyCase{"BackOnTheMainScreenQuits", false, KeyCode::Escape, 1, 0, 0},
+                      KeyCase{"BackWithTheWizardShownStays", true, KeyCode::Escape, 0, 1, 0},
+                      KeyCase{"KeypadEnterWithTheWizardShown", true, KeyCode::KeypadEnter, 0, 0, 1},
+                      KeyCase{"KeypadEnterOnTheMainScreenDoesNothing", false, KeyCode::KeypadEnter, 0, 0, 0},
+                      KeyCase{"ReturnIsNotKeypadEnter", true, KeyCode::Return, 0, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace companion
