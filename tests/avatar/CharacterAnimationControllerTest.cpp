@@ -11,7 +11,6 @@
 
 #include "avatar/AvatarWalker.h"
 #include "avatar/CameraTargetFollower.h"
-#include "avatar/SetupMenuEvents.h"
 #include "config/ConfigurationManager.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/ManualClock.h"
@@ -19,6 +18,7 @@
 #include "platform/engine/animation/Animator.h"
 #include "speech/TextToSpeech.h"
 #include "tests/doubles/FakeHttpClient.h"
+#include "tests/support/FakeSetupMenu.h"
 #include "tests/doubles/speech/FakeSpeechSynthesizerFactory.h"
 
 namespace companion {
@@ -36,12 +36,6 @@ class FakeCamera final : public CameraTargetFollower {
 public:
     void SetTarget(Transform* newTarget) override { target = newTarget; }
     Transform* target = nullptr;
-};
-
-class FakeMenu final : public SetupMenuEvents {
-public:
-    Event<>& MenuClosedEvent() override { return closed; }
-    Event<> closed;
 };
 
 using Parameters = std::tuple<int, int, int>;
@@ -77,7 +71,7 @@ protected:
         auto profile = std::make_shared<PlayerBotConfiguration>();
         profile->UsedAvatartName = name;
         configuration->SetPlayerBotConfiguration(profile);
-        menu.closed.Raise();
+        menu.OnMenuClosed.Raise();
     }
 
     Parameters Current() const {
@@ -109,7 +103,7 @@ protected:
     FakeSpeechSynthesizerFactory synthesizers;
     FakeWalker walker;
     FakeCamera camera;
-    FakeMenu menu;
+    test::FakeSetupMenu menu;
     Scene scene;
     FrameLoop loop{scene, clock};
     SceneObject* characters = nullptr;

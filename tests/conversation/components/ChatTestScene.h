@@ -125,12 +125,12 @@ public:
     {
         configHttp.EnqueueAnswer(200, Json::Write(state));
         bool ready = false;
-        const auto handle = manager->OnApplicationServerConfigurationReady.Add([&] { ready = true; });
+        Subscription readySubscription = manager->OnApplicationServerConfigurationReady.Subscribe([&] { ready = true; });
         manager->DownloadApplicationConfiguration("player-token");
         for (int i = 0; i < 20 && !ready; ++i) {
             Frame();
         }
-        manager->OnApplicationServerConfigurationReady.Remove(handle);
+        readySubscription.Reset();
         ASSERT_TRUE(ready) << "the configuration never arrived";
     }
     void SetProfile(PlayerBotConfiguration profile)

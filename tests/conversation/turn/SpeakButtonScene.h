@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "config/ConfigurationManager.h"
 #include "config/PlayerBotConfiguration.h"
@@ -71,8 +72,8 @@ public:
         button->RecordingColor = kRecording;
         button->ProcessingColor = kProcessing;
 
-        button->OnPointerDownEvent.Add([this] { ++pressEvents; });
-        button->OnPointerUpEvent.Add([this] { ++releaseEvents; });
+        subscriptions.push_back(button->OnPointerDownEvent.Subscribe([this] { ++pressEvents; }));
+        subscriptions.push_back(button->OnPointerUpEvent.Subscribe([this] { ++releaseEvents; }));
     }
     ~SpeakButtonScene() {
         MainThread::Clear();
@@ -119,6 +120,7 @@ public:
     SpeechButton* button = nullptr;
     int pressEvents = 0;
     int releaseEvents = 0;
+    std::vector<Subscription> subscriptions;  // last, so they end first
 };
 
 }  // namespace companion::turn_test

@@ -177,10 +177,11 @@ private:
         speechToText->SpeechButtonNotification = notification;
         speechToText->IsSpeechButtonPressed = [this] { return buttonPressed.load(); };
         speechToText->UserVoiceSpectrumMicrofone = spectrum;
-        speechToText->OnSpeechToTextCompleted.Add([this](const std::string& text) { completions.Add(text); });
-        speechToText->OnVoiceConvertedToTextEvent.Add([this](float seconds) { completions.AddDuration(seconds); });
+        subscriptions.push_back(speechToText->OnSpeechToTextCompleted.Subscribe([this](const std::string& text) { completions.Add(text); }));
+        subscriptions.push_back(speechToText->OnVoiceConvertedToTextEvent.Subscribe([this](float seconds) { completions.AddDuration(seconds); }));
         Frame();
     }
+    std::vector<Subscription> subscriptions;  // last, so they end first
 };
 
 }  // namespace companion::test

@@ -27,7 +27,7 @@ TEST_F(ButtonTest, ClickReachesListenersOnlyWhileInteractableAndActive) {
     auto& object = scene.CreateObject("button");
     auto& button = object.AddComponent<Button>();
     int clicks = 0;
-    button.onClick.Add([&] { ++clicks; });
+    const Subscription subscription1 = button.onClick.Subscribe([&] { ++clicks; });
 
     EXPECT_TRUE(button.Click());
     button.interactable = false;
@@ -47,9 +47,9 @@ TEST_F(InputFieldTest, UserEditsRaiseChangesAndKeyboardCloseEndsTheEdit) {
     auto& field = scene.CreateObject("field").AddComponent<InputField>();
     std::vector<std::string> changes, ends;
     std::vector<KeyboardStatus> statuses;
-    field.onValueChanged.Add([&](const std::string& t) { changes.push_back(t); });
-    field.onEndEdit.Add([&](const std::string& t) { ends.push_back(t); });
-    field.onKeyboardStatusChanged.Add([&](KeyboardStatus s) { statuses.push_back(s); });
+    const Subscription subscription2 = field.onValueChanged.Subscribe([&](const std::string& t) { changes.push_back(t); });
+    const Subscription subscription3 = field.onEndEdit.Subscribe([&](const std::string& t) { ends.push_back(t); });
+    const Subscription subscription4 = field.onKeyboardStatusChanged.Subscribe([&](KeyboardStatus s) { statuses.push_back(s); });
 
     field.SetKeyboardStatus(KeyboardStatus::Visible);
     EXPECT_TRUE(field.IsKeyboardVisible());
@@ -70,7 +70,7 @@ using DropdownTest = WidgetFixture;
 TEST_F(DropdownTest, SelectionIsClampedAndChangesAreRaisedOnce) {
     auto& list = scene.CreateObject("list").AddComponent<Dropdown>();
     std::vector<int> raised;
-    list.onValueChanged.Add([&](int v) { raised.push_back(v); });
+    const Subscription subscription5 = list.onValueChanged.Subscribe([&](int v) { raised.push_back(v); });
     list.AddOptions({"low", "medium"});
     list.AddOptions({"high"});
     ASSERT_EQ(list.Options(), (std::vector<std::string>{"low", "medium", "high"}));
@@ -87,21 +87,28 @@ TEST_F(DropdownTest, SelectionIsClampedAndChangesAreRaisedOnce) {
 
 using PointerEventRelayTest = WidgetFixture;
 
-TEST_F(PointerEventRelayTest, EntriesOfTheRaisedKindRunInOrderAndMayAddEntries) {
+TEST_F(PointerEventRelayTest, HandlersOfTheRaisedKindRunInOrderAndMaySubscribeOrDrop) {
     auto& relay = scene.CreateObject("speak").AddComponent<PointerEventRelay>();
     std::vector<std::string> calls;
-    relay.AddEntry(PointerEventType::PointerDown, [&](const PointerEventData&) {
+    Subscription late;
+    Subscription once;
+    const Subscription first = relay.Subscribe(PointerEventType::PointerDown, [&](const PointerEventData&) {
         calls.push_back("down1");
-        relay.AddEntry(PointerEventType::PointerDown, [&](const PointerEventData&) { calls.push_back("late"); });
+        late = relay.Subscribe(PointerEventType::PointerDown, [&](const PointerEventData&) { calls.push_back("late"); });
     });
-    relay.AddEntry(PointerEventType::PointerUp, [&](const PointerEventData&) { calls.push_back("up"); });
-    relay.AddEntry(PointerEventType::PointerDown, [&](const PointerEventData&) { calls.push_back("down2"); });
+    const Subscription up = relay.Subscribe(PointerEventType::PointerUp, [&](const PointerEventData&) { calls.push_back("up"); });
+    once = relay.Subscribe(PointerEventType::PointerUp, [&](const PointerEventData&) {
+        calls.push_back("once");
+        once.Reset();
+    });
+    const Subscription second = relay.Subscribe(PointerEventType::PointerDown, [&](const PointerEventData&) { calls.push_back("down2"); });
 
     relay.Raise(PointerEventType::PointerDown);
     EXPECT_EQ(calls, (std::vector<std::string>{"down1", "down2"}));
     calls.clear();
     relay.Raise(PointerEventType::PointerUp);
-    EXPECT_EQ(calls, std::vector<std::string>{"up"});
+    relay.Raise(PointerEventType::PointerUp);
+    EXPECT_EQ(calls, (std::vector<std::string>{"up", "once", "up"}));
 
     relay.GetObject().SetActive(false);
     calls.clear();
