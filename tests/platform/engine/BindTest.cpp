@@ -51,6 +51,12 @@ void ExpectNoCallAfterGone(const Journal& journal, const std::string& name) {
 
 enum class Order { FirstThenSecond, SecondThenFirst, SameFrame, ComponentsOnly, SceneTeardown };
 
+std::string OrderName(const ::testing::TestParamInfo<Order>& info) {
+    static const char* const names[] = {"FirstThenSecond", "SecondThenFirst", "SameFrame", "ComponentsOnly",
+                                        "SceneTeardown"};
+    return names[static_cast<int>(info.param)];
+}
+
 class BindTest : public ::testing::TestWithParam<Order> {};
 
 TEST_P(BindTest, PeersSubscribedToEachOtherMayBeDestroyedInAnyOrder) {
@@ -115,11 +121,7 @@ TEST_P(BindTest, PeersSubscribedToEachOtherMayBeDestroyedInAnyOrder) {
 INSTANTIATE_TEST_SUITE_P(Orders, BindTest,
                          ::testing::Values(Order::FirstThenSecond, Order::SecondThenFirst, Order::SameFrame,
                                            Order::ComponentsOnly, Order::SceneTeardown),
-                         [](const ::testing::TestParamInfo<Order>& info) {
-                             static const char* const names[] = {"FirstThenSecond", "SecondThenFirst", "SameFrame",
-                                                                 "ComponentsOnly", "SceneTeardown"};
-                             return std::string(names[static_cast<int>(info.param)]);
-                         });
+                         OrderName);
 
 TEST(BindTest, AHandlerOutlivingItsComponentDoesNothing) {
     Journal journal;
