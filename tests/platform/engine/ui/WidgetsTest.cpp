@@ -43,26 +43,76 @@ TEST_F(ButtonTest, ClickReachesListenersOnlyWhileInteractableAndActive) {
 
 using InputFieldTest = WidgetFixture;
 
-TEST_F(InputFieldTest, UserEditsRaiseChangesAndKeyboardCloseEndsTheEdit) {
+// What a field reports, in order, as one journal.
+struct FieldJournal {
+    explicit FieldJournal(InputField& field)
+        : value(field.onValueChanged.Subscribe([this](const std::string& t) { entries.push_back("value " + t); })),
+          end(field.onEndEdit.Subscribe([this](const std::string& t) { entries.push_back("end " + t); })),
+          status(field.onKeyboardStatusChanged.Subscribe([this](KeyboardStatus s) {
+              static const char* const names[] = {"Visible", "Done", "Canceled", "LostFocus"};
+              entries.push_back(std::string("status ") + names[static_cast<int>(s)]);
+          })) {}
+    std::vector<std::string> entries;
+    Subscription value, end, status;
+};
+
+TEST_F(InputFieldTest, UserEditsRaiseChangesAndTheKeyboardDrivesTheScreenFlag) {
     auto& field = scene.CreateObject("field").AddComponent<InputField>();
-    std::vector<std::string> changes, ends;
-    std::vector<KeyboardStatus> statuses;
-    const Subscription subscription2 = field.onValueChanged.Subscribe([&](const std::string& t) { changes.push_back(t); });
-    const Subscription subscription3 = field.onEndEdit.Subscribe([&](const std::string& t) { ends.push_back(t); });
-    const Subscription subscription4 = field.onKeyboardStatusChanged.Subscribe([&](KeyboardStatus s) { statuses.push_back(s); });
+    FieldJournal journal(field);
 
     field.SetKeyboardStatus(KeyboardStatus::Visible);
     EXPECT_TRUE(field.IsKeyboardVisible());
+    EXPECT_TRUE(scene.GetScreen().OnScreenKeyboardVisible());
     field.SetTextFromUser("An");
     field.SetTextFromUser("An");  // no change, no event
     field.SetTextFromUser("Ana");
     field.text = "set by code";  // code writes raise nothing
+    field.SetKeyboardStatus(KeyboardStatus::Done);
+
+    EXPECT_EQ(journal.entries, (std::vector<std::string>{"status Visible", "value An", "value Ana", "status Done",
+                                                         "end set by code"}));
+    EXPECT_FALSE(field.IsKeyboardVisible());
+    EXPECT_FALSE(scene.GetScreen().OnScreenKeyboardVisible());
+}
+
+TEST_F(InputFieldTest, ACancelledEditRevertsToTheTextFromBeforeTheEditAsAValueChange) {
+    auto& field = scene.CreateObject("field").AddComponent<InputField>();
+    field.text = "Bob";
+    FieldJournal journal(field);
+
+    field.SetKeyboardStatus(KeyboardStatus::Visible);
+    field.SetTextFromUser("Bobby");
     field.SetKeyboardStatus(KeyboardStatus::Canceled);
 
-    EXPECT_EQ(changes, (std::vector<std::string>{"An", "Ana"}));
-    EXPECT_EQ(ends, std::vector<std::string>{"set by code"});
-    EXPECT_EQ(statuses, (std::vector<KeyboardStatus>{KeyboardStatus::Visible, KeyboardStatus::Canceled}));
+    // The order a field's helper relies on: the status first, then the reverted text, then the end.
+    EXPECT_EQ(journal.entries, (std::vector<std::string>{"status Visible", "value Bobby", "status Canceled",
+                                                         "value Bob", "end Bob"}));
+    EXPECT_EQ(field.text, "Bob");
+    EXPECT_FALSE(scene.GetScreen().OnScreenKeyboardVisible());
+
+    // Cancelling with nothing typed changes nothing.
+    journal.entries.clear();
+    field.SetKeyboardStatus(KeyboardStatus::Visible);
+    field.SetKeyboardStatus(KeyboardStatus::Canceled);
+    EXPECT_EQ(journal.entries, (std::vector<std::string>{"status Visible", "status Canceled", "end Bob"}));
+}
+
+TEST_F(InputFieldTest, DisablingAFieldWithItsKeyboardOpenLosesFocusAndAnInactiveFieldOpensNone) {
+    auto& object = scene.CreateObject("field");
+    auto& field = object.AddComponent<InputField>();
+    FieldJournal journal(field);
+    field.SetKeyboardStatus(KeyboardStatus::Visible);
+    field.SetTextFromUser("Ana");
+    object.SetActive(false);
+    EXPECT_EQ(field.GetKeyboardStatus(), KeyboardStatus::LostFocus);
+    EXPECT_EQ(field.text, "Ana");
+    EXPECT_FALSE(scene.GetScreen().OnScreenKeyboardVisible());
+
+    object.SetActive(true);
+    field.interactable = false;
+    field.SetKeyboardStatus(KeyboardStatus::Visible);
     EXPECT_FALSE(field.IsKeyboardVisible());
+    EXPECT_FALSE(scene.GetScreen().OnScreenKeyboardVisible());
 }
 
 using DropdownTest = WidgetFixture;
