@@ -20,6 +20,7 @@
 #include "tests/doubles/FakeHttpClient.h"
 #include "tests/support/FakeSetupMenu.h"
 #include "tests/doubles/speech/FakeSpeechSynthesizerFactory.h"
+#include "tests/support/SceneHarness.h"
 
 namespace companion {
 namespace {
@@ -98,14 +99,15 @@ protected:
         return seen;
     }
 
-    ManualClock clock;
     FakeHttpClient http;
     FakeSpeechSynthesizerFactory synthesizers;
     FakeWalker walker;
     FakeCamera camera;
     test::FakeSetupMenu menu;
-    Scene scene;
-    FrameLoop loop{scene, clock};
+    companion::test::SceneHarness harness;
+    ManualClock& clock = harness.Clock();
+    Scene& scene = harness.GetScene();
+    FrameLoop& loop = harness.Loop();
     SceneObject* characters = nullptr;
     std::map<std::string, Animator*> animators;
     ConfigurationManager* configuration = nullptr;

@@ -30,6 +30,7 @@
 #include "tests/doubles/FakeGameServicesSignIn.h"
 #include "tests/doubles/FakeHttpClient.h"
 #include "tests/support/TemporaryDirectory.h"
+#include "tests/support/SceneHarness.h"
 
 namespace companion::testing {
 
@@ -170,9 +171,10 @@ public:
     FakeHttpClient probeHttp;
     FakeAuthenticationPlatform platform;
     FakeGameServicesSignIn gameServices;
-    ManualClock clock;
-    Scene scene;
-    FrameLoop loop{scene, clock};
+    companion::test::SceneHarness harness;
+    ManualClock& clock = harness.Clock();
+    Scene& scene = harness.GetScene();
+    FrameLoop& loop = harness.Loop();
 
     UserAutheticationService* auth = nullptr;
     CheckInternetConnectionService* connectivity = nullptr;

@@ -28,6 +28,7 @@
 #include "platform/engine/ui/PointerEventRelay.h"
 #include "platform/engine/ui/RichTextLabel.h"
 #include "tests/doubles/FakeHttpClient.h"
+#include "tests/support/SceneHarness.h"
 
 namespace companion::turn_test {
 
@@ -105,9 +106,10 @@ public:
     bool Shown(const RichTextLabel* label) const { return label->GetObject().ActiveSelf(); }
 
     FakeHttpClient backend;
-    ManualClock clock;
-    Scene scene;
-    FrameLoop loop{scene, clock};
+    companion::test::SceneHarness harness;
+    ManualClock& clock = harness.Clock();
+    Scene& scene = harness.GetScene();
+    FrameLoop& loop = harness.Loop();
     ConfigurationManager* configuration = nullptr;
     SceneObject* speakButtonObject = nullptr;
     Button* speakButton = nullptr;

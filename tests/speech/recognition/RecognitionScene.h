@@ -33,6 +33,7 @@
 #include "speech/MicrofonesController.h"
 #include "speech/SpeechToText.h"
 #include "tests/doubles/FakeHttpClient.h"
+#include "tests/support/SceneHarness.h"
 
 namespace companion::test {
 
@@ -123,7 +124,6 @@ public:
 
     std::atomic<bool> buttonPressed{false};
     Completions completions;
-    ManualClock clock;
     FakeHttpClient backend;
     FakeHttpClient probe;
 
@@ -132,8 +132,10 @@ private:
     std::unique_ptr<Microphone> ownedMicrophone_;
 
 public:
-    Scene scene;
-    FrameLoop loop{scene, clock};
+    companion::test::SceneHarness harness;
+    ManualClock& clock = harness.Clock();
+    Scene& scene = harness.GetScene();
+    FrameLoop& loop = harness.Loop();
     ConfigurationManager* configuration = nullptr;
     CheckInternetConnectionService* connectivity = nullptr;
     RichTextLabel* bubbleText = nullptr;
