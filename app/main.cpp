@@ -32,6 +32,7 @@
 #include "config/ConfigurationManager.h"
 #include "config/GeoCountry.h"
 #include "config/UserAutheticationService.h"
+#include "platform/engine/ui/UiLayout.h"
 
 namespace companion {
 namespace {
@@ -133,7 +134,14 @@ int RunUiScript(const Options& options, const DeploymentSettings& settings) {
     int status = 2;
     {
         AppRuntime runtime({settings, options.dataDirectory, std::move(profile)});
-        UiScriptRunner runner(runtime.GetScene(), [&runtime] { runtime.Step(); }, nullptr,
+        // As a front-end would: the layout is computed before each frame, so hit points are real.
+        UiScriptRunner runner(
+            runtime.GetScene(),
+            [&runtime] {
+                UiLayout::Apply(runtime.GetScene());
+                runtime.Step();
+            },
+            nullptr,
                               [lines](const std::string& line) {
                                   std::fprintf(lines, "%s\n", line.c_str());
                                   std::fflush(lines);
