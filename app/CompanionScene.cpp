@@ -28,7 +28,7 @@ CompanionScene::CompanionScene(Scene& scene, const Platform& platform, const Add
                    {addresses.backendServerUrl, addresses.geolocationEndpoint, addresses.connectivityProbe});
     AvatarParts avatars = WireAvatars(scene, Avatars);
 
-    // The setup wizard's place: ProfileFileMenu stands in for it until the wizard is wired here.
+    // The setup wizard's place (WizardWiring): ProfileFileMenu stands in for it until then.
     Menu = &scene.CreateObject("BotConfigurationMenuController").AddComponent<ProfileFileMenu>(std::move(profile));
     Menu->ConfigurationManager = config.Configuration;
     Menu->CloudSaveManager = config.CloudSave;
@@ -39,8 +39,8 @@ CompanionScene::CompanionScene(Scene& scene, const Platform& platform, const Add
                                           config, chat.Notification, voiceOutput_);
     WireAvatarAnimation(scene, avatars, *speech.TextToSpeech, *speech.Voice, Menu, config.Configuration);
     const TurnParts turn = WireTurn(scene, config, chat, *speech.SpeechToText, *speech.TextToSpeech);
-    // Subsystems still to come (scripted lines, the app shell, avatar motion) are wired here, after
-    // the turn, so that they find every component above.
+    // The subsystems still to come are wired here, after the turn, so that they find every
+    // component above: ScriptedWiring, ShellWiring, AvatarMotionWiring.
 
     Authentication = config.Authentication;
     Geo = config.Geo;
