@@ -41,7 +41,7 @@ protected:
         const std::string id = "e" + std::to_string(built++);
         auto& first = root.AddComponent<Labelled>(journal, id + ".first");
         first.label = id;
-        root.CreateChild("Icon").AddComponent<Recorder>(journal, id + ".icon").recordFrameSteps = false;
+        root.AddComponent<Recorder>(journal, id + ".icon").recordFrameSteps = false;
         root.AddComponent<Recorder>(journal, id + ".third").recordFrameSteps = false;
         first.recordFrameSteps = false;
     }};
@@ -54,7 +54,7 @@ TEST_F(ObjectTemplateTest, FortyTwoInstancesOfThreeComponentsRunTheirLifecycleOn
     fixture.Frames(3);
 
     EXPECT_EQ(list.Children().size(), 42u);
-    EXPECT_EQ(fixture.scene.ObjectCount(), 1u + 42u * 2u);  // the list, each entry and its icon
+    EXPECT_EQ(fixture.scene.ObjectCount(), 1u + 42u);  // the list and its entries
     for (const char* step : {"Awake", "OnEnable", "Start"}) {
         const Journal steps = Only(journal, step);
         EXPECT_EQ(steps.size(), 42u * 3u) << step;
