@@ -1,7 +1,9 @@
 #pragma once
 // The composition root of the app's scene: it creates every object and component that exists so
-// far, wires their references as a scene would, and holds the scene data (the avatars and their
-// voices, the animator asset, the speak button's colours). Components are created and wired before
+// far through one wiring function per subsystem (ConfigWiring, AvatarWiring, ConversationWiring,
+// SpeechWiring), wires their references as a scene would, and holds the scene data (the avatars
+// and their voices; the animator asset and the speak button's colours sit with their wiring).
+// Built on a test's scene with test doubles as the platform, it is the real app scene. Components are created and wired before
 // the scene loads, so each one subscribes to the others when it wakes and the start-up chain runs
 // by itself: sign-in, configuration and cloud store, the profile (ProfileFileMenu, standing in for
 // the setup wizard), the avatar.

@@ -6,6 +6,7 @@
 #include "config/CloudSaveManager.h"
 #include "config/ConfigurationManager.h"
 #include "config/PlayerBotConfiguration.h"
+#include "platform/engine/Bind.h"
 #include "platform/engine/SceneObject.h"
 
 namespace companion {
@@ -13,23 +14,18 @@ namespace companion {
 ProfileFileMenu::ProfileFileMenu(std::shared_ptr<PlayerBotConfiguration> profile) : profile_(std::move(profile)) {}
 
 void ProfileFileMenu::Awake() {
-    const auto weak = WeakSelf<ProfileFileMenu>();
     if (ConfigurationManager != nullptr) {
-        configurationReadyHandle_ = ConfigurationManager->OnApplicationServerConfigurationReady.Add([weak] {
-            if (const auto self = weak.lock()) self->LoadWhenReady();
-        });
+        configurationReadySubscription_ =
+            ConfigurationManager->OnApplicationServerConfigurationReady.Subscribe(Bind(this, &ProfileFileMenu::LoadWhenReady));
     }
     if (CloudSaveManager != nullptr) {
-        cloudReadyHandle_ = CloudSaveManager->CloudSaveManagerReadyEvent.Add([weak] {
-            if (const auto self = weak.lock()) self->LoadWhenReady();
-        });
+        cloudReadySubscription_ =
+            CloudSaveManager->CloudSaveManagerReadyEvent.Subscribe(Bind(this, &ProfileFileMenu::LoadWhenReady));
     }
 }
 
-void ProfileFileMenu::OnDestroy() {
-    if (ConfigurationManager != nullptr) ConfigurationManager->OnApplicationServerConfigurationReady.Remove(configurationReadyHandle_);
-    if (CloudSaveManager != nullptr) CloudSaveManager->CloudSaveManagerReadyEvent.Remove(cloudReadyHandle_);
-}
+Task<void> ProfileFileMenu::NextButtonClicked() { co_return; }
+Task<void> ProfileFileMenu::PrevButtonClicked() { co_return; }
 
 void ProfileFileMenu::LoadWhenReady() {
     if (loaded_ || !profile_ || ConfigurationManager == nullptr || CloudSaveManager == nullptr) return;

@@ -4,16 +4,17 @@
 // chain: once both the configuration and the cloud store are ready, it points the profile at the
 // scene's avatar named in UsedAvatartName, makes it the current profile (SetPlayerBotConfiguration)
 // and raises OnMenuClosed, on which the avatar is set up. It does this once. Without a profile it
-// does nothing, as the wizard would wait on its first page.
+// does nothing, as the wizard would wait on its first page. It is never visible, so the back key,
+// Enter and paging do nothing.
 //
 // Threads: main thread only, like the events it reacts to.
 
 #include <memory>
 
-#include "avatar/SetupMenuEvents.h"
-#include "platform/async/Event.h"
-#include "platform/async/EventHandle.h"
+#include "platform/async/Subscription.h"
+#include "platform/async/Task.h"
 #include "platform/engine/Component.h"
+#include "platform/wizard/SetupMenu.h"
 
 namespace companion {
 
@@ -22,7 +23,7 @@ class ConfigurationManager;
 class SceneObject;
 struct PlayerBotConfiguration;
 
-class ProfileFileMenu final : public Component, public SetupMenuEvents {
+class ProfileFileMenu final : public Component, public SetupMenu {
 public:
     explicit ProfileFileMenu(std::shared_ptr<PlayerBotConfiguration> profile);
 
@@ -32,22 +33,24 @@ public:
     // The parent of the avatars, each named as the profile names it.
     SceneObject* Characters = nullptr;
 
-    Event<> OnMenuClosed;
-    Event<>& MenuClosedEvent() override { return OnMenuClosed; }
+    bool IsMenuVisible() const override { return false; }
+    void EscapePressed() override {}
+    void EnterPressed() override {}
+    Task<void> NextButtonClicked() override;
+    Task<void> PrevButtonClicked() override;
 
     // True once the profile is the current one.
     bool ProfileLoaded() const { return loaded_; }
 
 protected:
     void Awake() override;
-    void OnDestroy() override;
 
 private:
     void LoadWhenReady();
 
     std::shared_ptr<PlayerBotConfiguration> profile_;
-    EventHandle configurationReadyHandle_;
-    EventHandle cloudReadyHandle_;
+    Subscription configurationReadySubscription_;
+    Subscription cloudReadySubscription_;
     bool loaded_ = false;
 };
 

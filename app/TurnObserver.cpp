@@ -57,24 +57,24 @@ std::int64_t Count(std::chrono::steady_clock::time_point at) {
 
 TurnObserver::TurnObserver(CompanionScene& scene, const TimedSpeechSynthesizerFactory& synthesis)
     : scene_(scene), synthesis_(synthesis) {
-    completedHandle_ = scene_.SpeechToText->OnSpeechToTextCompleted.Add([this](const std::string& text) {
+    completedSubscription_ = scene_.SpeechToText->OnSpeechToTextCompleted.Subscribe([this](const std::string& text) {
         std::int64_t none = 0;
         if (!text_.compare_exchange_strong(none, Now(), std::memory_order_acq_rel)) return;
         std::lock_guard lock(mutex_);
         heard_ = text;
     });
-    processingHandle_ = scene_.Conversation->StartedProcessingRecordedSpeach.Add(
+    processingSubscription_ = scene_.Conversation->StartedProcessingRecordedSpeach.Subscribe(
         [this] { chatStarted_.store(Now(), std::memory_order_release); });
-    answerHandle_ = scene_.OpenAI->OnOpenAiResponse.Add([this](const ChatResponse& response) {
+    answerSubscription_ = scene_.OpenAI->OnOpenAiResponse.Subscribe([this](const ChatResponse& response) {
         answered_.store(Now(), std::memory_order_release);
         std::lock_guard lock(mutex_);
         feeling_ = std::string(FeelingName(scene_.OpenAI->ExtractFeeling(response.feeling)));
     });
-    dialogProcessedHandle_ = scene_.Conversation->OnDialogProcessed.Add([this] {
+    dialogProcessedSubscription_ = scene_.Conversation->OnDialogProcessed.Subscribe([this] {
         over_.store(Now(), std::memory_order_release);
         turnOver_.store(true, std::memory_order_release);
     });
-    playingHandle_ = scene_.TextToSpeech->OnTextConvertedToSpeach.Add([this](float) {
+    playingSubscription_ = scene_.TextToSpeech->OnTextConvertedToSpeach.Subscribe([this](float) {
         firstAudio_.store(Now(), std::memory_order_release);
         if (const auto& request = scene_.TextToSpeech->CurrentTextToSpeechRequest()) answer_ = request->responseContent;
         if (const Animator* animator = scene_.Avatar->animator) {
@@ -82,14 +82,6 @@ TurnObserver::TurnObserver(CompanionScene& scene, const TimedSpeechSynthesizerFa
                           animator->GetInteger("NoHandsAnimations")};
         }
     });
-}
-
-TurnObserver::~TurnObserver() {
-    scene_.SpeechToText->OnSpeechToTextCompleted.Remove(completedHandle_);
-    scene_.Conversation->StartedProcessingRecordedSpeach.Remove(processingHandle_);
-    scene_.OpenAI->OnOpenAiResponse.Remove(answerHandle_);
-    scene_.Conversation->OnDialogProcessed.Remove(dialogProcessedHandle_);
-    scene_.TextToSpeech->OnTextConvertedToSpeach.Remove(playingHandle_);
 }
 
 std::int64_t TurnObserver::Now() { return Count(std::chrono::steady_clock::now()); }

@@ -22,7 +22,7 @@
 #include <string>
 
 #include "conversation/NotifcationType.h"
-#include "platform/async/EventHandle.h"
+#include "platform/async/Subscription.h"
 
 namespace companion {
 
@@ -48,7 +48,6 @@ public:
 
     // Both must outlive the observer.
     TurnObserver(CompanionScene& scene, const TimedSpeechSynthesizerFactory& synthesis);
-    ~TurnObserver();
     TurnObserver(const TurnObserver&) = delete;
     TurnObserver& operator=(const TurnObserver&) = delete;
 
@@ -74,11 +73,6 @@ private:
 
     CompanionScene& scene_;
     const TimedSpeechSynthesizerFactory& synthesis_;
-    EventHandle completedHandle_;
-    EventHandle processingHandle_;
-    EventHandle answerHandle_;
-    EventHandle dialogProcessedHandle_;
-    EventHandle playingHandle_;
 
     std::atomic<std::int64_t> released_{0};
     std::atomic<std::int64_t> text_{0};
@@ -97,6 +91,13 @@ private:
     std::array<int, 3> animation_{0, 0, 0};
     std::optional<NotifcationType> notification_;
     bool bubbleWasShown_ = false;
+
+    // Last, so they end before the fields their handlers write.
+    Subscription completedSubscription_;
+    Subscription processingSubscription_;
+    Subscription answerSubscription_;
+    Subscription dialogProcessedSubscription_;
+    Subscription playingSubscription_;
 };
 
 }  // namespace companion

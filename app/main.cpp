@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,10 +24,15 @@
 #include "app/DeploymentSettingsError.h"
 #include "app/HeadlessInputError.h"
 #include "app/HeadlessSession.h"
+#include "app/UiScriptAction.h"
+#include "app/UiScriptError.h"
+#include "app/UiScriptParser.h"
+#include "app/UiScriptRunner.h"
 #include "config/CloudSaveManager.h"
 #include "config/ConfigurationManager.h"
 #include "config/GeoCountry.h"
 #include "config/UserAutheticationService.h"
+#include "platform/engine/ui/UiLayout.h"
 
 namespace companion {
 namespace {
@@ -39,6 +46,7 @@ struct Options {
     double startUpSeconds = 30.0;
     double turnSeconds = 60.0;
     std::string dataDirectory;
+    std::string uiScript;
 };
 
 // The app without a window: the start-up services alone.
@@ -96,6 +104,59 @@ int RunHeadless(const Options& options, const DeploymentSettings& settings) {
     return status;
 }
 
+std::string ReadUiScript(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    if (in) text << in.rdbuf();
+    if (!in || in.bad()) throw HeadlessInputError("cannot read the ui-script " + file);
+    return text.str();
+}
+
+// The app without a window, driven by a ui-script: standard output carries one JSON line per
+// expect and nothing else. A script that cannot be run stops with status 2, naming its line.
+int RunUiScript(const Options& options, const DeploymentSettings& settings) {
+    std::vector<UiScriptAction> actions;
+    try {
+        actions = UiScriptParser::Parse(ReadUiScript(options.uiScript));
+    } catch (const UiScriptError& error) {
+        std::fprintf(stderr, "companion: %s: %s\n", options.uiScript.c_str(), error.what());
+        return 2;
+    }
+    auto profile = options.profile.empty() ? nullptr : HeadlessSession::ReadProfile(options.profile);
+
+    std::fflush(stdout);
+    const int linesDescriptor = ::dup(STDOUT_FILENO);
+    std::FILE* lines = linesDescriptor >= 0 ? ::fdopen(linesDescriptor, "w") : nullptr;
+    if (lines == nullptr || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+        std::fprintf(stderr, "companion: cannot set up standard output\n");
+        return 1;
+    }
+    int status = 2;
+    {
+        AppRuntime runtime({settings, options.dataDirectory, std::move(profile)});
+        // As a front-end would: the layout is computed before each frame, so hit points are real.
+        UiScriptRunner runner(
+            runtime.GetScene(),
+            [&runtime] {
+                UiLayout::Apply(runtime.GetScene());
+                runtime.Step();
+            },
+            nullptr,
+                              [lines](const std::string& line) {
+                                  std::fprintf(lines, "%s\n", line.c_str());
+                                  std::fflush(lines);
+                              });
+        try {
+            status = runner.Run(actions).failed == 0 ? 0 : 1;
+        } catch (const UiScriptError& error) {
+            std::fprintf(stderr, "companion: %s: %s\n", options.uiScript.c_str(), error.what());
+        }
+        runtime.Quit();
+    }
+    std::fclose(lines);
+    return status;
+}
+
 }  // namespace
 }  // namespace companion
 
@@ -122,14 +183,21 @@ int main(int argc, char** argv) {
         ->check(CLI::PositiveNumber);
     app.add_option("--data-dir", options.dataDirectory,
                    "Where the app keeps its settings, session and embedded backend (default $XDG_DATA_HOME/companion)");
+    app.add_option("--ui-script", options.uiScript,
+                   "Headless: drive the scene with a script of UI actions by object path and print one JSON line per "
+                   "expect (see docs/architecture.md)")
+        ->needs(headless)
+        ->excludes("--say");
     CLI11_PARSE(app, argc, argv);
-    if (options.headless && (options.profile.empty() || options.questions.empty() || options.out.empty())) {
+    if (options.headless && options.uiScript.empty() &&
+        (options.profile.empty() || options.questions.empty() || options.out.empty())) {
         std::fprintf(stderr, "companion: --headless needs --profile FILE, at least one --say WAV and --out DIR\n");
         return 2;
     }
     try {
         const auto settings =
             companion::DeploymentSettings::Load(options.deployment, companion::DeploymentSettings::ProcessEnvironment());
+        if (!options.uiScript.empty()) return companion::RunUiScript(options, settings);
         return options.headless ? companion::RunHeadless(options, settings) : companion::RunStartUp(options, settings);
     } catch (const companion::HeadlessInputError& error) {
         std::fprintf(stderr, "companion: %s\n", error.what());

@@ -4,10 +4,11 @@
 
 #include "avatar/AvatarWalker.h"
 #include "avatar/CameraTargetFollower.h"
-#include "avatar/SetupMenuEvents.h"
 #include "config/ConfigurationManager.h"
+#include "platform/engine/Bind.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/animation/Animator.h"
+#include "platform/wizard/SetupMenu.h"
 #include "speech/TextToSpeech.h"
 
 namespace companion {
@@ -29,10 +30,8 @@ constexpr std::array<int, 4> DanceIds{106, 107, 109, 108};
 
 void CharacterAnimationController::Awake() {
     if (BotConfigurationMenuController != nullptr) {
-        BotConfigurationMenuController->MenuClosedEvent().Add(
-            [weak = WeakSelf<CharacterAnimationController>()] {
-                if (auto self = weak.lock()) self->SetupUserAvatar();
-            });
+        menuClosedSubscription_ = BotConfigurationMenuController->OnMenuClosed.Subscribe(
+            Bind(this, &CharacterAnimationController::SetupUserAvatar));
     }
     OnMessage("EnteredGeneric", [this] { EnteredGeneric(); });
 }
@@ -41,10 +40,8 @@ void CharacterAnimationController::OnEnable() {
     if (firstEnableDone_) return;
     firstEnableDone_ = true;
     if (textToSpeech != nullptr) {
-        textToSpeech->OnPlayingSoundStopped.Add(
-            [weak = WeakSelf<CharacterAnimationController>()] {
-                if (auto self = weak.lock()) self->OnPlayingSoundStopped();
-            });
+        soundStoppedSubscription_ = textToSpeech->OnPlayingSoundStopped.Subscribe(
+            Bind(this, &CharacterAnimationController::OnPlayingSoundStopped));
     }
 }
 

@@ -17,7 +17,7 @@
 // Before an avatar is set up there is no animator and every call changes nothing.
 //
 // Main thread only: the playback frame step, the wizard's event and the speech-end event all arrive
-// there. Its subscriptions hold a weak reference, so events raised after it is gone do nothing.
+// there. Its subscriptions end with it.
 
 #include <cstdint>
 #include <optional>
@@ -26,6 +26,7 @@
 
 #include "avatar/AnimationIds.h"
 #include "conversation/ResponseFeeling.h"
+#include "platform/async/Subscription.h"
 #include "platform/engine/Component.h"
 
 namespace companion {
@@ -35,7 +36,7 @@ class AvatarWalker;
 class CameraTargetFollower;
 class ConfigurationManager;
 class SceneObject;
-class SetupMenuEvents;
+class SetupMenu;
 class TextToSpeech;
 
 class CharacterAnimationController : public Component {
@@ -45,7 +46,7 @@ public:
     companion::TextToSpeech* textToSpeech = nullptr;
     AvatarWalker* MoveTowardsTarget = nullptr;
     CameraTargetFollower* CameraFallow = nullptr;
-    SetupMenuEvents* BotConfigurationMenuController = nullptr;
+    SetupMenu* BotConfigurationMenuController = nullptr;
     companion::ConfigurationManager* ConfigurationManager = nullptr;
     SceneObject* Characters = nullptr;
 
@@ -92,6 +93,8 @@ private:
     bool _anIndisturbableAnimationIsRunning = false;
     std::mt19937 random_{std::random_device{}()};
     bool firstEnableDone_ = false;
+    Subscription menuClosedSubscription_;
+    Subscription soundStoppedSubscription_;
 };
 
 }  // namespace companion

@@ -74,7 +74,8 @@ BENCHMARK(BM_AwaitCompletedTask_PlainCallReference);
 void BM_EventRaiseFourHandlers(benchmark::State& state) {
     Event<int> event;
     long sum = 0;
-    for (int i = 0; i < 4; ++i) event.Add([&sum](int n) { sum += n; });
+    std::vector<companion::Subscription> subscriptions;
+    for (int i = 0; i < 4; ++i) subscriptions.push_back(event.Subscribe([&sum](int n) { sum += n; }));
     for (auto _ : state) event.Raise(1);
     benchmark::DoNotOptimize(sum);
 }

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "platform/async/MainThread.h"
+#include "platform/engine/Bind.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/log/Log.h"
@@ -24,9 +25,8 @@ void CheckInternetConnectionService::OnEnable() {
     if (NoInternetConnectionScreen == nullptr) return;
     RetryCheckInternetConnectionBtn = NoInternetConnectionScreen->GetComponentInChildren<Button>();
     if (RetryCheckInternetConnectionBtn == nullptr) return;
-    RetryCheckInternetConnectionBtn->onClick.Add([weak = WeakSelf<CheckInternetConnectionService>()] {
-        if (auto self = weak.lock()) self->StartCheckInternetConnection();
-    });
+    retryClickSubscription_ = RetryCheckInternetConnectionBtn->onClick.Subscribe(
+        Bind(this, &CheckInternetConnectionService::StartCheckInternetConnection));
 }
 
 void CheckInternetConnectionService::OnDisable() {

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/async/Event.h"
+#include "platform/async/Subscription.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Routine.h"
 
@@ -54,6 +55,7 @@ private:
     HttpClient& http_;
     bool checkInternetInProgress = false;
     bool firstEnableDone_ = false;
+    Subscription retryClickSubscription_;
 };
 
 }  // namespace companion

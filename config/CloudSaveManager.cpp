@@ -6,6 +6,7 @@
 
 #include "config/UserAutheticationService.h"
 #include "platform/async/MainThread.h"
+#include "platform/engine/Bind.h"
 #include "platform/engine/Time.h"
 #include "platform/log/Log.h"
 #include "platform/services/CloudKeyValueStore.h"
@@ -27,9 +28,8 @@ CloudSaveManager::CloudSaveManager(CloudKeyValueStore& store) : store_(store) {}
 
 void CloudSaveManager::Awake() {
     if (UserAutheticationService == nullptr) return;
-    UserAutheticationService->OnAuthenticationSuccededEvent.Add([weak = WeakSelf<CloudSaveManager>()] {
-        if (auto self = weak.lock()) self->OnSignedIn();
-    });
+    signedInSubscription_ =
+        UserAutheticationService->OnAuthenticationSuccededEvent.Subscribe(Bind(this, &CloudSaveManager::OnSignedIn));
 }
 
 void CloudSaveManager::OnEnable() {

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "platform/async/Event.h"
+#include "platform/async/Subscription.h"
 #include "platform/async/Task.h"
 #include "platform/async/TaskCompletionSource.h"
 #include "platform/engine/Component.h"
@@ -118,6 +119,7 @@ private:
 
     std::map<std::string, KeySlot> slots_;  // main thread only
     std::uint64_t nextSequence_ = 0;        // main thread only
+    Subscription signedInSubscription_;
 };
 
 }  // namespace companion

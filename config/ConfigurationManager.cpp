@@ -7,6 +7,7 @@
 #include "config/GeoCountry.h"
 #include "config/UserAutheticationService.h"
 #include "platform/async/MainThread.h"
+#include "platform/engine/Bind.h"
 #include "platform/engine/WaitForSeconds.h"
 #include "platform/json/Json.h"
 #include "platform/log/Log.h"
@@ -28,14 +29,14 @@ ConfigurationManager::ConfigurationManager(HttpClient& http) : http_(http) {}
 
 void ConfigurationManager::Awake() {
     if (UserAutheticationService != nullptr) {
-        UserAutheticationService->OnAuthenticationSuccededEvent.Add([weak = WeakSelf<ConfigurationManager>()] {
-            auto self = weak.lock();
-            if (!self) return;
-            self->DownloadApplicationConfiguration(self->UserAutheticationService->AccessToken().value_or(""));
-        });
+        signedInSubscription_ = UserAutheticationService->OnAuthenticationSuccededEvent.Subscribe(
+            Bind(this, [](ConfigurationManager& self) {
+                self.DownloadApplicationConfiguration(self.UserAutheticationService->AccessToken().value_or(""));
+            }));
     }
-    OnApplicationServerConfigurationReady.Add([] { Log::Info("OnApplicationConfigurationReady"); });
-    OnBotConfigurationChangedEvent.Add([] { Log::Info("OnBotConfigurationChangedEvent"); });
+    readyLogSubscription_ =
+        OnApplicationServerConfigurationReady.Subscribe([] { Log::Info("OnApplicationConfigurationReady"); });
+    profileLogSubscription_ = OnBotConfigurationChangedEvent.Subscribe([] { Log::Info("OnBotConfigurationChangedEvent"); });
 }
 
 std::shared_ptr<const ResponseApplicationState> ConfigurationManager::ApplicationServerConfiguration() const {

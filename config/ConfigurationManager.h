@@ -28,6 +28,7 @@
 #include "config/PlayerBotConfiguration.h"
 #include "config/ResponseApplicationState.h"
 #include "platform/async/Event.h"
+#include "platform/async/Subscription.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Routine.h"
 
@@ -89,6 +90,9 @@ private:
     std::shared_ptr<const ResponseApplicationState> applicationServerConfiguration_;  // guarded by mutex_
     std::shared_ptr<companion::PlayerBotConfiguration> _playerBotConfiguration;       // guarded by mutex_
     std::string botTraitsString_;                                                      // guarded by mutex_
+    Subscription signedInSubscription_;
+    Subscription readyLogSubscription_;
+    Subscription profileLogSubscription_;
 };
 
 }  // namespace companion

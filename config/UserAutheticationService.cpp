@@ -5,6 +5,7 @@
 
 #include "config/CheckInternetConnectionService.h"
 #include "platform/async/MainThread.h"
+#include "platform/engine/Bind.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Settings.h"
 #include "platform/engine/Time.h"
@@ -49,9 +50,8 @@ void UserAutheticationService::Awake() {
     gameServices_.Activate();
     if (LoginScreen != nullptr) {
         if (auto* button = LoginScreen->GetComponentInChildren<Button>()) {
-            button->onClick.Add([weak = WeakSelf<UserAutheticationService>()] {
-                if (auto self = weak.lock()) self->ManualLoginGooglePlayGames();
-            });
+            loginClickSubscription_ =
+                button->onClick.Subscribe(Bind(this, &UserAutheticationService::ManualLoginGooglePlayGames));
         }
     }
     StartRoutine(InitializePlatform());
@@ -67,14 +67,6 @@ void UserAutheticationService::OnEnable() {
 void UserAutheticationService::OnDisable() {
     // Disabling stopped the initialisation routine; the next attempt starts it again.
     initializing_ = false;
-}
-
-void UserAutheticationService::OnDestroy() {
-    // The platform outlives the scene; the other components' events die with it.
-    platform_.SignedIn.Remove(signedInHandle_);
-    platform_.SignInFailed.Remove(signInFailedHandle_);
-    platform_.SignedOut.Remove(signedOutHandle_);
-    platform_.Expired.Remove(expiredHandle_);
 }
 
 Routine UserAutheticationService::InitializePlatform() {
@@ -94,17 +86,12 @@ void UserAutheticationService::SetupEvents() {
     COMPANION_ASSERT_MAIN_THREAD();
     if (eventsSetUp_) return;
     eventsSetUp_ = true;
-    auto weak = WeakSelf<UserAutheticationService>();
-    signedInHandle_ = platform_.SignedIn.Add([weak] {
-        if (auto self = weak.lock()) self->OnSignedIn();
-    });
-    signInFailedHandle_ = platform_.SignInFailed.Add([weak](const std::string& message) {
-        if (auto self = weak.lock()) self->OnSignInFailed(message);
-    });
+    signedInSubscription_ = platform_.SignedIn.Subscribe(Bind(this, &UserAutheticationService::OnSignedIn));
+    signInFailedSubscription_ = platform_.SignInFailed.Subscribe(Bind(this, &UserAutheticationService::OnSignInFailed));
     // A signed-out or expired player changes nothing here: AccessToken gives whatever the platform
     // holds then.
-    signedOutHandle_ = platform_.SignedOut.Add([] {});
-    expiredHandle_ = platform_.Expired.Add([] {});
+    signedOutSubscription_ = platform_.SignedOut.Subscribe([] {});
+    expiredSubscription_ = platform_.Expired.Subscribe([] {});
 }
 
 void UserAutheticationService::OnSignedIn() {
@@ -128,21 +115,16 @@ bool UserAutheticationService::TakeInternetCheckSlot() {
 void UserAutheticationService::StartInternetCheck(bool retryWhenConnected) {
     if (CheckInternetConnectionService == nullptr) return;
     // One subscription is enough however many failures led here: the answer starts one new attempt.
-    if (retryWhenConnected && !connectivityHandle_) {
-        connectivityHandle_ = CheckInternetConnectionService->OnCheckInternetConnectionEvent.Add(
-            [weak = WeakSelf<UserAutheticationService>()](bool isConnected) {
-                if (auto self = weak.lock()) self->OnCheckInternetConnectionUpdate(isConnected);
-            });
+    if (retryWhenConnected && !connectivitySubscription_) {
+        connectivitySubscription_ = CheckInternetConnectionService->OnCheckInternetConnectionEvent.Subscribe(
+            Bind(this, &UserAutheticationService::OnCheckInternetConnectionUpdate));
     }
     CheckInternetConnectionService->StartCheckInternetConnection();
 }
 
 void UserAutheticationService::OnCheckInternetConnectionUpdate(bool isConnected) {
     if (!isConnected) return;
-    if (connectivityHandle_ && CheckInternetConnectionService != nullptr) {
-        CheckInternetConnectionService->OnCheckInternetConnectionEvent.Remove(*connectivityHandle_);
-    }
-    connectivityHandle_.reset();
+    connectivitySubscription_.Reset();
     AttemptUserAuthentication();
 }
 
@@ -183,31 +165,27 @@ void UserAutheticationService::LoginGooglePlayGames() {
 }
 
 void UserAutheticationService::SilentLoginGooglePlayGames() {
-    gameServices_.Authenticate([weak = WeakSelf<UserAutheticationService>()](SignInStatus status) {
-        auto self = weak.lock();
-        if (!self) return;
+    gameServices_.Authenticate(Bind(this, [](UserAutheticationService& self, SignInStatus status) {
         if (status == SignInStatus::Success) {
-            self->OnGooglePlayLoginSuccess();
+            self.OnGooglePlayLoginSuccess();
             return;
         }
         Log::App(std::string("Google Play Games silent sign-in: ") + StatusName(status));
-        self->ShowLoginScreen(true);
-    });
+        self.ShowLoginScreen(true);
+    }));
 }
 
 void UserAutheticationService::ManualLoginGooglePlayGames() {
     ShowLoginScreen(false);
-    gameServices_.ManuallyAuthenticate([weak = WeakSelf<UserAutheticationService>()](SignInStatus status) {
-        auto self = weak.lock();
-        if (!self) return;
+    gameServices_.ManuallyAuthenticate(Bind(this, [](UserAutheticationService& self, SignInStatus status) {
         if (status == SignInStatus::Success) {
-            self->OnGooglePlayLoginSuccess();
+            self.OnGooglePlayLoginSuccess();
             return;
         }
-        self->ShowLoginScreen(true);
+        self.ShowLoginScreen(true);
         // This probe only shows or hides the no-connection panel; the user retries with the panel.
-        if (self->TakeInternetCheckSlot()) self->StartInternetCheck(false);
-    });
+        if (self.TakeInternetCheckSlot()) self.StartInternetCheck(false);
+    }));
 }
 
 void UserAutheticationService::OnGooglePlayLoginSuccess() {
@@ -218,15 +196,13 @@ void UserAutheticationService::OnGooglePlayLoginSuccess() {
         Log::Exception(std::current_exception());
     }
     ShowLoginScreen(false);
-    gameServices_.RequestServerSideAccess(true, [weak = WeakSelf<UserAutheticationService>()](std::string code) {
-        auto self = weak.lock();
-        if (!self) return;
+    gameServices_.RequestServerSideAccess(true, Bind(this, [](UserAutheticationService& self, std::string code) {
         if (code.empty()) {
             Log::App("Google Play Games gave no server authorization code");
             return;
         }
-        self->GooglePlayGamesSignInAsync(std::move(code)).Forget();
-    });
+        self.GooglePlayGamesSignInAsync(std::move(code)).Forget();
+    }));
 }
 
 Task<void> UserAutheticationService::GooglePlayGamesSignInAsync(std::string authorizationCode) {

@@ -21,7 +21,7 @@
 #include <string>
 
 #include "platform/async/Event.h"
-#include "platform/async/EventHandle.h"
+#include "platform/async/Subscription.h"
 #include "platform/async/Task.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Routine.h"
@@ -74,7 +74,6 @@ protected:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
-    void OnDestroy() override;
 
 private:
     Routine InitializePlatform();
@@ -93,12 +92,13 @@ private:
     bool eventsSetUp_ = false;
     bool initializing_ = false;
     bool initialized_ = false;
-    EventHandle signedInHandle_;
-    EventHandle signInFailedHandle_;
-    EventHandle signedOutHandle_;
-    EventHandle expiredHandle_;
-    // Present while OnCheckInternetConnectionUpdate waits for a probe's answer.
-    std::optional<EventHandle> connectivityHandle_;
+    Subscription loginClickSubscription_;
+    Subscription signedInSubscription_;
+    Subscription signInFailedSubscription_;
+    Subscription signedOutSubscription_;
+    Subscription expiredSubscription_;
+    // Active while OnCheckInternetConnectionUpdate waits for a probe's answer.
+    Subscription connectivitySubscription_;
 };
 
 }  // namespace companion

@@ -11,6 +11,7 @@
 #include "config/Languages.h"
 #include "conversation/CharRoles.h"
 #include "platform/async/MainThread.h"
+#include "platform/engine/Bind.h"
 #include "platform/engine/Settings.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/ui/Button.h"
@@ -108,36 +109,13 @@ void ChatGenerator::Awake()
 {
     LoadPrevoiusChats();
     if (Configuration != nullptr) {
-        botConfigurationChangedHandle_ = Configuration->OnBotConfigurationChangedEvent.Add(
-            [weak = WeakSelf<ChatGenerator>()] {
-                if (auto self = weak.lock()) {
-                    self->SetupFromEvent();
-                }
-            });
-        configurationReadyHandle_ = Configuration->OnApplicationServerConfigurationReady.Add(
-            [weak = WeakSelf<ChatGenerator>()] {
-                if (auto self = weak.lock()) {
-                    self->SetupFromEvent();
-                }
-            });
+        botConfigurationChangedSubscription_ =
+            Configuration->OnBotConfigurationChangedEvent.Subscribe(Bind(this, &ChatGenerator::SetupFromEvent));
+        configurationReadySubscription_ =
+            Configuration->OnApplicationServerConfigurationReady.Subscribe(Bind(this, &ChatGenerator::SetupFromEvent));
     }
     if (DeletePlayerData != nullptr) {
-        deleteClickHandle_ = DeletePlayerData->onClick.Add([weak = WeakSelf<ChatGenerator>()] {
-            if (auto self = weak.lock()) {
-                self->ClearPreviossChats();
-            }
-        });
-    }
-}
-
-void ChatGenerator::OnDestroy()
-{
-    if (Configuration != nullptr) {
-        Configuration->OnBotConfigurationChangedEvent.Remove(botConfigurationChangedHandle_);
-        Configuration->OnApplicationServerConfigurationReady.Remove(configurationReadyHandle_);
-    }
-    if (DeletePlayerData != nullptr) {
-        DeletePlayerData->onClick.Remove(deleteClickHandle_);
+        deleteClickSubscription_ = DeletePlayerData->onClick.Subscribe(Bind(this, &ChatGenerator::ClearPreviossChats));
     }
 }
 

@@ -34,7 +34,7 @@
 #include "conversation/ChatMessagePair.h"
 #include "conversation/ChatRequest.h"
 #include "conversation/ResponseFeeling.h"
-#include "platform/async/EventHandle.h"
+#include "platform/async/Subscription.h"
 #include "platform/engine/Component.h"
 #include "platform/text/DateTime.h"
 
@@ -103,7 +103,6 @@ public:
 
 protected:
     void Awake() override;
-    void OnDestroy() override;
     void OnApplicationFocus(bool focused) override;
     void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
@@ -117,9 +116,9 @@ private:
     void SetupFromEvent();
 
     Settings& settings_;
-    EventHandle botConfigurationChangedHandle_;
-    EventHandle configurationReadyHandle_;
-    EventHandle deleteClickHandle_;
+    Subscription botConfigurationChangedSubscription_;
+    Subscription configurationReadySubscription_;
+    Subscription deleteClickSubscription_;
 
     mutable std::mutex mutex_;
     std::optional<ChatMessage> _systemMessage;          // guarded by mutex_

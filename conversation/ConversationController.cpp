@@ -10,6 +10,7 @@
 #include "conversation/SpeechButton.h"
 #include "conversation/SpeechButtonNotification.h"
 #include "platform/async/MainThread.h"
+#include "platform/engine/Bind.h"
 #include "platform/engine/Time.h"
 #include "platform/log/Log.h"
 #include "speech/SpeechToText.h"
@@ -38,28 +39,16 @@ CancellationTokenSource ConversationController::QuestionProcessingTaskCancelatio
 
 void ConversationController::Start() {
     time_ = &GetTime();
-    const std::weak_ptr<ConversationController> weak = WeakSelf<ConversationController>();
     if (SpeechButton != nullptr) {
-        pointerDownHandle_ = SpeechButton->OnPointerDownEvent.Add([weak] {
-            if (const auto self = weak.lock()) self->StartRecognitionButtonPressedAsync().Forget();
-        });
-        pointerUpHandle_ = SpeechButton->OnPointerUpEvent.Add([weak] {
-            if (const auto self = weak.lock()) self->StopRecognitionButtonReleased();
-        });
+        pointerDownSubscription_ = SpeechButton->OnPointerDownEvent.Subscribe(
+            Bind(this, [](ConversationController& self) { self.StartRecognitionButtonPressedAsync().Forget(); }));
+        pointerUpSubscription_ =
+            SpeechButton->OnPointerUpEvent.Subscribe(Bind(this, &ConversationController::StopRecognitionButtonReleased));
     }
     if (SpeechToText != nullptr) {
-        completedHandle_ = SpeechToText->OnSpeechToTextCompleted.Add([weak](const std::string& text) {
-            if (const auto self = weak.lock()) self->SpeechToTextCompleted(text).Forget();
-        });
+        completedSubscription_ = SpeechToText->OnSpeechToTextCompleted.Subscribe(Bind(
+            this, [](ConversationController& self, const std::string& text) { self.SpeechToTextCompleted(text).Forget(); }));
     }
-}
-
-void ConversationController::OnDestroy() {
-    if (SpeechButton != nullptr) {
-        SpeechButton->OnPointerDownEvent.Remove(pointerDownHandle_);
-        SpeechButton->OnPointerUpEvent.Remove(pointerUpHandle_);
-    }
-    if (SpeechToText != nullptr) SpeechToText->OnSpeechToTextCompleted.Remove(completedHandle_);
 }
 
 Task<void> ConversationController::StartRecognitionButtonPressedAsync() {

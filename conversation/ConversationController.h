@@ -29,7 +29,7 @@
 #include "conversation/NotifcationType.h"
 #include "platform/async/CancellationTokenSource.h"
 #include "platform/async/Event.h"
-#include "platform/async/EventHandle.h"
+#include "platform/async/Subscription.h"
 #include "platform/async/Task.h"
 #include "platform/engine/Component.h"
 
@@ -74,7 +74,6 @@ public:
 protected:
     void Start() override;
     void Update() override;
-    void OnDestroy() override;
 
 private:
     void EndTurn();
@@ -90,9 +89,9 @@ private:
     const Time* time_ = nullptr;
 
     // Main thread only.
-    EventHandle pointerDownHandle_;
-    EventHandle pointerUpHandle_;
-    EventHandle completedHandle_;
+    Subscription pointerDownSubscription_;
+    Subscription pointerUpSubscription_;
+    Subscription completedSubscription_;
 };
 
 }  // namespace companion

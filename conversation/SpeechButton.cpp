@@ -8,6 +8,7 @@
 #include "conversation/ConversationController.h"
 #include "conversation/SpeechButtonNotification.h"
 #include "platform/async/MainThread.h"
+#include "platform/engine/Bind.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/WaitForSeconds.h"
 #include "platform/engine/ui/Button.h"
@@ -32,39 +33,19 @@ const SpeechButton::Messages SpeechButton::_processingMessages{
 void SpeechButton::Start() {
     SetBtnColorTargets(DefaultColor);
 
-    const std::weak_ptr<SpeechButton> weak = WeakSelf<SpeechButton>();
     if (SpeakButton != nullptr) {
         SceneObject& buttonObject = SpeakButton->GetObject();
         _speakButtonEventTrigger = buttonObject.GetComponent<PointerEventRelay>();
         if (_speakButtonEventTrigger == nullptr) _speakButtonEventTrigger = &buttonObject.AddComponent<PointerEventRelay>();
-        _speakButtonEventTrigger->AddEntry(PointerEventType::PointerDown, [weak](const PointerEventData&) {
-            if (const auto self = weak.lock()) self->OnPointerDown();
-        });
-        // The relay cannot drop a single entry, so the release entry of each press lives here and
-        // this one permanent entry forwards to it.
-        _speakButtonEventTrigger->AddEntry(PointerEventType::PointerUp, [weak](const PointerEventData&) {
-            const auto self = weak.lock();
-            if (!self || !self->_speakPointerUp) return;
-            const auto entry = std::move(self->_speakPointerUp);
-            self->_speakPointerUp = nullptr;
-            entry();
-        });
+        pointerDownSubscription_ = _speakButtonEventTrigger->Subscribe(
+            PointerEventType::PointerDown, Bind(this, [](SpeechButton& self, const PointerEventData&) { self.OnPointerDown(); }));
     }
 
     if (ConversationController != nullptr) {
-        startedProcessingHandle_ = ConversationController->StartedProcessingRecordedSpeach.Add([weak] {
-            if (const auto self = weak.lock()) self->OnStartedProcessingRecordedSpeach();
-        });
-        dialogProcessedHandle_ = ConversationController->OnDialogProcessed.Add([weak] {
-            if (const auto self = weak.lock()) self->OnDialogProcessed();
-        });
-    }
-}
-
-void SpeechButton::OnDestroy() {
-    if (ConversationController != nullptr) {
-        ConversationController->StartedProcessingRecordedSpeach.Remove(startedProcessingHandle_);
-        ConversationController->OnDialogProcessed.Remove(dialogProcessedHandle_);
+        startedProcessingSubscription_ = ConversationController->StartedProcessingRecordedSpeach.Subscribe(
+            Bind(this, &SpeechButton::OnStartedProcessingRecordedSpeach));
+        dialogProcessedSubscription_ =
+            ConversationController->OnDialogProcessed.Subscribe(Bind(this, &SpeechButton::OnDialogProcessed));
     }
 }
 
@@ -79,10 +60,13 @@ void SpeechButton::OnPointerDown() {
 }
 
 void SpeechButton::AddPointerUpForOneOcurence() {
-    const std::weak_ptr<SpeechButton> weak = WeakSelf<SpeechButton>();
-    _speakPointerUp = [weak] {
-        if (const auto self = weak.lock()) self->OnPointerUp();
-    };
+    if (_speakButtonEventTrigger == nullptr) return;
+    // The entry removes itself before it runs, so each accepted press gets exactly one release.
+    _speakPointerUp = _speakButtonEventTrigger->Subscribe(
+        PointerEventType::PointerUp, Bind(this, [](SpeechButton& self, const PointerEventData&) {
+            const Subscription once = std::move(self._speakPointerUp);
+            self.OnPointerUp();
+        }));
 }
 
 void SpeechButton::OnPointerUp() {
@@ -108,9 +92,7 @@ void SpeechButton::OnDialogProcessed() {
     _setSpeakButtonInteractible.store(true, std::memory_order_release);
     _toBeSetBtnState.store(ButtonState::Interactible, std::memory_order_release);
     isButtonPressed_.store(false, std::memory_order_release);
-    MainThread::Post([weak = WeakSelf<SpeechButton>()] {
-        if (const auto self = weak.lock()) self->ResetSpeakButton();
-    });
+    MainThread::Post(Bind(this, &SpeechButton::ResetSpeakButton));
 }
 
 void SpeechButton::ResetSpeakButton() {
@@ -121,7 +103,7 @@ void SpeechButton::ResetSpeakButton() {
             buttonObject.SetActive(true);
         }
     }
-    _speakPointerUp = nullptr;
+    _speakPointerUp.Reset();
 }
 
 void SpeechButton::Update() {

@@ -5,11 +5,10 @@
 // again from the release until the conversation controller reports the turn over, and shows the
 // ButtonReleasedTooSoon hint when a press was released within 0.1 s.
 //
-// The relay on the speak button's object carries one pointer-down entry and one pointer-up entry
-// for the life of the component; the pointer-up entry forwards to the entry of the current press
-// (`_speakPointerUp`), which exists only between an accepted press and its release or reset and
-// removes itself before it runs. So every accepted press gets exactly one release callback, and a
-// pointer-up with no accepted press before it does nothing.
+// The relay on the speak button's object carries one pointer-down entry for the life of the
+// component, and a pointer-up entry (`_speakPointerUp`) only between an accepted press and its
+// release or reset; that entry removes itself before it runs. So every accepted press gets exactly
+// one release callback, and a pointer-up with no accepted press before it does nothing.
 //
 // Threads: pointer events, the released-too-soon routine, the frame step and SetBtnState run on the
 // main thread. The controller's two events arrive on worker threads: their handlers only write the
@@ -25,7 +24,7 @@
 
 #include "conversation/ButtonState.h"
 #include "platform/async/Event.h"
-#include "platform/async/EventHandle.h"
+#include "platform/async/Subscription.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/ui/Color.h"
@@ -86,7 +85,6 @@ public:
 protected:
     void Start() override;
     void Update() override;
-    void OnDestroy() override;
 
 private:
     void OnPointerDown();
@@ -106,9 +104,10 @@ private:
 
     // Main thread only.
     PointerEventRelay* _speakButtonEventTrigger = nullptr;
-    std::function<void()> _speakPointerUp;
-    EventHandle startedProcessingHandle_;
-    EventHandle dialogProcessedHandle_;
+    Subscription _speakPointerUp;
+    Subscription pointerDownSubscription_;
+    Subscription startedProcessingSubscription_;
+    Subscription dialogProcessedSubscription_;
 };
 
 }  // namespace companion

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/async/MainThread.h"
+#include "platform/engine/Bind.h"
 #include "platform/engine/microphone/Microphone.h"
 #include "platform/engine/ui/Dropdown.h"
 #include "platform/log/Log.h"
@@ -35,14 +36,14 @@ void MicrofonesController::ListMicrofones() {
     }
     if (MicrofonesDropdown != nullptr) {
         MicrofonesDropdown->AddOptions(names);
-        MicrofonesDropdown->onValueChanged.Add([weak = WeakSelf<MicrofonesController>()](int index) {
-            const auto self = weak.lock();
-            if (!self || self->MicrofonesDropdown == nullptr) return;
-            const auto& options = self->MicrofonesDropdown->Options();
-            if (index >= 0 && static_cast<std::size_t>(index) < options.size()) {
-                self->selectedMicrofoneName_ = options[static_cast<std::size_t>(index)];
-            }
-        });
+        valueChangedSubscription_ =
+            MicrofonesDropdown->onValueChanged.Subscribe(Bind(this, [](MicrofonesController& self, int index) {
+                if (self.MicrofonesDropdown == nullptr) return;
+                const auto& options = self.MicrofonesDropdown->Options();
+                if (index >= 0 && static_cast<std::size_t>(index) < options.size()) {
+                    self.selectedMicrofoneName_ = options[static_cast<std::size_t>(index)];
+                }
+            }));
     }
 
     if (defaultIndex) {

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "platform/async/EventHandle.h"
+#include "platform/async/Subscription.h"
 #include "platform/engine/Component.h"
 
 namespace companion {
@@ -37,6 +37,7 @@ private:
     Microphone& microphone_;
     std::string selectedMicrofoneName_;
     bool firstEnableDone_ = false;
+    Subscription valueChangedSubscription_;
 };
 
 }  // namespace companion

@@ -13,6 +13,7 @@
 #include "config/ConfigurationManager.h"
 #include "conversation/SpeechButtonNotification.h"
 #include "platform/async/MainThread.h"
+#include "platform/engine/Bind.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
@@ -61,13 +62,10 @@ SpeechToText::~SpeechToText() {
 void SpeechToText::Awake() {
     pcmBuffer_.reserve(kPcmBufferReserve);
     if (ConfigurationManager == nullptr) return;
-    const std::weak_ptr<SpeechToText> weak = WeakSelf<SpeechToText>();
-    ConfigurationManager->OnApplicationServerConfigurationReady.Add([weak] {
-        if (const auto self = weak.lock()) self->CreateSpeechRecognizer(true);
-    });
-    ConfigurationManager->OnBotConfigurationChangedEvent.Add([weak] {
-        if (const auto self = weak.lock()) self->OnBotConfigurationChanged();
-    });
+    configurationReadySubscription_ = ConfigurationManager->OnApplicationServerConfigurationReady.Subscribe(
+        Bind(this, [](SpeechToText& self) { self.CreateSpeechRecognizer(true); }));
+    profileChangedSubscription_ =
+        ConfigurationManager->OnBotConfigurationChangedEvent.Subscribe(Bind(this, &SpeechToText::OnBotConfigurationChanged));
 }
 
 void SpeechToText::OnEnable() {
@@ -224,37 +222,25 @@ void SpeechToText::Dispose(RecognizerSlot slot) {
 }
 
 SpeechToText::RecognizerSubscriptions SpeechToText::Subscribe(SpeechRecognizer& recognizer, std::uint64_t generation) {
-    const std::weak_ptr<SpeechToText> weak = WeakSelf<SpeechToText>();
     // Each handler runs only while the component lives and its recognizer is the current one.
-    const auto bind = [weak, generation](auto member) {
-        return [weak, generation, member](const auto& e) {
-            const auto self = weak.lock();
-            if (!self || self->generation_.load(std::memory_order_acquire) != generation) return;
-            ((*self).*member)(e);
-        };
+    const auto bind = [this, generation](auto member) {
+        return Bind(this, [generation, member](SpeechToText& self, const auto& e) {
+            if (self.generation_.load(std::memory_order_acquire) != generation) return;
+            (self.*member)(e);
+        });
     };
     RecognizerSubscriptions subscriptions;
-    subscriptions.recognizing = recognizer.Recognizing.Add(bind(&SpeechToText::RecognizingHandler));
-    subscriptions.recognized = recognizer.Recognized.Add(bind(&SpeechToText::RecognizedHandler));
-    subscriptions.speechStartDetected = recognizer.SpeechStartDetected.Add(bind(&SpeechToText::SpeechStartDetectedHandler));
-    subscriptions.speechEndDetected = recognizer.SpeechEndDetected.Add(bind(&SpeechToText::SpeechEndDetectedHandler));
-    subscriptions.canceled = recognizer.Canceled.Add(bind(&SpeechToText::CanceledHandler));
-    subscriptions.sessionStarted = recognizer.SessionStarted.Add(bind(&SpeechToText::SessionStartedHandler));
-    subscriptions.sessionStopped = recognizer.SessionStopped.Add(bind(&SpeechToText::SessionStoppedHandler));
+    subscriptions.recognizing = recognizer.Recognizing.Subscribe(bind(&SpeechToText::RecognizingHandler));
+    subscriptions.recognized = recognizer.Recognized.Subscribe(bind(&SpeechToText::RecognizedHandler));
+    subscriptions.speechStartDetected = recognizer.SpeechStartDetected.Subscribe(bind(&SpeechToText::SpeechStartDetectedHandler));
+    subscriptions.speechEndDetected = recognizer.SpeechEndDetected.Subscribe(bind(&SpeechToText::SpeechEndDetectedHandler));
+    subscriptions.canceled = recognizer.Canceled.Subscribe(bind(&SpeechToText::CanceledHandler));
+    subscriptions.sessionStarted = recognizer.SessionStarted.Subscribe(bind(&SpeechToText::SessionStartedHandler));
+    subscriptions.sessionStopped = recognizer.SessionStopped.Subscribe(bind(&SpeechToText::SessionStoppedHandler));
     return subscriptions;
 }
 
-void SpeechToText::Unsubscribe(RecognizerSlot& slot) {
-    SpeechRecognizer& recognizer = *slot.recognizer;
-    const RecognizerSubscriptions& subscriptions = slot.subscriptions;
-    recognizer.Recognizing.Remove(subscriptions.recognizing);
-    recognizer.Recognized.Remove(subscriptions.recognized);
-    recognizer.SpeechStartDetected.Remove(subscriptions.speechStartDetected);
-    recognizer.SpeechEndDetected.Remove(subscriptions.speechEndDetected);
-    recognizer.Canceled.Remove(subscriptions.canceled);
-    recognizer.SessionStarted.Remove(subscriptions.sessionStarted);
-    recognizer.SessionStopped.Remove(subscriptions.sessionStopped);
-}
+void SpeechToText::Unsubscribe(RecognizerSlot& slot) { slot.subscriptions = {}; }
 
 std::shared_ptr<SpeechRecognizer> SpeechToText::CurrentRecognizer() const {
     std::lock_guard lock(recognizerMutex_);
@@ -297,16 +283,15 @@ bool SpeechToText::GetMicrofonePermission() {
         micPermissionGranted.store(true, std::memory_order_release);
         return true;
     }
-    const std::weak_ptr<SpeechToText> weak = WeakSelf<SpeechToText>();
     PermissionCallbacks callbacks;
-    callbacks.PermissionGranted = [weak](const std::string&) {
-        if (const auto self = weak.lock()) self->micPermissionGranted.store(true, std::memory_order_release);
+    callbacks.PermissionGranted = Bind(this, [](SpeechToText& self, const std::string&) {
+        self.micPermissionGranted.store(true, std::memory_order_release);
         Log::Info("Microfone Permision Granted");
-    };
-    callbacks.PermissionDenied = [weak](const std::string&) {
-        if (const auto self = weak.lock()) self->micPermissionGranted.store(false, std::memory_order_release);
+    });
+    callbacks.PermissionDenied = Bind(this, [](SpeechToText& self, const std::string&) {
+        self.micPermissionGranted.store(false, std::memory_order_release);
         Log::Error("ERROR: Microphone access denied. This app cannot function without access to the microphone.");
-    };
+    });
     permission_.RequestUserPermission(MicrophonePermission::RecordAudio, std::move(callbacks));
     return false;
 }
@@ -415,20 +400,15 @@ void SpeechToText::Update() {
         return;
     }
     // One subscription at a time: two cancellations before one answer still get one answer.
-    if (!connectivitySubscription_.IsValid()) {
-        connectivitySubscription_ = CheckInternetConnectionService->OnCheckInternetConnectionEvent.Add(
-            [weak = WeakSelf<SpeechToText>()](bool isConnected) {
-                if (const auto self = weak.lock()) self->OnCheckInternetConnectionUpdate(isConnected);
-            });
+    if (!connectivitySubscription_) {
+        connectivitySubscription_ = CheckInternetConnectionService->OnCheckInternetConnectionEvent.Subscribe(
+            Bind(this, &SpeechToText::OnCheckInternetConnectionUpdate));
     }
     CheckInternetConnectionService->StartCheckInternetConnection();
 }
 
 void SpeechToText::OnCheckInternetConnectionUpdate(bool isConnected) {
-    if (CheckInternetConnectionService != nullptr && connectivitySubscription_.IsValid()) {
-        CheckInternetConnectionService->OnCheckInternetConnectionEvent.Remove(connectivitySubscription_);
-    }
-    connectivitySubscription_ = EventHandle();
+    connectivitySubscription_.Reset();
     if (isConnected) {
         Log::Info("--------SpeechToText - Internet Available");
         const bool pressed = IsSpeechButtonPressed && IsSpeechButtonPressed();

@@ -47,7 +47,7 @@
 
 #include "conversation/NotifcationType.h"
 #include "platform/async/Event.h"
-#include "platform/async/EventHandle.h"
+#include "platform/async/Subscription.h"
 #include "platform/async/Task.h"
 #include "platform/engine/Component.h"
 #include "speech/RecognizerState.h"
@@ -141,13 +141,13 @@ protected:
 private:
     // The seven subscriptions on one recognizer, removed when it is released.
     struct RecognizerSubscriptions {
-        EventHandle recognizing;
-        EventHandle recognized;
-        EventHandle canceled;
-        EventHandle sessionStarted;
-        EventHandle sessionStopped;
-        EventHandle speechStartDetected;
-        EventHandle speechEndDetected;
+        Subscription recognizing;
+        Subscription recognized;
+        Subscription canceled;
+        Subscription sessionStarted;
+        Subscription sessionStopped;
+        Subscription speechStartDetected;
+        Subscription speechEndDetected;
     };
     // What the recognizer mutex guards, moved out as a whole when a recognizer is replaced.
     struct RecognizerSlot {
@@ -213,7 +213,9 @@ private:
     std::int32_t lastSample = 0;
     std::shared_ptr<AudioClip> recording_;
     std::vector<std::uint8_t> pcmBuffer_;
-    EventHandle connectivitySubscription_;
+    Subscription connectivitySubscription_;
+    Subscription configurationReadySubscription_;
+    Subscription profileChangedSubscription_;
     bool firstEnableDone_ = false;
 };
 

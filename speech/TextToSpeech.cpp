@@ -9,6 +9,7 @@
 #include "config/ConfigurationManager.h"
 #include "config/Languages.h"
 #include "platform/async/MainThread.h"
+#include "platform/engine/Bind.h"
 #include "platform/engine/audio/AudioClip.h"
 #include "platform/engine/audio/AudioSource.h"
 #include "platform/log/Log.h"
@@ -99,29 +100,26 @@ std::string TextToSpeech::BuildSsml(std::string_view voiceName, std::string_view
 
 void TextToSpeech::Awake() {
     if (ConfigurationManager == nullptr) return;
-    const std::weak_ptr<TextToSpeech> weak = WeakSelf<TextToSpeech>();
-    ConfigurationManager->OnApplicationServerConfigurationReady.Add([weak] {
-        const auto self = weak.lock();
-        if (!self) return;
-        try {
-            self->BuildSyntesizer();
-        } catch (const std::exception& error) {
-            Log::Error(error.what());
-        }
-    });
-    ConfigurationManager->OnBotConfigurationChangedEvent.Add([weak] {
-        const auto self = weak.lock();
-        if (!self) return;
-        const auto profile = self->ConfigurationManager->PlayerBotConfiguration();
-        if (SpeachLanguageFromConfiguration(profile.get()) == self->SpeechSynthesisLanguage()) return;
-        // Without a configuration there is nothing to build yet; its arrival builds with this profile.
-        if (!self->ConfigurationManager->ApplicationServerConfigurationReady()) return;
-        try {
-            self->BuildSyntesizer();
-        } catch (const std::exception& error) {
-            Log::Error(error.what());
-        }
-    });
+    configurationReadySubscription_ =
+        ConfigurationManager->OnApplicationServerConfigurationReady.Subscribe(Bind(this, [](TextToSpeech& self) {
+            try {
+                self.BuildSyntesizer();
+            } catch (const std::exception& error) {
+                Log::Error(error.what());
+            }
+        }));
+    profileChangedSubscription_ =
+        ConfigurationManager->OnBotConfigurationChangedEvent.Subscribe(Bind(this, [](TextToSpeech& self) {
+            const auto profile = self.ConfigurationManager->PlayerBotConfiguration();
+            if (SpeachLanguageFromConfiguration(profile.get()) == self.SpeechSynthesisLanguage()) return;
+            // Without a configuration there is nothing to build yet; its arrival builds with this profile.
+            if (!self.ConfigurationManager->ApplicationServerConfigurationReady()) return;
+            try {
+                self.BuildSyntesizer();
+            } catch (const std::exception& error) {
+                Log::Error(error.what());
+            }
+        }));
 }
 
 void TextToSpeech::BuildSyntesizer() {

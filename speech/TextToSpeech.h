@@ -46,6 +46,7 @@
 #include "conversation/ResponseFeeling.h"
 #include "platform/async/CancellationToken.h"
 #include "platform/async/Event.h"
+#include "platform/async/Subscription.h"
 #include "platform/async/Task.h"
 #include "platform/engine/Component.h"
 #include "speech/AudioClipData.h"
@@ -139,6 +140,8 @@ private:
     std::atomic<bool> playSound{false};
 
     std::optional<TextToSpeechRequest> playing_;  // main thread
+    Subscription configurationReadySubscription_;
+    Subscription profileChangedSubscription_;
 };
 
 }  // namespace companion

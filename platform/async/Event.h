@@ -2,7 +2,7 @@
 // Event<Args...>: a multicast event, the way components tell others what happened. Subscribers call
 // Subscribe and keep the returned Subscription for as long as they want to be called; dropping it
 // removes the handler, even after the event itself is gone. The owner Raises the event with its
-// arguments. (Add/Remove with a bare handle remain for code not yet moved onto subscriptions.)
+// arguments. There is no other way to subscribe: a handler is never kept without a handle.
 //
 // Raise takes a snapshot of the handler list and then calls each handler in subscription order,
 // outside the lock. So a handler may add or remove handlers (itself included) during a raise: the
@@ -10,11 +10,13 @@
 // raise on. Raising with no subscribers does nothing. An exception escaping a handler leaves Raise
 // at once (the remaining handlers of that raise are not called) and reaches the raiser.
 //
-// Thread rules: Subscribe, dropping a subscription, Add, Remove, Raise, HasSubscribers and Clear are
-// safe from any thread, at the same time. Handlers run on the raising thread; a handler removed on another thread may still be running
-// (or about to run, from a snapshot taken just before) when Remove returns.
+// Thread rules: Subscribe, dropping a subscription, Raise, HasSubscribers and Clear are safe from
+// any thread, at the same time. Handlers run on the raising thread; a handler dropped on another
+// thread may still be running (or about to run, from a snapshot taken just before) when the drop
+// returns.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -22,7 +24,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/async/EventHandle.h"
 #include "platform/async/Subscription.h"
 
 namespace companion {
@@ -37,20 +38,14 @@ public:
     Event& operator=(const Event&) = delete;
 
     // The handler is called by every raise until the subscription is dropped.
+    // Throws std::invalid_argument for an empty handler.
     Subscription Subscribe(Handler handler) {
-        const auto handle = Add(std::move(handler));
-        return Subscription([weak = std::weak_ptr<State>(state_), handle] {
-            if (auto state = weak.lock()) state->Remove(handle);
+        if (!handler) throw std::invalid_argument("Event::Subscribe needs a handler.");
+        const auto id = state_->Add(std::move(handler));
+        return Subscription([weak = std::weak_ptr<State>(state_), id] {
+            if (auto state = weak.lock()) state->Remove(id);
         });
     }
-
-    EventHandle Add(Handler handler) {
-        if (!handler) throw std::invalid_argument("Event::Add needs a handler.");
-        return state_->Add(std::move(handler));
-    }
-
-    // False when the handle names no current subscription of this event.
-    bool Remove(EventHandle handle) { return state_->Remove(handle); }
 
     template <typename... A>
     void Raise(A&&... args) const {
@@ -65,24 +60,24 @@ public:
 
 private:
     struct Entry {
-        EventHandle handle;
+        std::uint64_t id;
         std::shared_ptr<const Handler> handler;  // shared, so snapshots never copy a handler's captures
     };
     using List = std::vector<Entry>;
 
     // Shared with the subscriptions (weakly), so one dropped after the event is gone finds nothing.
     struct State {
-        EventHandle Add(Handler handler) {
-            const auto handle = EventHandle::Next();
+        std::uint64_t Add(Handler handler) {
             auto shared = std::make_shared<const Handler>(std::move(handler));
             std::shared_ptr<const List> previous;
             std::lock_guard lock(mutex);
+            const std::uint64_t id = ++lastId;
             auto next = std::make_shared<List>(*handlers);
-            next->push_back({handle, std::move(shared)});
+            next->push_back({id, std::move(shared)});
             previous = std::exchange(handlers, std::move(next));
-            return handle;
+            return id;
         }
-        bool Remove(EventHandle handle) {
+        void Remove(std::uint64_t id) {
             // Released outside the lock: it may hold the last reference to the removed handler,
             // whose captures could call back into this event when they die.
             std::shared_ptr<const List> previous;
@@ -91,15 +86,13 @@ private:
             next->reserve(handlers->size());
             bool found = false;
             for (const auto& entry : *handlers) {
-                if (entry.handle == handle && !found) {
+                if (entry.id == id) {
                     found = true;
                     continue;
                 }
                 next->push_back(entry);
             }
-            if (!found) return false;
-            previous = std::exchange(handlers, std::move(next));
-            return true;
+            if (found) previous = std::exchange(handlers, std::move(next));
         }
         std::shared_ptr<const List> Snapshot() const {
             std::lock_guard lock(mutex);
@@ -112,6 +105,7 @@ private:
         }
 
         mutable std::mutex mutex;
+        std::uint64_t lastId = 0;  // guarded by mutex
         // Replaced, never changed in place, so a raise can keep its snapshot without copying it.
         std::shared_ptr<const List> handlers = std::make_shared<const List>();  // guarded by mutex
     };

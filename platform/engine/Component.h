@@ -19,8 +19,8 @@
 // An exception escaping any of these is logged as an unhandled error; the scene goes on.
 //
 // Threads: everything here runs on the main thread. Work done elsewhere reaches a component through
-// MainThread::Post with a weak reference from WeakSelf<T>(); lock it on the main thread only, and do
-// nothing once it has expired (the component is gone).
+// MainThread::Post(Bind(this, ...)) (platform/engine/Bind.h), which does nothing once the component
+// is gone.
 
 #include <any>
 #include <functional>

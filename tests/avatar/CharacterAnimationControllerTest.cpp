@@ -12,7 +12,6 @@
 #include "avatar/AnimationStatesTriggers.h"
 #include "avatar/AvatarWalker.h"
 #include "avatar/CameraTargetFollower.h"
-#include "avatar/SetupMenuEvents.h"
 #include "config/ConfigurationManager.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/ManualClock.h"
@@ -20,7 +19,9 @@
 #include "platform/engine/animation/Animator.h"
 #include "speech/TextToSpeech.h"
 #include "tests/doubles/FakeHttpClient.h"
+#include "tests/support/FakeSetupMenu.h"
 #include "tests/doubles/speech/FakeSpeechSynthesizerFactory.h"
+#include "tests/support/SceneHarness.h"
 
 namespace companion {
 namespace {
@@ -37,12 +38,6 @@ class FakeCamera final : public CameraTargetFollower {
 public:
     void SetTarget(Transform* newTarget) override { target = newTarget; }
     Transform* target = nullptr;
-};
-
-class FakeMenu final : public SetupMenuEvents {
-public:
-    Event<>& MenuClosedEvent() override { return closed; }
-    Event<> closed;
 };
 
 using Parameters = std::tuple<int, int, int>;
@@ -78,7 +73,7 @@ protected:
         auto profile = std::make_shared<PlayerBotConfiguration>();
         profile->UsedAvatartName = name;
         configuration->SetPlayerBotConfiguration(profile);
-        menu.closed.Raise();
+        menu.OnMenuClosed.Raise();
     }
 
     Parameters Current() const {
@@ -105,14 +100,15 @@ protected:
         return seen;
     }
 
-    ManualClock clock;
     FakeHttpClient http;
     FakeSpeechSynthesizerFactory synthesizers;
     FakeWalker walker;
     FakeCamera camera;
-    FakeMenu menu;
-    Scene scene;
-    FrameLoop loop{scene, clock};
+    test::FakeSetupMenu menu;
+    companion::test::SceneHarness harness;
+    ManualClock& clock = harness.Clock();
+    Scene& scene = harness.GetScene();
+    FrameLoop& loop = harness.Loop();
     SceneObject* characters = nullptr;
     std::map<std::string, Animator*> animators;
     ConfigurationManager* configuration = nullptr;

@@ -21,6 +21,7 @@
 #include "speech/TextToSpeech.h"
 #include "tests/doubles/FakeHttpClient.h"
 #include "tests/doubles/speech/FakeSpeechSynthesizerFactory.h"
+#include "tests/support/SceneHarness.h"
 
 namespace companion::test {
 
@@ -89,12 +90,13 @@ public:
     int Parameter(const char* name) const { return animator->GetInteger(name); }
 
     // The doubles outlive the scene, whose components hold them.
-    ManualClock clock;
     FakeHttpClient backend;
     FakeHttpClient probe;
     FakeSpeechSynthesizerFactory synthesizers;
-    Scene scene;
-    FrameLoop loop{scene, clock};
+    companion::test::SceneHarness harness;
+    ManualClock& clock = harness.Clock();
+    Scene& scene = harness.GetScene();
+    FrameLoop& loop = harness.Loop();
     ConfigurationManager* configuration = nullptr;
     CheckInternetConnectionService* connectivity = nullptr;
     AudioSource* voice = nullptr;

@@ -265,8 +265,8 @@ TEST_F(TextToSpeechTest, DecodedLinePlaysFromTheNextFrameAndEndsOnce) {
     world.SetProfile("English");
     int stopped = 0;
     std::vector<float> started;
-    world.textToSpeech->OnPlayingSoundStopped.Add([&] { ++stopped; });
-    world.textToSpeech->OnTextConvertedToSpeach.Add([&](float seconds) { started.push_back(seconds); });
+    const Subscription subscription1 = world.textToSpeech->OnPlayingSoundStopped.Subscribe([&] { ++stopped; });
+    const Subscription subscription2 = world.textToSpeech->OnTextConvertedToSpeach.Subscribe([&](float seconds) { started.push_back(seconds); });
 
     auto task = world.textToSpeech->ConvertTextToSpeech(Line("yay", ResponseFeeling::Happy));
     Complete(FakeSpeechSynthesizerFactory::CompletedWithSeconds(1.0));
@@ -342,7 +342,7 @@ TEST_F(TextToSpeechTest, EveryStopRaisesStoppedOnceAndSilences) {
     world.DeliverConfiguration();
     world.SetProfile("English");
     int stopped = 0;
-    world.textToSpeech->OnPlayingSoundStopped.Add([&] { ++stopped; });
+    const Subscription subscription3 = world.textToSpeech->OnPlayingSoundStopped.Subscribe([&] { ++stopped; });
 
     world.textToSpeech->StopSpeakingAsync().Forget();
     world.textToSpeech->StopSpeakingAsync().Forget();
@@ -364,7 +364,7 @@ TEST_F(TextToSpeechTest, StopDropsALineNotYetPlayedAndOneStillInFlight) {
     world.DeliverConfiguration();
     world.SetProfile("English");
     int started = 0;
-    world.textToSpeech->OnTextConvertedToSpeach.Add([&](float) { ++started; });
+    const Subscription subscription4 = world.textToSpeech->OnTextConvertedToSpeach.Subscribe([&](float) { ++started; });
 
     // Handed over, then stopped before the frame plays it.
     auto handedOver = world.textToSpeech->ConvertTextToSpeech(Line("one"));
@@ -450,7 +450,7 @@ TEST_F(TextToSpeechTest, LineFinishedOnAWorkerIsPublishedToTheFrame) {
     world.DeliverConfiguration();
     world.SetProfile("English");
     std::vector<float> started;
-    world.textToSpeech->OnTextConvertedToSpeach.Add([&](float seconds) { started.push_back(seconds); });
+    const Subscription subscription5 = world.textToSpeech->OnTextConvertedToSpeach.Subscribe([&](float seconds) { started.push_back(seconds); });
 
     // As in a conversation turn: the request starts on a worker, the answer arrives on another
     // thread, and the frame on the main thread plays it.

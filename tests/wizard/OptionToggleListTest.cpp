@@ -53,7 +53,7 @@ protected:
         list.InitializeAtStart = true;
         world.Frame();
         world.Frame();
-        list.OnGroupSelectionChangedEvent.Add([this](const std::string& label) { picks.push_back(label); });
+        subscriptions.push_back(list.OnGroupSelectionChangedEvent.Subscribe([this](const std::string& label) { picks.push_back(label); }));
         return list;
     }
     static OptionToggle& Option(OptionToggleList& list, const std::string& value) {
@@ -75,6 +75,7 @@ protected:
 
     test::FrameScene world;
     std::vector<std::string> picks;
+    std::vector<Subscription> subscriptions;
 };
 
 TEST_F(OptionToggleListTest, BuildsOneOptionPerValueOnceAtStart) {

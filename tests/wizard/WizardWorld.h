@@ -92,10 +92,10 @@ public:
         cloud->UserAutheticationService = auth;
         wizard = BuildWizard(scene, WizardReferences{*configuration, *cloud, application, kPrivacyUrl, kTermsUrl});
         controller = wizard.controller;
-        controller->OnMenuOpen.Add([this] { events.push_back("OnMenuOpen"); });
-        controller->OnMenuClosed.Add([this] { events.push_back("OnMenuClosed"); });
-        controller->OnMenuClosedAfterAppStart.Add([this] { events.push_back("OnMenuClosedAfterAppStart"); });
-        controller->OnMenuOpenAtStartNotNeeded.Add([this] { events.push_back("OnMenuOpenAtStartNotNeeded"); });
+        subscriptions.push_back(controller->OnMenuOpen.Subscribe([this] { events.push_back("OnMenuOpen"); }));
+        subscriptions.push_back(controller->OnMenuClosed.Subscribe([this] { events.push_back("OnMenuClosed"); }));
+        subscriptions.push_back(controller->OnMenuClosedAfterAppStart.Subscribe([this] { events.push_back("OnMenuClosedAfterAppStart"); }));
+        subscriptions.push_back(controller->OnMenuOpenAtStartNotNeeded.Subscribe([this] { events.push_back("OnMenuOpenAtStartNotNeeded"); }));
     }
     ~WizardWorld() {
         MainThread::Clear();
@@ -221,6 +221,7 @@ public:
     WizardObjects wizard;
     BotConfigurationMenuController* controller = nullptr;
     std::vector<std::string> events;
+    std::vector<Subscription> subscriptions;
 
 private:
     FakeCloudKeyValueStore& cloudStore_;

@@ -3,6 +3,14 @@
 // test) types through SetTextFromUser and reports the keyboard through SetKeyboardStatus; code sets
 // `text` directly, which raises nothing, as a scene's input field does.
 //
+// An edit runs from the keyboard opening (Visible) to its closing:
+// - Visible remembers the text as it was before the edit and sets the screen's keyboard flag.
+// - Done and LostFocus keep what was typed.
+// - Canceled puts the text from before the edit back and reports that as a value change.
+// Every close raises onKeyboardStatusChanged, then (on cancel) onValueChanged, then onEndEdit with
+// the text the field now holds, and clears the screen's keyboard flag. A field disabled while its
+// keyboard is open loses focus. A field that is not interactable opens no keyboard.
+//
 // Threads: main thread only.
 
 #include <string>
@@ -25,14 +33,17 @@ public:
 
     // A user edit: changes the text and raises onValueChanged when it differs.
     void SetTextFromUser(std::string value);
-    // The keyboard opens (Visible) or closes (Done, Canceled, LostFocus); a close ends the edit and
-    // raises onEndEdit with the current text.
+    // The keyboard opens (Visible) or closes (Done, Canceled, LostFocus), as above.
     void SetKeyboardStatus(KeyboardStatus status);
     KeyboardStatus GetKeyboardStatus() const { return status_; }
     bool IsKeyboardVisible() const { return status_ == KeyboardStatus::Visible; }
 
+protected:
+    void OnDisable() override;
+
 private:
     KeyboardStatus status_ = KeyboardStatus::Done;
+    std::string originalText_;
 };
 
 }  // namespace companion

@@ -2,10 +2,6 @@
 
 namespace companion {
 
-void PointerEventRelay::AddEntry(PointerEventType type, Handler handler) {
-    if (handler) entries_.emplace_back(type, std::move(handler));
-}
-
 Subscription PointerEventRelay::Subscribe(PointerEventType type, Handler handler) {
     return EventOf(type).Subscribe(std::move(handler));
 }
@@ -23,10 +19,6 @@ Event<const PointerEventData&>& PointerEventRelay::EventOf(PointerEventType type
 
 void PointerEventRelay::Raise(PointerEventType type, const PointerEventData& data) {
     if (!IsActiveAndEnabled()) return;
-    // A copy, so an entry may register or clear entries while it runs.
-    const auto entries = entries_;
-    for (const auto& [kind, handler] : entries)
-        if (kind == type) handler(data);
     EventOf(type).Raise(data);
 }
 

@@ -1,13 +1,11 @@
 #pragma once
-// Relays raw pointer events on its object to the entries registered for each kind, in registration
+// Relays raw pointer events on its object to the handlers subscribed to each kind, in subscription
 // order. The front-end (or a test) calls Raise when the pointer goes down on, or up after a press
 // on, the object's area.
 //
 // Threads: main thread only.
 
 #include <functional>
-#include <utility>
-#include <vector>
 
 #include "platform/async/Event.h"
 #include "platform/async/Subscription.h"
@@ -30,14 +28,10 @@ public:
     // The handler is called for every event of that kind until the subscription is dropped; safe to
     // drop after the relay is gone.
     Subscription Subscribe(PointerEventType type, Handler handler);
-    // Old form without a handle, for code not yet moved onto subscriptions.
-    void AddEntry(PointerEventType type, Handler handler);
-    void ClearEntries() { entries_.clear(); }
-    // Calls the entries of that kind while the component is active and enabled.
+    // Calls the handlers of that kind while the component is active and enabled.
     void Raise(PointerEventType type, const PointerEventData& data = {});
 
 private:
-    std::vector<std::pair<PointerEventType, Handler>> entries_;
     Event<const PointerEventData&> down_, up_, click_, enter_, exit_;
     Event<const PointerEventData&>& EventOf(PointerEventType type);
 };

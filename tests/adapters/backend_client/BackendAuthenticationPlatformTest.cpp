@@ -38,13 +38,13 @@ protected:
         options.sessionTokenFile = directory.Path() / "session-token";
         session = BackendSession::Create(http, options);
         auto platform = std::make_unique<BackendAuthenticationPlatform>(session);
-        platform->SignedIn.Add([this, p = platform.get()] {
+        subscriptions.push_back(platform->SignedIn.Subscribe([this, p = platform.get()] {
             events.push_back("SignedIn");
             // The platform's state is complete when the notification comes.
             EXPECT_TRUE(p->AccessToken().has_value());
-        });
-        platform->SignInFailed.Add([this](const std::string& message) { events.push_back("SignInFailed: " + message); });
-        platform->Expired.Add([this] { events.push_back("Expired"); });
+        }));
+        subscriptions.push_back(platform->SignInFailed.Subscribe([this](const std::string& message) { events.push_back("SignInFailed: " + message); }));
+        subscriptions.push_back(platform->Expired.Subscribe([this] { events.push_back("Expired"); }));
         auto init = platform->InitializeAsync();
         EXPECT_TRUE(init.IsReady());
         return platform;
@@ -56,6 +56,7 @@ protected:
     FakeHttpClient http;
     std::shared_ptr<BackendSession> session;
     std::vector<std::string> events;
+    std::vector<Subscription> subscriptions;  // last, so they end first
 };
 
 TEST_F(BackendAuthenticationPlatformTest, FirstSignInCreatesAPlayerAndTheNextStartSignsItInAgain) {
@@ -136,7 +137,7 @@ TEST_F(BackendAuthenticationPlatformTest, FailuresFailTheTaskThenNotifyWithTheSa
         // The notification must find the task already failed.
         Task<void> task;
         bool failedFirst = false;
-        platform->SignInFailed.Add([&](const std::string&) { failedFirst = task.IsReady(); });
+        subscriptions.push_back(platform->SignInFailed.Subscribe([&](const std::string&) { failedFirst = task.IsReady(); }));
         http.SetDelivery(FakeHttpClient::Delivery::Held);
         task = platform->SignInAnonymouslyAsync({});
         http.ReleaseAll();
@@ -177,7 +178,7 @@ TEST_F(BackendAuthenticationPlatformTest, NotificationsOfWorkFinishingElsewhereA
     http.SetDelivery(FakeHttpClient::Delivery::WorkerThread);
     http.EnqueueAnswer(200, SignInAnswer("player", "access", "session"));
     std::thread::id raisedOn;
-    platform->SignedIn.Add([&] { raisedOn = std::this_thread::get_id(); });
+    subscriptions.push_back(platform->SignedIn.Subscribe([&] { raisedOn = std::this_thread::get_id(); }));
     auto task = platform->SignInAnonymouslyAsync({});
     ASSERT_TRUE(MainThreadPump::RunUntil([&] { return task.IsReady(); }, std::chrono::seconds(10)));
     task.Get();

@@ -40,7 +40,7 @@ protected:
         options.clock = [this] { return now; };
         session = BackendSession::Create(http, options);
         platform = std::make_unique<BackendAuthenticationPlatform>(session);
-        platform->Expired.Add([this] { ++expired; });
+        subscriptions.push_back(platform->Expired.Subscribe([this] { ++expired; }));
         store = std::make_unique<BackendCloudKeyValueStore>(session);
     }
     void TearDown() override { MainThread::Clear(); }
@@ -71,6 +71,7 @@ protected:
     std::unique_ptr<BackendAuthenticationPlatform> platform;
     std::unique_ptr<BackendCloudKeyValueStore> store;
     int expired = 0;
+    std::vector<Subscription> subscriptions;  // last, so they end first
 };
 
 TEST_F(BackendCloudKeyValueStoreTest, SaveLoadAndDeleteSpeakTheItemRoutes) {

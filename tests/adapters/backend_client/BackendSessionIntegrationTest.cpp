@@ -133,7 +133,7 @@ TEST_F(BackendSessionIntegrationTest, NeitherTokenReachesAnyLogLine) {
     };
     {
         auto app = Start();
-        app.platform->SignedIn.Add([&] { Log::App("PlayerID: " + app.platform->PlayerId().value_or("")); });
+        const Subscription subscription1 = app.platform->SignedIn.Subscribe([&] { Log::App("PlayerID: " + app.platform->PlayerId().value_or("")); });
         Await(app.platform->SignInAnonymouslyAsync({}));
         remember(app);
         Await(app.store->SaveAsync({{"k", "v"}}));

@@ -35,13 +35,13 @@ public:
     };
 
     void Attach(SpeechRecognizer& recognizer) {
-        recognizer.SessionStarted.Add([this](const SessionEventArgs&) { Add("SessionStarted"); });
-        recognizer.SessionStopped.Add([this](const SessionEventArgs&) { Add("SessionStopped"); });
-        recognizer.SpeechStartDetected.Add([this](const RecognitionEventArgs&) { Add("SpeechStartDetected"); });
-        recognizer.SpeechEndDetected.Add([this](const RecognitionEventArgs&) { Add("SpeechEndDetected"); });
-        recognizer.Recognizing.Add([this](const SpeechRecognitionEventArgs& e) { Add("Recognizing", e.Result); });
-        recognizer.Recognized.Add([this](const SpeechRecognitionEventArgs& e) { Add("Recognized", e.Result); });
-        recognizer.Canceled.Add([this](const SpeechRecognitionCanceledEventArgs& e) { Add("Canceled", {}, e); });
+        subscriptions.push_back(recognizer.SessionStarted.Subscribe([this](const SessionEventArgs&) { Add("SessionStarted"); }));
+        subscriptions.push_back(recognizer.SessionStopped.Subscribe([this](const SessionEventArgs&) { Add("SessionStopped"); }));
+        subscriptions.push_back(recognizer.SpeechStartDetected.Subscribe([this](const RecognitionEventArgs&) { Add("SpeechStartDetected"); }));
+        subscriptions.push_back(recognizer.SpeechEndDetected.Subscribe([this](const RecognitionEventArgs&) { Add("SpeechEndDetected"); }));
+        subscriptions.push_back(recognizer.Recognizing.Subscribe([this](const SpeechRecognitionEventArgs& e) { Add("Recognizing", e.Result); }));
+        subscriptions.push_back(recognizer.Recognized.Subscribe([this](const SpeechRecognitionEventArgs& e) { Add("Recognized", e.Result); }));
+        subscriptions.push_back(recognizer.Canceled.Subscribe([this](const SpeechRecognitionCanceledEventArgs& e) { Add("Canceled", {}, e); }));
     }
 
     bool WaitFor(const std::string& kind, std::chrono::milliseconds bound = kBound) const {
@@ -93,6 +93,7 @@ private:
     mutable std::condition_variable changed_;
     std::vector<Entry> entries_;
     mutable Entry found_;
+    std::vector<Subscription> subscriptions;  // last, so they end first
 };
 
 std::vector<std::uint8_t> Silence(double seconds) {

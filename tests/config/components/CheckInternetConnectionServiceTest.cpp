@@ -32,7 +32,7 @@ protected:
         service = &serviceObject.AddComponent<CheckInternetConnectionService>(http);
         service->NoInternetConnectionScreen = panel;
         service->ProbeAddress = kProbeAddress;
-        service->OnCheckInternetConnectionEvent.Add([this](bool connected) {
+        answerSubscription = service->OnCheckInternetConnectionEvent.Subscribe([this](bool connected) {
             answers.push_back(connected);
             panelShownDuringAnswer.push_back(panel->ActiveSelf());
         });
@@ -50,6 +50,7 @@ protected:
     CheckInternetConnectionService* service = nullptr;
     std::vector<bool> answers;
     std::vector<bool> panelShownDuringAnswer;
+    Subscription answerSubscription;
 };
 
 TEST_F(CheckInternetConnectionServiceTest, FindsTheRetryButtonInsideThePanelWhenFirstEnabled) {
@@ -126,7 +127,8 @@ TEST_F(CheckInternetConnectionServiceTest, TwoRequestsInOneFrameSendOneProbeAndB
     http.SetDelivery(FakeHttpClient::Delivery::Held);
     http.EnqueueAnswer(200);
     std::vector<bool> second;
-    service->OnCheckInternetConnectionEvent.Add([&](bool connected) { second.push_back(connected); });
+    const Subscription secondSubscription =
+        service->OnCheckInternetConnectionEvent.Subscribe([&](bool connected) { second.push_back(connected); });
 
     service->StartCheckInternetConnection();
     service->StartCheckInternetConnection();
@@ -140,7 +142,8 @@ TEST_F(CheckInternetConnectionServiceTest, TwoRequestsInOneFrameSendOneProbeAndB
 }
 
 TEST_F(CheckInternetConnectionServiceTest, ARequestFromInsideAnAnswerIsIgnored) {
-    service->OnCheckInternetConnectionEvent.Add([this](bool) { service->StartCheckInternetConnection(); });
+    const Subscription again =
+        service->OnCheckInternetConnectionEvent.Subscribe([this](bool) { service->StartCheckInternetConnection(); });
     http.EnqueueAnswer(200);
     service->StartCheckInternetConnection();
     FinishProbe();
@@ -150,14 +153,15 @@ TEST_F(CheckInternetConnectionServiceTest, ARequestFromInsideAnAnswerIsIgnored) 
 }
 
 TEST_F(CheckInternetConnectionServiceTest, ASubscriberRemovingItselfLeavesTheOthersTheirAnswer) {
-    EventHandle self;
+    Subscription self;
     int selfCalls = 0;
-    self = service->OnCheckInternetConnectionEvent.Add([&](bool) {
+    self = service->OnCheckInternetConnectionEvent.Subscribe([&](bool) {
         ++selfCalls;
-        service->OnCheckInternetConnectionEvent.Remove(self);
+        self.Reset();
     });
     std::vector<bool> later;
-    service->OnCheckInternetConnectionEvent.Add([&](bool connected) { later.push_back(connected); });
+    const Subscription laterSubscription =
+        service->OnCheckInternetConnectionEvent.Subscribe([&](bool connected) { later.push_back(connected); });
 
     http.EnqueueAnswer(200);
     http.EnqueueAnswer(200);

@@ -39,7 +39,7 @@ protected:
         auth = &authObject.AddComponent<UserAutheticationService>(platform, gameServices, settings);
         manager = &harness.CreateObject("CloudSaveManager").AddComponent<CloudSaveManager>(store);
         manager->UserAutheticationService = auth;
-        manager->CloudSaveManagerReadyEvent.Add([this] { ++readyEvents; });
+        subscriptions.push_back(manager->CloudSaveManagerReadyEvent.Subscribe([this] { ++readyEvents; }));
     }
 
     void Load() { harness.Frame(); }
@@ -60,6 +60,7 @@ protected:
     UserAutheticationService* auth = nullptr;
     CloudSaveManager* manager = nullptr;
     int readyEvents = 0;
+    std::vector<Subscription> subscriptions;  // last, so they end first
 };
 
 TEST_F(CloudSaveManagerTest, EverySignedInEventMakesItReadyAndAnnouncesIt) {

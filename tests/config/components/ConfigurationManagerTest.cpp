@@ -68,8 +68,8 @@ public:
         manager = &harness.CreateObject("ConfigurationManager").AddComponent<ConfigurationManager>(http);
         manager->UserAutheticationService = auth;
         manager->GeoCountry = geo;
-        manager->OnApplicationServerConfigurationReady.Add([this] { ++readyEvents; });
-        manager->OnBotConfigurationChangedEvent.Add([this] { ++profileEvents; });
+        subscriptions.push_back(manager->OnApplicationServerConfigurationReady.Subscribe([this] { ++readyEvents; }));
+        subscriptions.push_back(manager->OnBotConfigurationChangedEvent.Subscribe([this] { ++profileEvents; }));
     }
     ~ManagerScene() { ConfigurationManager::BackendServerUrl.clear(); }
 
@@ -98,6 +98,7 @@ public:
     std::vector<double> requestTimes;
     int readyEvents = 0;
     int profileEvents = 0;
+    std::vector<Subscription> subscriptions;  // last, so they end first
 };
 
 class ConfigurationManagerTest : public ::testing::Test {

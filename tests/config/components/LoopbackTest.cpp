@@ -42,7 +42,7 @@ protected:
         service = &harness.CreateObject("Connectivity").AddComponent<CheckInternetConnectionService>(http);
         service->NoInternetConnectionScreen = panel;
         service->ProbeAddress = server.BaseUrl() + "/oauth2/v3/certs";
-        service->OnCheckInternetConnectionEvent.Add([this](bool connected) { answers.push_back(connected); });
+        subscriptions.push_back(service->OnCheckInternetConnectionEvent.Subscribe([this](bool connected) { answers.push_back(connected); }));
         harness.Frame();
     }
 
@@ -54,6 +54,7 @@ protected:
     SceneObject* panel = nullptr;
     CheckInternetConnectionService* service = nullptr;
     std::vector<bool> answers;
+    std::vector<Subscription> subscriptions;  // last, so they end first
 };
 
 TEST_F(CheckInternetConnectionServiceLoopbackTest, AServerAnsweringAfterOneAndAHalfSecondsMeansNoConnection) {

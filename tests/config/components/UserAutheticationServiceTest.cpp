@@ -44,7 +44,7 @@ protected:
         auth = &authObject.AddComponent<UserAutheticationService>(platform, gameServices, settings);
         auth->CheckInternetConnectionService = connectivity;
         auth->LoginScreen = loginPanel;
-        auth->OnAuthenticationSuccededEvent.Add([this] { ++signedInEvents; });
+        subscriptions.push_back(auth->OnAuthenticationSuccededEvent.Subscribe([this] { ++signedInEvents; }));
     }
 
     // Loads the scene and runs a few frames: creation, first enable, the first attempt.
@@ -71,6 +71,7 @@ protected:
     CheckInternetConnectionService* connectivity = nullptr;
     UserAutheticationService* auth = nullptr;
     int signedInEvents = 0;
+    std::vector<Subscription> subscriptions;  // last, so they end first
 };
 
 TEST_F(UserAutheticationServiceTest, StartSignsInAnonymouslyWithAccountCreationAndRaisesTheEventOnce) {

@@ -171,7 +171,7 @@ TEST(ChatGeneratorTest, LoneBraceInTheFeelingsQuestionKeepsThePreviousTemplate)
     broken.ChatConfigurations.ChatConfiguration.FeelingQuestion = "Pick {";
 
     int laterSubscriberRuns = 0;
-    s.manager->OnApplicationServerConfigurationReady.Add([&] { ++laterSubscriberRuns; });
+    const Subscription subscription1 = s.manager->OnApplicationServerConfigurationReady.Subscribe([&] { ++laterSubscriberRuns; });
     LogCapture log;
     s.SetConfiguration(broken);
 

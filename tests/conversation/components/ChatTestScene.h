@@ -30,6 +30,7 @@
 #include "tests/doubles/FakeGameServicesSignIn.h"
 #include "tests/doubles/FakeHttpClient.h"
 #include "tests/support/TemporaryDirectory.h"
+#include "tests/support/SceneHarness.h"
 
 namespace companion::testing {
 
@@ -125,12 +126,12 @@ public:
     {
         configHttp.EnqueueAnswer(200, Json::Write(state));
         bool ready = false;
-        const auto handle = manager->OnApplicationServerConfigurationReady.Add([&] { ready = true; });
+        Subscription readySubscription = manager->OnApplicationServerConfigurationReady.Subscribe([&] { ready = true; });
         manager->DownloadApplicationConfiguration("player-token");
         for (int i = 0; i < 20 && !ready; ++i) {
             Frame();
         }
-        manager->OnApplicationServerConfigurationReady.Remove(handle);
+        readySubscription.Reset();
         ASSERT_TRUE(ready) << "the configuration never arrived";
     }
     void SetProfile(PlayerBotConfiguration profile)
@@ -170,9 +171,10 @@ public:
     FakeHttpClient probeHttp;
     FakeAuthenticationPlatform platform;
     FakeGameServicesSignIn gameServices;
-    ManualClock clock;
-    Scene scene;
-    FrameLoop loop{scene, clock};
+    companion::test::SceneHarness harness;
+    ManualClock& clock = harness.Clock();
+    Scene& scene = harness.GetScene();
+    FrameLoop& loop = harness.Loop();
 
     UserAutheticationService* auth = nullptr;
     CheckInternetConnectionService* connectivity = nullptr;

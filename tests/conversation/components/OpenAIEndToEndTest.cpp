@@ -122,7 +122,7 @@ TEST_F(OpenAIEndToEndTest, TypedQuestionGetsAnAnswerAndTheHistoryIsStored)
     openAi.UserAutheticationService = &auth;
     openAi.CheckInternetConnectionService = &connectivity;
     std::vector<ChatResponse> raised;
-    openAi.OnOpenAiResponse.Add([&](const ChatResponse& response) { raised.push_back(response); });
+    const Subscription subscription1 = openAi.OnOpenAiResponse.Subscribe([&](const ChatResponse& response) { raised.push_back(response); });
 
     loop.Step();
     manager.DownloadApplicationConfiguration(*platform.AccessToken());

@@ -76,7 +76,7 @@ TEST(OpenAITest, AnswerIsRecordedRaisedAndSpokenWithoutTheNamePrefix)
     ChatTestScene s;
     s.Ready();
     std::vector<ChatResponse> raised;
-    s.openAi->OnOpenAiResponse.Add([&](const ChatResponse& response) { raised.push_back(response); });
+    const Subscription subscription1 = s.openAi->OnOpenAiResponse.Subscribe([&](const ChatResponse& response) { raised.push_back(response); });
     const std::string content = "Max: Hello Ana! Max:How are you? Max : fine";
     s.chatHttp.EnqueueAnswer(200, Answer(content, "I feel Excited, really Happy"));
 
@@ -166,7 +166,7 @@ TEST_P(OpenAIFailureTest, EndsTheTurnWithAnEmptyNeutralAnswer)
     ChatTestScene s;
     s.Ready();
     int raised = 0;
-    s.openAi->OnOpenAiResponse.Add([&](const ChatResponse&) { ++raised; });
+    const Subscription subscription2 = s.openAi->OnOpenAiResponse.Subscribe([&](const ChatResponse&) { ++raised; });
     s.chatHttp.Enqueue(c.outcome);
     LogCapture log;
 

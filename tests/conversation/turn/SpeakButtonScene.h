@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "config/ConfigurationManager.h"
 #include "config/PlayerBotConfiguration.h"
@@ -27,6 +28,7 @@
 #include "platform/engine/ui/PointerEventRelay.h"
 #include "platform/engine/ui/RichTextLabel.h"
 #include "tests/doubles/FakeHttpClient.h"
+#include "tests/support/SceneHarness.h"
 
 namespace companion::turn_test {
 
@@ -71,8 +73,8 @@ public:
         button->RecordingColor = kRecording;
         button->ProcessingColor = kProcessing;
 
-        button->OnPointerDownEvent.Add([this] { ++pressEvents; });
-        button->OnPointerUpEvent.Add([this] { ++releaseEvents; });
+        subscriptions.push_back(button->OnPointerDownEvent.Subscribe([this] { ++pressEvents; }));
+        subscriptions.push_back(button->OnPointerUpEvent.Subscribe([this] { ++releaseEvents; }));
     }
     ~SpeakButtonScene() {
         MainThread::Clear();
@@ -104,9 +106,10 @@ public:
     bool Shown(const RichTextLabel* label) const { return label->GetObject().ActiveSelf(); }
 
     FakeHttpClient backend;
-    ManualClock clock;
-    Scene scene;
-    FrameLoop loop{scene, clock};
+    companion::test::SceneHarness harness;
+    ManualClock& clock = harness.Clock();
+    Scene& scene = harness.GetScene();
+    FrameLoop& loop = harness.Loop();
     ConfigurationManager* configuration = nullptr;
     SceneObject* speakButtonObject = nullptr;
     Button* speakButton = nullptr;
@@ -119,6 +122,7 @@ public:
     SpeechButton* button = nullptr;
     int pressEvents = 0;
     int releaseEvents = 0;
+    std::vector<Subscription> subscriptions;  // last, so they end first
 };
 
 }  // namespace companion::turn_test

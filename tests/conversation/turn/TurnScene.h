@@ -8,6 +8,7 @@
 // at once with a 2-second clip on the thread that asks, so every turn crosses real threads.
 // Main thread only, except where a helper says otherwise.
 
+#include <vector>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -139,12 +140,12 @@ public:
         controller->SpeechToText = speechToText;
         controller->OpenAI = openAi;
         controller->TextToSpeech = textToSpeech;
-        controller->StartedProcessingRecordedSpeach.Add([this] { ++processingEvents; });
-        controller->OnDialogProcessed.Add([this] {
+        subscriptions.push_back(controller->StartedProcessingRecordedSpeach.Subscribe([this] { ++processingEvents; }));
+        subscriptions.push_back(controller->OnDialogProcessed.Subscribe([this] {
             if (MainThread::IsCurrent()) dialogProcessedOnMainThread.store(true);
             dialogProcessedEvents.fetch_add(1);
-        });
-        textToSpeech->OnPlayingSoundStopped.Add([this] { ++soundStoppedEvents; });
+        }));
+        subscriptions.push_back(textToSpeech->OnPlayingSoundStopped.Subscribe([this] { ++soundStoppedEvents; }));
     }
 
     // Loads the scene with the configuration and, unless told otherwise, an English profile.
@@ -204,6 +205,7 @@ public:
     std::atomic<int> dialogProcessedEvents{0};
     std::atomic<bool> dialogProcessedOnMainThread{false};
     int soundStoppedEvents = 0;
+    std::vector<Subscription> subscriptions;  // last, so they end first
 };
 
 }  // namespace companion::turn_test

@@ -19,54 +19,59 @@ TEST(EventTest, RaiseCallsEverySubscriberInOrderWithTheArguments) {
     EXPECT_FALSE(event.HasSubscribers());
     event.Raise("nobody listens", 0);
 
-    const auto first = event.Add([&](const std::string& text, int n) { calls.push_back("a " + text + std::to_string(n)); });
-    event.Add([&](const std::string& text, int n) { calls.push_back("b " + text + std::to_string(n)); });
+    Subscription first = event.Subscribe([&](const std::string& text, int n) { calls.push_back("a " + text + std::to_string(n)); });
+    Subscription second = event.Subscribe([&](const std::string& text, int n) { calls.push_back("b " + text + std::to_string(n)); });
     EXPECT_TRUE(event.HasSubscribers());
     EXPECT_EQ(event.SubscriberCount(), 2u);
     event.Raise(std::string("x"), 1);
     EXPECT_EQ(calls, (std::vector<std::string>{"a x1", "b x1"}));
 
-    EXPECT_TRUE(event.Remove(first));
-    EXPECT_FALSE(event.Remove(first));
-    EXPECT_FALSE(event.Remove(EventHandle()));
+    first.Reset();
+    first.Reset();
     event.Raise("y", 2);
     EXPECT_EQ(calls.back(), "b y2");
     EXPECT_EQ(calls.size(), 3u);
 
     event.Clear();
     EXPECT_FALSE(event.HasSubscribers());
-    EXPECT_THROW(event.Add(nullptr), std::invalid_argument);
+    second.Reset();  // already cleared: nothing to remove
+    EXPECT_THROW((void)event.Subscribe(nullptr), std::invalid_argument);
 }
 
-TEST(EventTest, AHandleOfAnotherEventRemovesNothing) {
+TEST(EventTest, DroppingOneOfTwoEqualHandlersKeepsTheOther) {
     Event<> one;
     Event<> two;
     int calls = 0;
-    const auto handle = one.Add([&] { ++calls; });
-    two.Add([&] { ++calls; });
-    EXPECT_FALSE(two.Remove(handle));
-    two.Raise();
+    const auto count = [&] { ++calls; };
+    Subscription a = one.Subscribe(count);
+    Subscription b = one.Subscribe(count);
+    Subscription c = two.Subscribe(count);
+    a.Reset();
+    one.Raise();
     EXPECT_EQ(calls, 1);
+    two.Raise();
+    EXPECT_EQ(calls, 2);
 }
 
 TEST(EventTest, HandlersChangingTheListDuringARaiseAffectOnlyLaterRaises) {
     Event<> event;
     std::vector<std::string> calls;
-    EventHandle self;
-    EventHandle victim;
-    self = event.Add([&] {
+    Subscription self;
+    Subscription victim;
+    Subscription added;
+    self = event.Subscribe([&] {
         calls.push_back("self");
-        event.Remove(self);
+        self.Reset();
     });
-    event.Add([&] {
+    Subscription remover = event.Subscribe([&] {
         calls.push_back("remover");
-        event.Remove(victim);
-        event.Add([&] { calls.push_back("added"); });
+        victim.Reset();
+        added = event.Subscribe([&] { calls.push_back("added"); });
     });
-    victim = event.Add([&] { calls.push_back("victim"); });
+    victim = event.Subscribe([&] { calls.push_back("victim"); });
 
     event.Raise();
-    // The raise in progress runs its whole snapshot: the removed handlers still run once.
+    // The raise in progress runs its whole snapshot: the dropped handlers still run once.
     EXPECT_EQ(calls, (std::vector<std::string>{"self", "remover", "victim"}));
     calls.clear();
     event.Raise();
@@ -76,17 +81,17 @@ TEST(EventTest, HandlersChangingTheListDuringARaiseAffectOnlyLaterRaises) {
 TEST(EventTest, AFailingHandlerStopsTheRaiseAndReachesTheRaiser) {
     Event<> event;
     bool later = false;
-    event.Add([] { throw std::runtime_error("handler failed"); });
-    event.Add([&] { later = true; });
+    Subscription failing = event.Subscribe([] { throw std::runtime_error("handler failed"); });
+    Subscription next = event.Subscribe([&] { later = true; });
     EXPECT_THROW(event.Raise(), std::runtime_error);
     EXPECT_FALSE(later);
 }
 
-TEST(EventTest, AddRemoveAndRaiseFromManyThreads) {
+TEST(EventTest, SubscribeDropAndRaiseFromManyThreads) {
     Event<int> event;
     std::atomic<long> permanentSum{0};
     std::atomic<long> transientCalls{0};
-    event.Add([&](int n) { permanentSum.fetch_add(n); });
+    Subscription permanent = event.Subscribe([&](int n) { permanentSum.fetch_add(n); });
 
     constexpr int kRaisers = 3;
     constexpr int kChurners = 3;
@@ -102,8 +107,8 @@ TEST(EventTest, AddRemoveAndRaiseFromManyThreads) {
         threads.emplace_back([&] {
             start.arrive_and_wait();
             for (int i = 0; i < kRounds; ++i) {
-                const auto handle = event.Add([&](int) { transientCalls.fetch_add(1); });
-                EXPECT_TRUE(event.Remove(handle));
+                Subscription transient = event.Subscribe([&](int) { transientCalls.fetch_add(1); });
+                EXPECT_TRUE(transient.IsActive());
             }
         });
     for (auto& thread : threads) thread.join();

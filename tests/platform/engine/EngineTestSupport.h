@@ -12,6 +12,7 @@
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/ManualClock.h"
 #include "platform/engine/Scene.h"
+#include "tests/support/SceneHarness.h"
 
 namespace companion::testing {
 
@@ -49,10 +50,9 @@ private:
     std::string name_;
 };
 
-// A scene, its manual clock and its frame loop; Frame(ms) advances the clock and runs one frame.
+// The shared scene harness, with the journal of the recorders; Frame(delta) advances the clock and
+// runs one frame.
 struct EngineFixture {
-    EngineFixture() { MainThread::Clear(); }
-    ~EngineFixture() { MainThread::Clear(); }
 
     void Frame(std::chrono::nanoseconds delta = std::chrono::milliseconds(10)) {
         clock.Advance(delta);
@@ -64,9 +64,10 @@ struct EngineFixture {
 
     // Declared first so it outlives the scene, whose destruction still writes to it.
     Journal journal;
-    ManualClock clock;
-    Scene scene;
-    FrameLoop loop{scene, clock};
+    test::SceneHarness harness;
+    ManualClock& clock = harness.Clock();
+    Scene& scene = harness.GetScene();
+    FrameLoop& loop = harness.Loop();
 };
 
 // Only the journal entries of one kind of step, in order.

@@ -33,6 +33,7 @@
 #include "speech/MicrofonesController.h"
 #include "speech/SpeechToText.h"
 #include "tests/doubles/FakeHttpClient.h"
+#include "tests/support/SceneHarness.h"
 
 namespace companion::test {
 
@@ -123,7 +124,6 @@ public:
 
     std::atomic<bool> buttonPressed{false};
     Completions completions;
-    ManualClock clock;
     FakeHttpClient backend;
     FakeHttpClient probe;
 
@@ -132,8 +132,10 @@ private:
     std::unique_ptr<Microphone> ownedMicrophone_;
 
 public:
-    Scene scene;
-    FrameLoop loop{scene, clock};
+    companion::test::SceneHarness harness;
+    ManualClock& clock = harness.Clock();
+    Scene& scene = harness.GetScene();
+    FrameLoop& loop = harness.Loop();
     ConfigurationManager* configuration = nullptr;
     CheckInternetConnectionService* connectivity = nullptr;
     RichTextLabel* bubbleText = nullptr;
@@ -177,10 +179,11 @@ private:
         speechToText->SpeechButtonNotification = notification;
         speechToText->IsSpeechButtonPressed = [this] { return buttonPressed.load(); };
         speechToText->UserVoiceSpectrumMicrofone = spectrum;
-        speechToText->OnSpeechToTextCompleted.Add([this](const std::string& text) { completions.Add(text); });
-        speechToText->OnVoiceConvertedToTextEvent.Add([this](float seconds) { completions.AddDuration(seconds); });
+        subscriptions.push_back(speechToText->OnSpeechToTextCompleted.Subscribe([this](const std::string& text) { completions.Add(text); }));
+        subscriptions.push_back(speechToText->OnVoiceConvertedToTextEvent.Subscribe([this](float seconds) { completions.AddDuration(seconds); }));
         Frame();
     }
+    std::vector<Subscription> subscriptions;  // last, so they end first
 };
 
 }  // namespace companion::test

@@ -12,6 +12,7 @@
 #include "platform/engine/ManualClock.h"
 #include "platform/engine/Scene.h"
 #include "platform/log/Log.h"
+#include "tests/support/SceneHarness.h"
 
 namespace companion {
 namespace {
@@ -69,9 +70,10 @@ protected:
     }
 
     std::shared_ptr<RecordingHook> hook = std::make_shared<RecordingHook>();
-    ManualClock clock;
-    Scene scene;
-    FrameLoop loop{scene, clock};
+    companion::test::SceneHarness harness;
+    ManualClock& clock = harness.Clock();
+    Scene& scene = harness.GetScene();
+    FrameLoop& loop = harness.Loop();
     Animator* animator = nullptr;
     ParameterDriver* driver = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/audio/AudioOutputGroup.h"
 #include "platform/engine/audio/AudioSink.h"
+#include "tests/support/SceneHarness.h"
 
 namespace companion {
 namespace {
@@ -51,11 +52,12 @@ protected:
         return clip;
     }
 
-    ManualClock clock;
     RecordingSink sink;
     AudioOutputGroup group{"Voice"};
-    Scene scene;
-    FrameLoop loop{scene, clock};
+    companion::test::SceneHarness harness;
+    ManualClock& clock = harness.Clock();
+    Scene& scene = harness.GetScene();
+    FrameLoop& loop = harness.Loop();
     AudioSource* source = nullptr;
 };
 

@@ -9,6 +9,7 @@
 #include "platform/engine/ManualClock.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/audio/AudioSource.h"
+#include "tests/support/SceneHarness.h"
 
 namespace companion {
 namespace {
@@ -30,9 +31,10 @@ protected:
         loop.Step();
     }
 
-    ManualClock clock;
-    Scene scene;
-    FrameLoop loop{scene, clock};
+    companion::test::SceneHarness harness;
+    ManualClock& clock = harness.Clock();
+    Scene& scene = harness.GetScene();
+    FrameLoop& loop = harness.Loop();
     AudioSource* voice = nullptr;
     LipSync* lipSync = nullptr;
 };

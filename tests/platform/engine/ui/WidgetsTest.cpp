@@ -27,7 +27,7 @@ TEST_F(ButtonTest, ClickReachesListenersOnlyWhileInteractableAndActive) {
     auto& object = scene.CreateObject("button");
     auto& button = object.AddComponent<Button>();
     int clicks = 0;
-    button.onClick.Add([&] { ++clicks; });
+    const Subscription subscription1 = button.onClick.Subscribe([&] { ++clicks; });
 
     EXPECT_TRUE(button.Click());
     button.interactable = false;
@@ -43,26 +43,76 @@ TEST_F(ButtonTest, ClickReachesListenersOnlyWhileInteractableAndActive) {
 
 using InputFieldTest = WidgetFixture;
 
-TEST_F(InputFieldTest, UserEditsRaiseChangesAndKeyboardCloseEndsTheEdit) {
+// What a field reports, in order, as one journal.
+struct FieldJournal {
+    explicit FieldJournal(InputField& field)
+        : value(field.onValueChanged.Subscribe([this](const std::string& t) { entries.push_back("value " + t); })),
+          end(field.onEndEdit.Subscribe([this](const std::string& t) { entries.push_back("end " + t); })),
+          status(field.onKeyboardStatusChanged.Subscribe([this](KeyboardStatus s) {
+              static const char* const names[] = {"Visible", "Done", "Canceled", "LostFocus"};
+              entries.push_back(std::string("status ") + names[static_cast<int>(s)]);
+          })) {}
+    std::vector<std::string> entries;
+    Subscription value, end, status;
+};
+
+TEST_F(InputFieldTest, UserEditsRaiseChangesAndTheKeyboardDrivesTheScreenFlag) {
     auto& field = scene.CreateObject("field").AddComponent<InputField>();
-    std::vector<std::string> changes, ends;
-    std::vector<KeyboardStatus> statuses;
-    field.onValueChanged.Add([&](const std::string& t) { changes.push_back(t); });
-    field.onEndEdit.Add([&](const std::string& t) { ends.push_back(t); });
-    field.onKeyboardStatusChanged.Add([&](KeyboardStatus s) { statuses.push_back(s); });
+    FieldJournal journal(field);
 
     field.SetKeyboardStatus(KeyboardStatus::Visible);
     EXPECT_TRUE(field.IsKeyboardVisible());
+    EXPECT_TRUE(scene.GetScreen().OnScreenKeyboardVisible());
     field.SetTextFromUser("An");
     field.SetTextFromUser("An");  // no change, no event
     field.SetTextFromUser("Ana");
     field.text = "set by code";  // code writes raise nothing
+    field.SetKeyboardStatus(KeyboardStatus::Done);
+
+    EXPECT_EQ(journal.entries, (std::vector<std::string>{"status Visible", "value An", "value Ana", "status Done",
+                                                         "end set by code"}));
+    EXPECT_FALSE(field.IsKeyboardVisible());
+    EXPECT_FALSE(scene.GetScreen().OnScreenKeyboardVisible());
+}
+
+TEST_F(InputFieldTest, ACancelledEditRevertsToTheTextFromBeforeTheEditAsAValueChange) {
+    auto& field = scene.CreateObject("field").AddComponent<InputField>();
+    field.text = "Bob";
+    FieldJournal journal(field);
+
+    field.SetKeyboardStatus(KeyboardStatus::Visible);
+    field.SetTextFromUser("Bobby");
     field.SetKeyboardStatus(KeyboardStatus::Canceled);
 
-    EXPECT_EQ(changes, (std::vector<std::string>{"An", "Ana"}));
-    EXPECT_EQ(ends, std::vector<std::string>{"set by code"});
-    EXPECT_EQ(statuses, (std::vector<KeyboardStatus>{KeyboardStatus::Visible, KeyboardStatus::Canceled}));
+    // The order a field's helper relies on: the status first, then the reverted text, then the end.
+    EXPECT_EQ(journal.entries, (std::vector<std::string>{"status Visible", "value Bobby", "status Canceled",
+                                                         "value Bob", "end Bob"}));
+    EXPECT_EQ(field.text, "Bob");
+    EXPECT_FALSE(scene.GetScreen().OnScreenKeyboardVisible());
+
+    // Cancelling with nothing typed changes nothing.
+    journal.entries.clear();
+    field.SetKeyboardStatus(KeyboardStatus::Visible);
+    field.SetKeyboardStatus(KeyboardStatus::Canceled);
+    EXPECT_EQ(journal.entries, (std::vector<std::string>{"status Visible", "status Canceled", "end Bob"}));
+}
+
+TEST_F(InputFieldTest, DisablingAFieldWithItsKeyboardOpenLosesFocusAndAnInactiveFieldOpensNone) {
+    auto& object = scene.CreateObject("field");
+    auto& field = object.AddComponent<InputField>();
+    FieldJournal journal(field);
+    field.SetKeyboardStatus(KeyboardStatus::Visible);
+    field.SetTextFromUser("Ana");
+    object.SetActive(false);
+    EXPECT_EQ(field.GetKeyboardStatus(), KeyboardStatus::LostFocus);
+    EXPECT_EQ(field.text, "Ana");
+    EXPECT_FALSE(scene.GetScreen().OnScreenKeyboardVisible());
+
+    object.SetActive(true);
+    field.interactable = false;
+    field.SetKeyboardStatus(KeyboardStatus::Visible);
     EXPECT_FALSE(field.IsKeyboardVisible());
+    EXPECT_FALSE(scene.GetScreen().OnScreenKeyboardVisible());
 }
 
 using DropdownTest = WidgetFixture;
@@ -70,7 +120,7 @@ using DropdownTest = WidgetFixture;
 TEST_F(DropdownTest, SelectionIsClampedAndChangesAreRaisedOnce) {
     auto& list = scene.CreateObject("list").AddComponent<Dropdown>();
     std::vector<int> raised;
-    list.onValueChanged.Add([&](int v) { raised.push_back(v); });
+    const Subscription subscription5 = list.onValueChanged.Subscribe([&](int v) { raised.push_back(v); });
     list.AddOptions({"low", "medium"});
     list.AddOptions({"high"});
     ASSERT_EQ(list.Options(), (std::vector<std::string>{"low", "medium", "high"}));
@@ -87,21 +137,28 @@ TEST_F(DropdownTest, SelectionIsClampedAndChangesAreRaisedOnce) {
 
 using PointerEventRelayTest = WidgetFixture;
 
-TEST_F(PointerEventRelayTest, EntriesOfTheRaisedKindRunInOrderAndMayAddEntries) {
+TEST_F(PointerEventRelayTest, HandlersOfTheRaisedKindRunInOrderAndMaySubscribeOrDrop) {
     auto& relay = scene.CreateObject("speak").AddComponent<PointerEventRelay>();
     std::vector<std::string> calls;
-    relay.AddEntry(PointerEventType::PointerDown, [&](const PointerEventData&) {
+    Subscription late;
+    Subscription once;
+    const Subscription first = relay.Subscribe(PointerEventType::PointerDown, [&](const PointerEventData&) {
         calls.push_back("down1");
-        relay.AddEntry(PointerEventType::PointerDown, [&](const PointerEventData&) { calls.push_back("late"); });
+        late = relay.Subscribe(PointerEventType::PointerDown, [&](const PointerEventData&) { calls.push_back("late"); });
     });
-    relay.AddEntry(PointerEventType::PointerUp, [&](const PointerEventData&) { calls.push_back("up"); });
-    relay.AddEntry(PointerEventType::PointerDown, [&](const PointerEventData&) { calls.push_back("down2"); });
+    const Subscription up = relay.Subscribe(PointerEventType::PointerUp, [&](const PointerEventData&) { calls.push_back("up"); });
+    once = relay.Subscribe(PointerEventType::PointerUp, [&](const PointerEventData&) {
+        calls.push_back("once");
+        once.Reset();
+    });
+    const Subscription second = relay.Subscribe(PointerEventType::PointerDown, [&](const PointerEventData&) { calls.push_back("down2"); });
 
     relay.Raise(PointerEventType::PointerDown);
     EXPECT_EQ(calls, (std::vector<std::string>{"down1", "down2"}));
     calls.clear();
     relay.Raise(PointerEventType::PointerUp);
-    EXPECT_EQ(calls, std::vector<std::string>{"up"});
+    relay.Raise(PointerEventType::PointerUp);
+    EXPECT_EQ(calls, (std::vector<std::string>{"up", "once", "up"}));
 
     relay.GetObject().SetActive(false);
     calls.clear();

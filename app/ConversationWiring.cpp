@@ -1,0 +1,90 @@
+#include "app/ConversationWiring.h"
+
+#include "app/ConfigWiring.h"
+#include "conversation/ChatGenerator.h"
+#include "conversation/ConversationController.h"
+#include "conversation/OpenAI.h"
+#include "conversation/SpeechButton.h"
+#include "conversation/SpeechButtonNotification.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/RichTextLabel.h"
+#include "speech/SpeechToText.h"
+#include "speech/TextToSpeech.h"
+
+namespace companion {
+namespace {
+
+// Scene data: the speak button's colours (idle blue, listening red, processing amber) and sizes.
+constexpr Color kIdleColor{0.161f, 0.502f, 0.725f, 1.0f};
+constexpr Color kListeningColor{0.906f, 0.298f, 0.235f, 1.0f};
+constexpr Color kProcessingColor{0.953f, 0.612f, 0.071f, 1.0f};
+constexpr float kLabelFontSize = 40.0f;
+constexpr float kNotificationFontSize = 46.0f;
+
+}  // namespace
+
+ChatParts WireChat(Scene& scene, HttpClient& http, Settings& settings, const ConfigParts& config) {
+    ChatParts parts;
+    SceneObject& deleteData = scene.CreateObject("DeletePlayerData");
+    parts.DeletePlayerData = &deleteData.AddComponent<Button>();
+    SceneObject& chat = scene.CreateObject("OpenAI");
+    parts.Chat = &chat.AddComponent<ChatGenerator>(settings);
+    parts.Chat->Configuration = config.Configuration;
+    parts.Chat->DeletePlayerData = parts.DeletePlayerData;
+    parts.OpenAI = &chat.AddComponent<companion::OpenAI>(http);
+    parts.OpenAI->ChatGenerator = parts.Chat;
+    parts.OpenAI->Configuration = config.Configuration;
+    parts.OpenAI->UserAutheticationService = config.Authentication;
+    parts.OpenAI->CheckInternetConnectionService = config.Connectivity;
+
+    // The speak button, its labels and its notification bubble.
+    SceneObject& canvas = scene.CreateObject("Canvas");
+    SceneObject& speakButtonObject = canvas.CreateChild("SpeakButton");
+    parts.SpeakButton = &speakButtonObject.AddComponent<Button>();
+    parts.SpeakButtonImage = &speakButtonObject.AddComponent<Image>();
+    parts.SpeakButtonImage->sprite = "speak-button";
+    parts.RecordingLabel = &canvas.CreateChild("RecordingLabel").AddComponent<RichTextLabel>();
+    parts.ProcessingLabel = &canvas.CreateChild("ProcessingLabel").AddComponent<RichTextLabel>();
+    parts.RecordingLabel->fontSize = kLabelFontSize;
+    parts.ProcessingLabel->fontSize = kLabelFontSize;
+    parts.RecordingLabel->GetObject().SetActive(false);
+    parts.ProcessingLabel->GetObject().SetActive(false);
+    SceneObject& bubble = canvas.CreateChild("SpeechButtonNotification");
+    auto& bubbleText = bubble.AddComponent<RichTextLabel>();
+    bubbleText.fontSize = kNotificationFontSize;
+    parts.Notification = &bubble.AddComponent<SpeechButtonNotification>();
+    parts.Notification->ConfigurationManager = config.Configuration;
+    parts.Notification->notificationText = &bubbleText;
+    bubble.SetActive(false);
+    return parts;
+}
+
+TurnParts WireTurn(Scene& scene, const ConfigParts& config, const ChatParts& chat, SpeechToText& speechToText,
+                   TextToSpeech& textToSpeech) {
+    TurnParts parts;
+    SceneObject& conversation = scene.CreateObject("ConversationController");
+    parts.Conversation = &conversation.AddComponent<ConversationController>();
+    parts.SpeechButton = &conversation.AddComponent<companion::SpeechButton>();
+    companion::SpeechButton& button = *parts.SpeechButton;
+    button.SpeakButton = chat.SpeakButton;
+    button.BtnColorTargets = {chat.SpeakButtonImage};
+    button.SpeechButtonNotification = chat.Notification;
+    button.ConversationController = parts.Conversation;
+    button.ConfigurationManager = config.Configuration;
+    button.RecordingLabel = chat.RecordingLabel;
+    button.ProcessingLabel = chat.ProcessingLabel;
+    button.DefaultColor = kIdleColor;
+    button.RecordingColor = kListeningColor;
+    button.ProcessingColor = kProcessingColor;
+    speechToText.IsSpeechButtonPressed = [pressed = parts.SpeechButton] { return pressed->IsButtonPressed(); };
+    parts.Conversation->SpeechButton = parts.SpeechButton;
+    parts.Conversation->SpeechToText = &speechToText;
+    parts.Conversation->OpenAI = chat.OpenAI;
+    parts.Conversation->TextToSpeech = &textToSpeech;
+    return parts;
+}
+
+}  // namespace companion

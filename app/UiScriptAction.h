@@ -1,0 +1,27 @@
+#pragma once
+// One action of a ui-script, as UiScriptParser reads it from one line. Which fields matter depends
+// on the kind (docs/architecture.md, "ui-script"). A plain value.
+
+#include <string>
+
+#include "platform/engine/KeyCode.h"
+
+namespace companion {
+
+struct UiScriptAction {
+    enum class Kind { Click, Press, Release, Type, Key, Swipe, Wait, ExpectText, ExpectPage, ExpectActive, Screenshot };
+    enum class Direction { Left, Right, Up, Down };
+
+    Kind kind = Kind::Click;
+    int line = 0;
+    std::string path;       // the object, for every kind but Key, Wait, Screenshot (and Swipe without one)
+    std::string text;       // Type: what is typed; ExpectText: the expected text; Screenshot: the file
+    bool cancel = false;    // Type: the keyboard is cancelled instead of done
+    KeyCode key = KeyCode::None;
+    Direction direction = Direction::Left;
+    double seconds = 0.0;   // Wait: game time
+    int page = 0;           // ExpectPage: 1-based, 0 for none shown
+    bool active = false;    // ExpectActive
+};
+
+}  // namespace companion

@@ -1,0 +1,134 @@
+#include "app/UiScriptRunner.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "app/UiScriptError.h"
+#include "app/UiScriptParser.h"
+#include "platform/engine/Bind.h"
+#include "platform/engine/ObjectPath.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/WaitForSeconds.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/InputField.h"
+#include "platform/engine/ui/RichTextLabel.h"
+#include "platform/log/Log.h"
+#include "tests/app/AppSceneFixture.h"
+#include "tests/support/FakeApplicationService.h"
+
+namespace companion {
+namespace {
+
+// A small form added to the real scene: its button greets, 3 s of game time after the click, the
+// name the field holds then.
+class Greeter : public Component {
+public:
+    Button* button = nullptr;
+    InputField* name = nullptr;
+    RichTextLabel* greeting = nullptr;
+
+protected:
+    void Awake() override { click_ = button->onClick.Subscribe(Bind(this, &Greeter::Clicked)); }
+
+private:
+    void Clicked() { StartRoutine(GreetLater()); }
+    Routine GreetLater() {
+        co_await WaitForSeconds{3.0};
+        greeting->text = "Hi " + name->text;
+    }
+    Subscription click_;
+};
+
+class UiScriptRunnerTest : public ::testing::Test {
+protected:
+    UiScriptRunnerTest() {
+        SceneObject& form = app.harness.CreateObject("Form", FindObjectByPath(app.harness.GetScene(), "Canvas"));
+        auto& greeter = form.AddComponent<Greeter>();
+        greeter.button = &form.CreateChild("GreetButton").AddComponent<Button>();
+        greeter.name = &form.CreateChild("Name").AddComponent<InputField>();
+        greeter.greeting = &form.CreateChild("Greeting").AddComponent<RichTextLabel>();
+        app.harness.Frame();
+    }
+
+    UiScriptRunner::Result Run(const std::string& script) {
+        UiScriptRunner runner(app.harness.GetScene(), [this] { app.harness.Frame(1.0 / 60.0); }, &application,
+                              [this](const std::string& line) { lines.push_back(nlohmann::json::parse(line)); });
+        return runner.Run(UiScriptParser::Parse(script));
+    }
+
+    LogCapture log;
+    test::AppSceneFixture app;
+    test::FakeApplicationService application;
+    std::vector<nlohmann::json> lines;
+};
+
+TEST_F(UiScriptRunnerTest, ClickTypeWaitAndExpectAgainstTheRealAppScene) {
+    const auto result = Run(
+        "click Canvas/Form/GreetButton\n"
+        "type Canvas/Form/Name \"Ana\"\n"
+        "wait 2.5\n"
+        "expect text Canvas/Form/Greeting \"\"\n"
+        "wait 0.5\n"
+        "expect text Canvas/Form/Greeting \"Hi Ana\"\n"
+        "expect text Canvas/Form/Name \"Ana\"\n"
+        "expect active Canvas/SpeakButton true\n"
+        "expect active Canvas/SpeechButtonNotification true\n");
+
+    EXPECT_EQ(result.expects, 5);
+    EXPECT_EQ(result.failed, 1);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0].dump(), R"({"actual":"","expect":"text","expected":"","line":4,"pass":true,"path":"Canvas/Form/Greeting"})");
+    EXPECT_EQ(lines[1]["actual"], "Hi Ana");
+    EXPECT_EQ(lines[1]["pass"], true);
+    EXPECT_EQ(lines[2]["pass"], true);
+    EXPECT_EQ(lines[3]["pass"], true);
+    EXPECT_EQ(lines[4]["actual"], "false");  // the bubble is hidden until it has something to say
+    EXPECT_EQ(lines[4]["pass"], false);
+    EXPECT_GE(app.harness.GameTime(), 3.0);
+}
+
+TEST_F(UiScriptRunnerTest, ACancelledTypeLeavesTheFieldAsItWasAndTheKeyboardClosed) {
+    Run("type Canvas/Form/Name \"Ana\"\ntype Canvas/Form/Name \"Maria\" cancel\nexpect text Canvas/Form/Name \"Ana\"");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["pass"], true);
+    EXPECT_FALSE(app.harness.GetScene().GetScreen().OnScreenKeyboardVisible());
+}
+
+TEST_F(UiScriptRunnerTest, AScreenshotGoesThroughTheApplicationServiceAndNotAvailableIsNoError) {
+    log.Clear();
+    Run("screenshot shot-1.png");
+    application.screenshotResult = ScreenshotResult::Saved;
+    Run("screenshot shot-2.png");
+    EXPECT_EQ(application.screenshots, (std::vector<std::string>{"shot-1.png", "shot-2.png"}));
+    EXPECT_EQ(log.ConsoleLines(LogLevel::Info),
+              (std::vector<std::string>{"ui-script line 1: screenshot shot-1.png: not available",
+                                        "ui-script line 1: screenshot shot-2.png: saved"}));
+}
+
+TEST_F(UiScriptRunnerTest, AnActionOnAMissingObjectOrWidgetStopsWithItsLine) {
+    struct Case {
+        const char* script;
+        const char* message;
+    };
+    for (const Case& c : {Case{"wait 0\nclick Canvas/Nothing", "line 2: no object at path \"Canvas/Nothing\""},
+                          Case{"click Canvas/Form/Greeting", "line 1: \"Canvas/Form/Greeting\" has no button to click"},
+                          Case{"press Canvas/Form", "line 1: \"Canvas/Form\" takes no presses (no pointer relay)"},
+                          Case{"type Canvas/Form/GreetButton \"x\"", "line 1: \"Canvas/Form/GreetButton\" has no input field"},
+                          Case{"expect text Canvas/Form \"x\"", "line 1: \"Canvas/Form\" has no label or input field"}}) {
+        try {
+            Run(c.script);
+            ADD_FAILURE() << "ran: " << c.script;
+        } catch (const UiScriptError& error) {
+            EXPECT_EQ(std::string(error.what()), c.message);
+        }
+    }
+    app.harness.GetScene().GetTime().SetTimeScale(0.0);
+    EXPECT_THROW(Run("wait 1"), UiScriptError);
+}
+
+}  // namespace
+}  // namespace companion
