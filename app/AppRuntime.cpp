@@ -9,9 +9,17 @@
 #include "adapters/backend_client/BackendSession.h"
 #include "adapters/curl/CurlHttpClient.h"
 #include "adapters/espeak/EspeakSpeechSynthesizerFactory.h"
+#include "adapters/cloudspeech/CloudSpeechRecognizerFactory.h"
+#include "adapters/cloudspeech/CloudSpeechSynthesizerFactory.h"
+#include "adapters/gameservices/UnavailableAnalyticsConsent.h"
+#include "adapters/gameservices/UnavailableGameServicesPlatform.h"
 #include "adapters/gameservices/UnavailableGameServicesSignIn.h"
+#include "adapters/gameservices/UnavailableInAppReview.h"
+#include "adapters/gameservices/UnavailablePushNotifications.h"
 #include "adapters/pocketsphinx/PocketsphinxRecognizerFactory.h"
 #include "app/CompanionScene.h"
+#include "app/HeadlessApplicationService.h"
+#include "app/ProfilePreStore.h"
 #include "app/ReplaceableMicrophone.h"
 #include "app/TimedSpeechSynthesizerFactory.h"
 #include "backend/BackendServer.h"
@@ -23,6 +31,7 @@
 #include "platform/engine/Settings.h"
 #include "platform/engine/SteadyClock.h"
 #include "platform/engine/microphone/AlwaysGrantedMicrophonePermission.h"
+#include "platform/json/Json.h"
 #include "platform/log/Log.h"
 #include "platform/speech/RegionalSpeechSynthesizerFactory.h"
 #include "platform/speech/recognition/RegionalSpeechRecognizerFactory.h"
@@ -46,6 +55,35 @@ std::string StartEmbeddedBackend(BackendServer& backend, const DeploymentSetting
     return url;
 }
 
+// How long storing a profile given on the command line may take before the start gives up.
+constexpr std::chrono::seconds kPreStoreLimit{30};
+
+// Stores the profile under the wizard's cloud key before the scene starts, so the wizard finds it
+// as a saved profile. It runs on a thread of its own: the store's work completes off the main
+// thread, which is the one waiting here.
+void PreStore(BackendSession& session, CloudKeyValueStore& store, const PlayerBotConfiguration& profile) {
+    std::exception_ptr failure;
+    std::thread worker([&] {
+        try {
+            auto signIn = session.SignInAnonymously(true);
+            if (!signIn.Wait(kPreStoreLimit)) throw std::runtime_error("the sign-in did not answer");
+            signIn.Get();
+            auto stored = PreStoreProfile(store, Json::Write(profile));
+            if (!stored.Wait(kPreStoreLimit)) throw std::runtime_error("the cloud store did not answer");
+            stored.Get();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    worker.join();
+    if (!failure) return;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        throw std::runtime_error(std::string("the profile could not be stored for the wizard: ") + error.what());
+    }
+}
+
 }  // namespace
 
 // Members in dependency order: each may use those above it, and they go in reverse.
@@ -60,16 +98,26 @@ struct AppRuntime::Parts {
           authentication(session),
           cloudStore(session),
           synthesizers(regionalSynthesizers) {
-        if (deployment.SpeechEngine == SpeechEngineChoice::Cloud) {
-            throw std::runtime_error("the cloud speech engines are not part of this build; use --speech-engine local");
-        }
+        // The backend's configuration names the speech region: "local" is the on-device engines,
+        // any other region the speech service. --speech-engine local keeps every region on the
+        // device.
         regionalSynthesizers.Register(kLocalSpeechRegion, espeak);
         regionalRecognizers.Register(kLocalSpeechRegion, pocketsphinx);
-        CompanionScene::Platform platform{http,          authentication, gameServices, cloudStore, store,
-                                          regionalRecognizers, synthesizers, microphone, permission};
+        if (options.deployment.SpeechEngine == SpeechEngineChoice::Local) {
+            regionalSynthesizers.RegisterOtherRegions(espeak);
+            regionalRecognizers.RegisterOtherRegions(pocketsphinx);
+        } else {
+            regionalSynthesizers.RegisterOtherRegions(cloudSynthesizers);
+            regionalRecognizers.RegisterOtherRegions(cloudRecognizers);
+        }
+        if (options.profile) PreStore(*session, cloudStore, *options.profile);
+        CompanionScene::Platform platform{http,         authentication, gameServices, cloudStore,   store,
+                                          regionalRecognizers, synthesizers, microphone, permission, application,
+                                          review,       gameServicesPlatform, consent, push};
         CompanionScene::Addresses addresses{*deployment.BackendServerUrl, *deployment.GeolocationEndpoint,
-                                            *deployment.ConnectivityProbeUrl};
-        components = std::make_unique<CompanionScene>(scene, platform, addresses, std::move(options.profile));
+                                            *deployment.ConnectivityProbeUrl, deployment.PrivacyPolicyUrl.value_or(""),
+                                            deployment.TermsOfUseUrl.value_or("")};
+        components = std::make_unique<CompanionScene>(scene, platform, addresses);
     }
 
     static BackendClientOptions ClientOptions(const DeploymentSettings& deployment, const std::filesystem::path& data) {
@@ -90,8 +138,14 @@ struct AppRuntime::Parts {
     BackendAuthenticationPlatform authentication;
     BackendCloudKeyValueStore cloudStore;
     UnavailableGameServicesSignIn gameServices;
+    UnavailableInAppReview review;
+    UnavailableGameServicesPlatform gameServicesPlatform;
+    UnavailableAnalyticsConsent consent;
+    UnavailablePushNotifications push;
     EspeakSpeechSynthesizerFactory espeak;
     PocketsphinxRecognizerFactory pocketsphinx;
+    CloudSpeechSynthesizerFactory cloudSynthesizers;
+    CloudSpeechRecognizerFactory cloudRecognizers;
     RegionalSpeechSynthesizerFactory regionalSynthesizers;
     RegionalSpeechRecognizerFactory regionalRecognizers;
     TimedSpeechSynthesizerFactory synthesizers;
@@ -100,6 +154,7 @@ struct AppRuntime::Parts {
     SteadyClock clock;
     Scene scene;
     FrameLoop loop{scene, clock};
+    HeadlessApplicationService application{loop};
     std::unique_ptr<CompanionScene> components;
 };
 
@@ -118,6 +173,7 @@ const DeploymentSettings& AppRuntime::Deployment() const { return parts_->deploy
 Scene& AppRuntime::GetScene() { return parts_->scene; }
 FrameLoop& AppRuntime::Loop() { return parts_->loop; }
 CompanionScene& AppRuntime::Components() { return *parts_->components; }
+HeadlessApplicationService& AppRuntime::Application() { return parts_->application; }
 ReplaceableMicrophone& AppRuntime::Microphone() { return parts_->microphone; }
 const TimedSpeechSynthesizerFactory& AppRuntime::SynthesisTimes() const { return parts_->synthesizers; }
 

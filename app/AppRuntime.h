@@ -2,9 +2,10 @@
 // Everything one run of the app needs, made in dependency order and torn down in reverse: the
 // embedded companion-backend when no backend address is configured, the settings store, the thread
 // pool and the libcurl HTTP client, the sign-in platform and cloud store of the backend client, the
-// local speech engines (espeak-ng, pocketsphinx) behind their regional factories, the microphone
+// local speech engines (espeak-ng, pocketsphinx) and the cloud speech service behind their regional
+// factories, the stand-ins of the store review and push services, the microphone
 // (a ReplaceableMicrophone the caller fills) and its permission, the steady clock, the scene with
-// every component (CompanionScene) and the frame loop.
+// every component (CompanionScene), the frame loop and the application service.
 //
 // Frames are paced at 60 per second on the steady clock, as a display would pace them; Step runs
 // one, StepUntil runs them until a condition holds.
@@ -23,6 +24,7 @@ namespace companion {
 
 class CompanionScene;
 class FrameLoop;
+class HeadlessApplicationService;
 class ReplaceableMicrophone;
 class Scene;
 class TimedSpeechSynthesizerFactory;
@@ -36,7 +38,9 @@ public:
         // As loaded from the file, the environment and the flags; completed here.
         DeploymentSettings deployment;
         std::filesystem::path dataDirectory;
-        // The profile to make current once the start-up allows; none leaves the app without one.
+        // A profile stored under the wizard's cloud key before the scene starts, so the wizard loads
+        // it as the saved profile; none leaves the player's stored profile (or the wizard's first
+        // page) as it is.
         std::shared_ptr<PlayerBotConfiguration> profile;
     };
 
@@ -51,6 +55,8 @@ public:
     Scene& GetScene();
     FrameLoop& Loop();
     CompanionScene& Components();
+    // Opens pages, quits, takes screenshots and sets the sky for the components.
+    HeadlessApplicationService& Application();
     ReplaceableMicrophone& Microphone();
     // How long the latest synthesis took, for the headless app's timings.
     const TimedSpeechSynthesizerFactory& SynthesisTimes() const;

@@ -1,52 +1,72 @@
 #include "app/CompanionScene.h"
 
-#include <utility>
-
+#include "app/AvatarMotionWiring.h"
 #include "app/AvatarWiring.h"
 #include "app/ConfigWiring.h"
 #include "app/ConversationWiring.h"
-#include "app/ProfileFileMenu.h"
+#include "app/ScriptedWiring.h"
+#include "app/ShellWiring.h"
 #include "app/SpeechWiring.h"
+#include "app/WizardSceneData.h"
+#include "app/WizardWiring.h"
+#include "conversation/ChatGenerator.h"
+#include "conversation/SpeechButton.h"
+#include "platform/engine/ObjectPath.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/Vector3.h"
+#include "wizard/BotAvatar.h"
+#include "wizard/BotConfigurationMenuController.h"
 
 namespace companion {
+namespace {
 
-const std::vector<SceneAvatar> CompanionScene::Avatars{
-    {"Ava", "en-US-AvaNeural"},
-    {"Andrew", "en-US-AndrewNeural"},
-    {"Emma", "en-US-EmmaNeural"},
-    {"Brian", "en-US-BrianNeural"},
-};
+// The scene's camera looks at the avatars from the -z side, where their rotation reset faces.
+constexpr Vector3 kCameraPosition{0.0f, 1.5f, -3.5f};
 
-CompanionScene::CompanionScene(Scene& scene, const Platform& platform, const Addresses& addresses,
-                               std::shared_ptr<PlayerBotConfiguration> profile) {
+}  // namespace
+
+const std::vector<SceneAvatar>& CompanionScene::Avatars() { return WizardSceneData::AvatarModels(); }
+
+CompanionScene::CompanionScene(Scene& scene, const Platform& platform, const Addresses& addresses) {
     // One wiring function per subsystem. Objects are created in this order, which is the order in
     // which their components wake and subscribe to one another.
-    const ConfigParts config =
-        WireConfig(scene, {platform.http, platform.authentication, platform.gameServices, platform.cloudStore, platform.settings},
-                   {addresses.backendServerUrl, addresses.geolocationEndpoint, addresses.connectivityProbe});
-    AvatarParts avatars = WireAvatars(scene, Avatars);
-
-    // The setup wizard's place (WizardWiring): ProfileFileMenu stands in for it until then.
-    Menu = &scene.CreateObject("BotConfigurationMenuController").AddComponent<ProfileFileMenu>(std::move(profile));
-    Menu->ConfigurationManager = config.Configuration;
-    Menu->CloudSaveManager = config.CloudSave;
-    Menu->Characters = avatars.Characters;
-
-    const ChatParts chat = WireChat(scene, platform.http, platform.settings, config);
-    const SpeechParts speech = WireSpeech(scene, {platform.recognizers, platform.synthesizers, platform.microphone, platform.permission},
-                                          config, chat.Notification, voiceOutput_);
-    WireAvatarAnimation(scene, avatars, *speech.TextToSpeech, *speech.Voice, Menu, config.Configuration);
+    const ConfigParts config = WireConfig(
+        scene, {platform.http, platform.authentication, platform.gameServices, platform.cloudStore, platform.settings},
+        {addresses.backendServerUrl, addresses.geolocationEndpoint, addresses.connectivityProbe});
+    AvatarParts avatars = WireAvatars(scene, Avatars());
+    const WizardObjects wizard = BuildWizard(scene, WizardReferences{*config.Configuration, *config.CloudSave,
+                                                                     platform.application, addresses.privacyPolicyUrl,
+                                                                     addresses.termsOfUseUrl});
+    const ChatParts chat = WireChat(scene, platform.http, platform.settings, config, *wizard.deletePlayerData);
+    const SpeechParts speech =
+        WireSpeech(scene, {platform.recognizers, platform.synthesizers, platform.microphone, platform.permission},
+                   config, chat.Notification, voiceOutput_);
+    WireAvatarAnimation(scene, avatars, *speech.TextToSpeech, *speech.Voice, wizard.controller, config.Configuration);
     const TurnParts turn = WireTurn(scene, config, chat, *speech.SpeechToText, *speech.TextToSpeech);
-    // The subsystems still to come are wired here, after the turn, so that they find every
-    // component above: ScriptedWiring, ShellWiring, AvatarMotionWiring.
+
+    const ScriptedWiring::Components scripted =
+        ScriptedWiring::Wire(scene, {*chat.Canvas, *wizard.controller, *config.Configuration, *turn.Conversation,
+                                     *speech.TextToSpeech, *turn.SpeechButton, platform.settings});
+    const ShellWiring::Components shell = ShellWiring::Wire(
+        scene,
+        {platform.application, platform.review, platform.gameServicesPlatform, platform.consent, platform.push,
+         platform.settings},
+        {wizard.controller, speech.SpeechToText, chat.OpenAI});
+
+    Camera = &scene.CreateObject("Camera");
+    Camera->GetTransform().SetPosition(kCameraPosition);
+    SceneObject* avatarArea = FindObjectByPath(scene, "BotConfigurationMenu/BotAvatarPage");
+    Motion = WireAvatarMotion(
+        scene, AvatarMotionReferences{*avatars.Characters, *avatars.Animation, *Camera, wizard.controller,
+                                      wizard.avatarScreen, avatarArea, chat.Canvas, false});
 
     Authentication = config.Authentication;
     Geo = config.Geo;
     Connectivity = config.Connectivity;
     Configuration = config.Configuration;
     CloudSave = config.CloudSave;
+    Wizard = wizard.controller;
     Chat = chat.Chat;
     OpenAI = chat.OpenAI;
     Notification = chat.Notification;
@@ -56,7 +76,11 @@ CompanionScene::CompanionScene(Scene& scene, const Platform& platform, const Add
     SpeechToText = speech.SpeechToText;
     TextToSpeech = speech.TextToSpeech;
     Avatar = avatars.Animation;
+    Characters = avatars.Characters;
     Voice = speech.Voice;
+    Scripted = scripted.Scripted;
+    Tutorial = scripted.Tutorial;
+    CostAnalizer = shell.costs;
 }
 
 }  // namespace companion

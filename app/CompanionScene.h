@@ -1,30 +1,35 @@
 #pragma once
-// The composition root of the app's scene: it creates every object and component that exists so
-// far through one wiring function per subsystem (ConfigWiring, AvatarWiring, ConversationWiring,
-// SpeechWiring), wires their references as a scene would, and holds the scene data (the avatars
-// and their voices; the animator asset and the speak button's colours sit with their wiring).
-// Built on a test's scene with test doubles as the platform, it is the real app scene. Components are created and wired before
-// the scene loads, so each one subscribes to the others when it wakes and the start-up chain runs
-// by itself: sign-in, configuration and cloud store, the profile (ProfileFileMenu, standing in for
-// the setup wizard), the avatar.
+// The composition root of the app's scene: it creates every object and component of the app through
+// one wiring function per subsystem (ConfigWiring, AvatarWiring, WizardWiring, ConversationWiring,
+// SpeechWiring, ScriptedWiring, ShellWiring, AvatarMotionWiring), wires their references as a scene
+// would, and holds the scene data (the avatars and their voices come from WizardSceneData; the
+// animator asset, the speak button's colours and the wizard's option lists sit with their wiring).
+// Built on a test's scene with test doubles as the platform, it is the real app scene. Components
+// are created and wired before the scene loads, so each one subscribes to the others when it wakes
+// and the start-up chain runs by itself: sign-in, configuration and cloud store, the wizard (which
+// loads a stored profile or shows its first page), the greeting, the avatar.
 //
 // The platform services (HTTP, sign-in platform, cloud store, speech engines, microphone, settings
-// store) belong to the caller and must outlive the scene. The voice's output group is scene data
-// held here; its sink is the caller's to set (a WAV recorder in the headless app).
+// store, the application service, review and push) belong to the caller and must outlive the
+// scene. The voice's output group is scene data held here; its sink is the caller's to set (a WAV
+// recorder in the headless app, the sound card on the desktop).
 //
 // Threads: main thread only.
 
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/AvatarMotionWiring.h"
 #include "app/SceneAvatar.h"
 #include "platform/engine/audio/AudioOutputGroup.h"
 
 namespace companion {
 
+class AnalyticsConsent;
+class ApplicationService;
 class AudioSource;
 class AuthenticationPlatform;
+class BotConfigurationMenuController;
 class Button;
 class CharacterAnimationController;
 class CheckInternetConnectionService;
@@ -33,14 +38,20 @@ class CloudKeyValueStore;
 class CloudSaveManager;
 class ConfigurationManager;
 class ConversationController;
+class CostAnalizer;
+class GameServicesPlatform;
 class GameServicesSignIn;
 class GeoCountry;
 class HttpClient;
+class InAppReview;
+class InitialTutorial;
 class Microphone;
 class MicrophonePermission;
 class OpenAI;
-class ProfileFileMenu;
+class PushNotifications;
 class Scene;
+class SceneObject;
+class ScriptedConversationsController;
 class Settings;
 class SpeechButton;
 class SpeechButtonNotification;
@@ -49,7 +60,6 @@ class SpeechSynthesizerFactory;
 class SpeechToText;
 class TextToSpeech;
 class UserAutheticationService;
-struct PlayerBotConfiguration;
 
 class CompanionScene {
 public:
@@ -63,21 +73,26 @@ public:
         SpeechSynthesizerFactory& synthesizers;
         Microphone& microphone;
         MicrophonePermission& permission;
+        ApplicationService& application;
+        InAppReview& review;
+        GameServicesPlatform& gameServicesPlatform;
+        AnalyticsConsent& consent;
+        PushNotifications& push;
     };
     // The outside addresses the components use.
     struct Addresses {
         std::string backendServerUrl;
         std::string geolocationEndpoint;
         std::string connectivityProbe;
+        std::string privacyPolicyUrl;
+        std::string termsOfUseUrl;
     };
 
-    // The avatars of the scene, in the order the wizard would offer them.
-    static const std::vector<SceneAvatar> Avatars;
+    // The avatars of the scene, in the order the wizard offers them.
+    static const std::vector<SceneAvatar>& Avatars();
 
-    // Builds the scene's objects in `scene`, which must not be loaded yet. The profile is the one
-    // ProfileFileMenu makes current once the start-up has come far enough.
-    CompanionScene(Scene& scene, const Platform& platform, const Addresses& addresses,
-                   std::shared_ptr<PlayerBotConfiguration> profile);
+    // Builds the scene's objects in `scene`, which must not be loaded yet.
+    CompanionScene(Scene& scene, const Platform& platform, const Addresses& addresses);
     CompanionScene(const CompanionScene&) = delete;
     CompanionScene& operator=(const CompanionScene&) = delete;
 
@@ -90,7 +105,7 @@ public:
     CheckInternetConnectionService* Connectivity = nullptr;
     ConfigurationManager* Configuration = nullptr;
     CloudSaveManager* CloudSave = nullptr;
-    ProfileFileMenu* Menu = nullptr;
+    BotConfigurationMenuController* Wizard = nullptr;
     ChatGenerator* Chat = nullptr;
     companion::OpenAI* OpenAI = nullptr;
     SpeechButtonNotification* Notification = nullptr;
@@ -100,7 +115,14 @@ public:
     companion::SpeechToText* SpeechToText = nullptr;
     companion::TextToSpeech* TextToSpeech = nullptr;
     CharacterAnimationController* Avatar = nullptr;
+    SceneObject* Characters = nullptr;
     AudioSource* Voice = nullptr;
+    ScriptedConversationsController* Scripted = nullptr;
+    InitialTutorial* Tutorial = nullptr;
+    companion::CostAnalizer* CostAnalizer = nullptr;
+    SceneObject* Camera = nullptr;
+    // The avatar's walker, camera follow, swipes and the (hidden) animation test panel.
+    AvatarMotion Motion;
 
 private:
     AudioOutputGroup voiceOutput_{"Voice"};

@@ -26,10 +26,10 @@ constexpr float kNotificationFontSize = 46.0f;
 
 }  // namespace
 
-ChatParts WireChat(Scene& scene, HttpClient& http, Settings& settings, const ConfigParts& config) {
+ChatParts WireChat(Scene& scene, HttpClient& http, Settings& settings, const ConfigParts& config,
+                   Button& deletePlayerData) {
     ChatParts parts;
-    SceneObject& deleteData = scene.CreateObject("DeletePlayerData");
-    parts.DeletePlayerData = &deleteData.AddComponent<Button>();
+    parts.DeletePlayerData = &deletePlayerData;
     SceneObject& chat = scene.CreateObject("OpenAI");
     parts.Chat = &chat.AddComponent<ChatGenerator>(settings);
     parts.Chat->Configuration = config.Configuration;
@@ -42,6 +42,7 @@ ChatParts WireChat(Scene& scene, HttpClient& http, Settings& settings, const Con
 
     // The speak button, its labels and its notification bubble.
     SceneObject& canvas = scene.CreateObject("Canvas");
+    parts.Canvas = &canvas;
     SceneObject& speakButtonObject = canvas.CreateChild("SpeakButton");
     parts.SpeakButton = &speakButtonObject.AddComponent<Button>();
     parts.SpeakButtonImage = &speakButtonObject.AddComponent<Image>();

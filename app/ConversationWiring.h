@@ -16,6 +16,7 @@ class Image;
 class OpenAI;
 class RichTextLabel;
 class Scene;
+class SceneObject;
 class Settings;
 class SpeechButton;
 class SpeechButtonNotification;
@@ -24,6 +25,8 @@ class TextToSpeech;
 struct ConfigParts;
 
 struct ChatParts {
+    // The main screen's UI root.
+    SceneObject* Canvas = nullptr;
     ChatGenerator* Chat = nullptr;
     companion::OpenAI* OpenAI = nullptr;
     Button* DeletePlayerData = nullptr;
@@ -39,7 +42,9 @@ struct TurnParts {
     companion::SpeechButton* SpeechButton = nullptr;
 };
 
-ChatParts WireChat(Scene& scene, HttpClient& http, Settings& settings, const ConfigParts& config);
+// deletePlayerData is the wizard's "Delete Account" button, which the chat generator listens to.
+ChatParts WireChat(Scene& scene, HttpClient& http, Settings& settings, const ConfigParts& config,
+                   Button& deletePlayerData);
 TurnParts WireTurn(Scene& scene, const ConfigParts& config, const ChatParts& chat, SpeechToText& speechToText,
                    TextToSpeech& textToSpeech);
 

@@ -12,7 +12,11 @@
 #include "app/AppRuntime.h"
 #include "app/CompanionScene.h"
 #include "app/HeadlessInputError.h"
-#include "app/ProfileFileMenu.h"
+#include "app/ScriptedWiring.h"
+#include "config/ConfigurationManager.h"
+#include "scripted/ScriptedConversationsController.h"
+#include "speech/TextToSpeech.h"
+#include "wizard/BotConfigurationMenuController.h"
 #include "app/ReplaceableMicrophone.h"
 #include "config/PlayerBotConfiguration.h"
 #include "conversation/SpeechButton.h"
@@ -35,6 +39,8 @@ namespace {
 // any speech in it: a slow machine decodes behind the microphone, and a release before speech was
 // detected would end the press with nothing heard.
 constexpr double kCatchUpSeconds = 10.0;
+// How long the start waits for the greeting before it asks its first question.
+constexpr double kGreetingWaitSeconds = 3.0;
 // Frames after the companion stops speaking, so the recorder gets the last block of its voice.
 constexpr int kDrainFrames = 2;
 
@@ -108,15 +114,40 @@ int HeadlessSession::Run(AppRuntime& runtime, const Options& options, std::FILE*
     runtime.Microphone().Replace(std::make_unique<WavFileMicrophone>(options.questions.front(), time));
     TurnObserver observer(components, runtime.SynthesisTimes());
 
+    // Each scripted line (the greeting, the silence prompts) is a JSON line of its own, and its voice
+    // goes to DIR/scripted-N.wav.
+    std::size_t scriptedLines = 0;
+    std::unique_ptr<WavFileRecorder> scriptedRecorder;
+    const Subscription scripted = components.Scripted->OnScriptedLine.Subscribe([&](const ScriptedUtterance& line) {
+        std::fprintf(lines, "%s\n", ScriptedWiring::ReportLine(line).c_str());
+        std::fflush(lines);
+        ++scriptedLines;
+        if (components.VoiceOutput().sink == nullptr || scriptedRecorder) {
+            scriptedRecorder = std::make_unique<WavFileRecorder>(options.out / ("scripted-" + std::to_string(scriptedLines) + ".wav"));
+            components.VoiceOutput().sink = scriptedRecorder.get();
+        }
+    });
+    const auto profileReady = [&] {
+        return !components.Wizard->IsMenuVisible() && components.Configuration->PlayerBotConfiguration() != nullptr;
+    };
     const bool started = runtime.StepUntil(
-        [&] { return components.Menu->ProfileLoaded() && components.SpeechToText->HasRecognizer(); },
-        options.startUpLimit);
+        [&] { return profileReady() && components.SpeechToText->HasRecognizer(); }, options.startUpLimit);
     if (!started) {
         std::fprintf(errors, "companion: the start-up did not complete within %.0f s (%s)\n",
                      options.startUpLimit.count(),
-                     components.Menu->ProfileLoaded() ? "no speech recognizer" : "no configuration or cloud store");
+                     profileReady() ? "no speech recognizer"
+                                    : "no profile: the wizard is still open, or no configuration or cloud store");
         return 1;
     }
+    // The greeting comes about a second after the wizard closes; a press would cut it short.
+    const double startedAt = time.UnscaledTime();
+    runtime.StepUntil([&] { return scriptedLines > 0 || time.UnscaledTime() - startedAt > kGreetingWaitSeconds; },
+                      options.turnLimit);
+    runtime.StepUntil([&] { return components.TextToSpeech->TextToSpeachState() == TextToSpeachState::NotStarted; },
+                      options.turnLimit);
+    for (int frame = 0; frame < kDrainFrames; ++frame) runtime.Step();
+    components.VoiceOutput().sink = nullptr;
+    scriptedRecorder.reset();
 
     bool failed = false;
     for (std::size_t index = 0; index < options.questions.size(); ++index) {

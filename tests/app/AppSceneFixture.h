@@ -17,6 +17,9 @@
 #include "tests/doubles/recognition/FakeMicrophonePermission.h"
 #include "tests/doubles/recognition/FakeSpeechRecognizerFactory.h"
 #include "tests/doubles/speech/FakeSpeechSynthesizerFactory.h"
+#include "tests/support/RecordingApplicationService.h"
+#include "tests/support/RecordingGameServices.h"
+#include "tests/support/RecordingInAppReview.h"
 #include "tests/support/SceneHarness.h"
 #include "tests/support/TemporaryDirectory.h"
 
@@ -28,10 +31,12 @@ struct AppSceneFixture {
     };
 
     AppSceneFixture() {
-        CompanionScene::Platform platform{http,         authentication, gameServices, cloudStore, settings,
-                                          recognizers,  synthesizers,   microphone,   permission};
-        CompanionScene::Addresses addresses{"http://127.0.0.1:9", "http://127.0.0.1:9/geo", "http://127.0.0.1:9/probe"};
-        components = std::make_unique<CompanionScene>(harness.GetScene(), platform, addresses, nullptr);
+        CompanionScene::Platform platform{http,        authentication, gameServices, cloudStore, settings,
+                                          recognizers, synthesizers,   microphone,   permission, application,
+                                          review,      games,          games,        games};
+        CompanionScene::Addresses addresses{"http://127.0.0.1:9", "http://127.0.0.1:9/geo", "http://127.0.0.1:9/probe",
+                                            "http://127.0.0.1:9/privacy", "http://127.0.0.1:9/terms"};
+        components = std::make_unique<CompanionScene>(harness.GetScene(), platform, addresses);
     }
 
     MainThreadFirst mainThread;
@@ -45,6 +50,9 @@ struct AppSceneFixture {
     FakeSpeechSynthesizerFactory synthesizers;
     FakeMicrophone microphone;
     FakeMicrophonePermission permission;
+    RecordingApplicationService application;
+    RecordingInAppReview review;
+    RecordingGameServices games;
     SceneHarness harness;
     std::unique_ptr<CompanionScene> components;
 };

@@ -10,7 +10,10 @@
 #include "app/CompanionScene.h"
 #include "avatar/CharacterAnimationController.h"
 #include "avatar/GenerateAnimationsButtons.h"
-#include "app/ProfileFileMenu.h"
+#include "tests/support/RecordingApplicationService.h"
+#include "tests/support/RecordingInAppReview.h"
+#include "tests/support/RecordingGameServices.h"
+#include "wizard/BotConfigurationMenuController.h"
 #include "avatar/MoveTowardsTarget.h"
 #include "config/ConfigurationManager.h"
 #include "config/PlayerBotConfiguration.h"
@@ -42,30 +45,25 @@ constexpr double Frame = 1.0 / 30.0;
 class AvatarMotionWiringTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SceneObject& camera = scene.CreateObject("Main Camera");
-        camera.GetTransform().SetPosition({0.0f, 1.5f, -3.5f});
         settings.emplace(directory.Path());  // on the main thread, which the frame loop has bound
         app = std::make_unique<CompanionScene>(
             scene,
-            CompanionScene::Platform{http, authentication, gameServices, cloudStore, *settings, recognizers,
-                                     synthesizers, microphone, permission},
-            CompanionScene::Addresses{"http://127.0.0.1:9", "http://127.0.0.1:9/geo", "http://127.0.0.1:9/probe"},
-            nullptr);
+            CompanionScene::Platform{http,        authentication, gameServices, cloudStore, *settings,
+                                     recognizers, synthesizers,   microphone,   permission, application,
+                                     review,      games,          games,        games},
+            CompanionScene::Addresses{"http://127.0.0.1:9", "http://127.0.0.1:9/geo", "http://127.0.0.1:9/probe",
+                                      "http://127.0.0.1:9/privacy", "http://127.0.0.1:9/terms"});
         canvas = scene.FindObject("Canvas");
-        motion = WireAvatarMotion(scene, {.characters = *scene.FindObject("Characters"),
-                                          .animationController = *app->Avatar,
-                                          .camera = camera,
-                                          .testPanelParent = canvas,
-                                          .showTestPanel = true});
+        motion = app->Motion;
         Step();
         // What the wizard does once the stored profile is loaded: make it current and close.
         auto profile = std::make_shared<PlayerBotConfiguration>();
-        profile->UsedAvatartName = CompanionScene::Avatars[1].name;
+        profile->UsedAvatartName = CompanionScene::Avatars()[1].name;
         app->Configuration->SetPlayerBotConfiguration(profile);
-        app->Menu->OnMenuClosed.Raise();
+        app->Wizard->OnMenuClosed.Raise();
         app->Avatar->SeedRandom(7);
         Step();
-        avatar = scene.FindObject("Characters")->FindChild(CompanionScene::Avatars[1].name);
+        avatar = scene.FindObject("Characters")->FindChild(CompanionScene::Avatars()[1].name);
         animator = app->Avatar->animator;
     }
     void Step() {
@@ -106,6 +104,9 @@ protected:
     FakeSpeechSynthesizerFactory synthesizers;
     FakeMicrophone microphone;
     FakeMicrophonePermission permission;
+    test::RecordingApplicationService application;
+    test::RecordingInAppReview review;
+    test::RecordingGameServices games;
     // The platform services and the scene data CompanionScene holds outlive the scene.
     std::unique_ptr<CompanionScene> app;
     ManualClock clock;
@@ -171,6 +172,8 @@ TEST_F(AvatarMotionWiringTest, TheTestPanelDrivesTheShownAvatarAndItsLayersRetur
     ASSERT_NE(motion.testPanel, nullptr);
     SceneObject* panel = FindObjectByPath(scene, "Canvas/AnimationsTestPanel");
     ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->ActiveSelf()) << "a developer panel, hidden in the app";
+    panel->SetActive(true);
     EXPECT_EQ(panel->Children().size(), 42u);
     SceneObject* nod = FindObjectByPath(scene, "Canvas/AnimationsTestPanel/NodStraight");
     ASSERT_NE(nod, nullptr);
@@ -186,7 +189,7 @@ TEST_F(AvatarMotionWiringTest, TheTestPanelDrivesTheShownAvatarAndItsLayersRetur
 }
 
 TEST_F(AvatarMotionWiringTest, TheCameraTurnsToTheShownAvatar) {
-    SceneObject* camera = scene.FindObject("Main Camera");
+    SceneObject* camera = scene.FindObject("Camera");
     const Vector3 point = avatar->FindChild("CameraTarget")->GetTransform().Position();
     const auto angle = [&] {
         return Vector3::Angle(camera->GetTransform().Forward(), point - camera->GetTransform().Position());

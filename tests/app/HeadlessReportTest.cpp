@@ -5,7 +5,7 @@
 namespace companion {
 namespace {
 
-TEST(HeadlessSessionTest, ReportLineKeepsItsMembersInOrderAndWritesNullForWhatDidNotHappen) {
+TEST(HeadlessSessionReportTest, ReportLineKeepsItsMembersInOrderAndWritesNullForWhatDidNotHappen) {
     TurnObserver::Report report;
     report.heard = "are you there";
     report.notification = NotifcationType::RequestTookToLongToProcess;
@@ -18,7 +18,7 @@ TEST(HeadlessSessionTest, ReportLineKeepsItsMembersInOrderAndWritesNullForWhatDi
               R"("synthesis":null,"release_to_first_audio":null}})");
 }
 
-TEST(HeadlessSessionTest, ReportLineOfAnAnsweredTurnSurvivesBrokenText) {
+TEST(HeadlessSessionReportTest, ReportLineOfAnAnsweredTurnSurvivesBrokenText) {
     TurnObserver::Report report;
     report.heard = "caf\xC3";  // cut inside a character
     report.answer = "Hello, \"Ana\".";

@@ -121,8 +121,14 @@ TEST_F(HeadlessSessionTest, AnswersTwoSpokenQuestionsWithJsonLinesAndVoiceFiles)
                               directory.Path());
 
     ASSERT_EQ(run.status, 0) << run.err;
-    const auto lines = Lines(run.out);
-    ASSERT_THAT(lines, SizeIs(2)) << "standard output carries the turn lines only:\n" << run.out;
+    auto lines = Lines(run.out);
+    // A first start: the wizard loads the given profile, and the companion meets the user first.
+    ASSERT_THAT(lines, SizeIs(3)) << "standard output carries the scripted and the turn lines only:\n" << run.out;
+    const auto greeting = nlohmann::json::parse(lines.front());
+    EXPECT_EQ(greeting.at("scripted"), "NiceToMeetYou");
+    EXPECT_THAT(greeting.at("text").get<std::string>(), Not(IsEmpty()));
+    EXPECT_FALSE(Decode(Path("out") / "scripted-1.wav").samples.empty()) << "the greeting is spoken to its own file";
+    lines.erase(lines.begin());
     const int rate = EspeakEngine::OutputSampleRate();
     for (std::size_t turn = 0; turn < lines.size(); ++turn) {
         SCOPED_TRACE("turn " + std::to_string(turn + 1));

@@ -73,7 +73,7 @@ protected:
 TEST_F(UiScriptProgramTest, PrintsOneJsonLinePerExpectAndFailsWhenOneFails) {
     const Outcome run = RunScript(
         "wait 0.2\n"
-        "click DeletePlayerData\n"
+        "click BotConfigurationMenu/NextButton\n"
         "key Escape\n"
         "swipe left\n"
         "expect active Canvas/SpeakButton true\n"
