@@ -26,6 +26,7 @@
 #include "config/ConfigurationManager.h"
 #include "config/GeoCountry.h"
 #include "config/UserAutheticationService.h"
+#include "desktop/DesktopApp.h"
 
 namespace companion {
 namespace {
@@ -130,7 +131,9 @@ int main(int argc, char** argv) {
     try {
         const auto settings =
             companion::DeploymentSettings::Load(options.deployment, companion::DeploymentSettings::ProcessEnvironment());
-        return options.headless ? companion::RunHeadless(options, settings) : companion::RunStartUp(options, settings);
+        if (options.headless) return companion::RunHeadless(options, settings);
+        if (companion::DesktopDisplayPresent()) return companion::RunDesktopApp({settings, options.dataDirectory, nullptr});
+        return companion::RunStartUp(options, settings);
     } catch (const companion::HeadlessInputError& error) {
         std::fprintf(stderr, "companion: %s\n", error.what());
         return 2;
