@@ -206,17 +206,22 @@ void DesktopWindow::Present(double clockSeconds) {
     lastPresent_ = std::chrono::steady_clock::now();
 }
 
-bool DesktopWindow::SaveScreenshot(const std::filesystem::path& path) {
-    int width = 1, height = 1;
+std::vector<std::uint8_t> DesktopWindow::Capture(int& width, int& height) {
     SDL_GetRendererOutputSize(renderer_, &width, &height);
     // The back buffer is undefined after a present: draw the current frame again and read it.
     canvas_->Render(scene_, width, height, &widgets_, scene_.GetTime().UnscaledTime());
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * 4 * static_cast<std::size_t>(height));
     if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), width * 4) != 0) {
         Log::Error(std::string("Screenshot: cannot read the window: ") + SDL_GetError());
-        return false;
+        return {};
     }
-    return PngFile::Write(path, width, height, pixels, width * 4);
+    return pixels;
+}
+
+bool DesktopWindow::SaveScreenshot(const std::filesystem::path& path) {
+    int width = 0, height = 0;
+    const auto pixels = Capture(width, height);
+    return !pixels.empty() && PngFile::Write(path, width, height, pixels, width * 4);
 }
 
 }  // namespace companion

@@ -10,6 +10,8 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdint>
+#include <vector>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -45,6 +47,8 @@ public:
     void Present(double clockSeconds);
     // The window's current picture as a PNG; false (logged) when it could not be read or written.
     bool SaveScreenshot(const std::filesystem::path& path);
+    // The window's current picture as RGBA rows, top to bottom; empty when it cannot be read.
+    std::vector<std::uint8_t> Capture(int& width, int& height);
 
     SDL_Window* Window() { return window_; }
     WidgetInput& Widgets() { return widgets_; }

@@ -102,7 +102,17 @@ TEST_F(DesktopAppTest, HeldSpaceWhileTheQuestionPlaysGetsASpokenAnswer) {
                         std::filesystem::copy_file(shot, std::filesystem::path(keep) / "app-main.png",
                                                    std::filesystem::copy_options::overwrite_existing);
                     }
-                    sawMain = DrewText(session, "while talking");
+                    int width = 0, height = 0;
+                    const auto pixels = session.window.Capture(width, height);
+                    const auto count = [&](auto match) {
+                        int n = 0;
+                        for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) n += match(pixels[i], pixels[i + 1], pixels[i + 2]) ? 1 : 0;
+                        return n;
+                    };
+                    // Ava's purple top, and the speak button's idle blue.
+                    const int avatar = count([](int r, int g, int b) { return r > 120 && r < 160 && g < 90 && b > 150; });
+                    const int button = count([](int r, int g, int b) { return r < 60 && g > 110 && g < 150 && b > 160; });
+                    sawMain = avatar > width * height / 100 && button > width * height / 100;
                 }
                 PushKey(SDL_KEYDOWN, SDLK_SPACE);
                 pressedAt = Clock::now();
@@ -135,7 +145,8 @@ TEST_F(DesktopAppTest, HeldSpaceWhileTheQuestionPlaysGetsASpokenAnswer) {
 }
 
 TEST_F(DesktopAppTest, WithoutACaptureDeviceSpaceShowsTheNoMicrophoneNotification) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // A machine without sound: SDL has no audio driver to offer, so no capture device either.
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     bool pressed = false, notified = false;
     int frames = 0;
     const auto deadline = Clock::now() + std::chrono::seconds(60);
