@@ -69,7 +69,8 @@ std::shared_ptr<AudioClip> SdlMicrophone::Start(std::string_view deviceName, boo
         Log::Error(std::string("Microphone: cannot open the capture device: ") + SDL_GetError());
         return nullptr;
     }
-    deviceName_ = name;
+    // The default device answers to its own name too.
+    deviceName_ = name.empty() ? Devices().front() : name;
     clip_ = AudioClip::Create("Microphone", lengthSec * frequency, 1, frequency);
     position_ = 0;
     loop_ = loop;
