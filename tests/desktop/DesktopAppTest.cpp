@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/CompanionScene.h"
+#include "conversation/ChatGenerator.h"
 #include "app/DeploymentSettings.h"
 #include "app/HeadlessSession.h"
 #include "app/ProfileFileMenu.h"
@@ -84,6 +85,7 @@ TEST_F(DesktopAppTest, HeldSpaceWhileTheQuestionPlaysGetsASpokenAnswer) {
     Clock::time_point pressedAt{}, releasedAt{};
     const auto deadline = Clock::now() + std::chrono::seconds(100);
     bool sawMain = false, spoke = false;
+    std::string heard;
     std::string failure;
     DesktopRunOptions run;
     run.afterFrame = [&](DesktopSession& session) {
@@ -127,6 +129,7 @@ TEST_F(DesktopAppTest, HeldSpaceWhileTheQuestionPlaysGetsASpokenAnswer) {
             case Step::Answering: {
                 const bool playing = session.runtime.Components().Voice->IsPlaying();
                 if (playing) spoke = true;
+                heard = session.runtime.Components().Chat->LastUserQuestion().content;
                 // Done once the voice has played and finished, and its sound has reached the file.
                 return !(spoke && !playing && Clock::now() - releasedAt > std::chrono::seconds(1));
             }
@@ -137,6 +140,8 @@ TEST_F(DesktopAppTest, HeldSpaceWhileTheQuestionPlaysGetsASpokenAnswer) {
     EXPECT_EQ(failure, "");
     EXPECT_TRUE(sawMain);
     EXPECT_TRUE(spoke);
+    // The question reached the chat through SDL's capture and the recogniser.
+    EXPECT_NE(heard.find("weather"), std::string::npos) << heard;
     const auto played = ReadRaw(out);
     // The answer, not silence, went out through SDL's playback.
     EXPECT_GT(Loudest(played), 0.05f);
