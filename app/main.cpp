@@ -1,8 +1,8 @@
 // The companion app's entry point: the command line, then the app in one of its two forms.
 // `--headless` runs the whole scene without a window on WAV questions (HeadlessSession); without
-// it the app would open the desktop window, which this build does not have yet, so it runs the
-// start-up (sign-in, configuration, cloud store), says how far it got and how to talk to the
-// companion headless, and stops.
+// it the app opens the desktop window when there is a display (desktop/DesktopApp), and otherwise
+// runs the start-up (sign-in, configuration, cloud store), says how far it got and how to talk to
+// the companion headless, and stops.
 
 #include <CLI/CLI.hpp>
 
@@ -64,7 +64,7 @@ int RunStartUp(const Options& options, const DeploymentSettings& settings) {
                     components.Authentication->AccessToken() ? "signed in, but no configuration arrived"
                                                              : "not signed in");
     }
-    std::printf("The desktop window is not part of this build. To talk to the companion, run\n"
+    std::printf("There is no display for the desktop window. To talk to the companion, run\n"
                 "  companion --headless --profile FILE --say WAV [--say WAV ...] --out DIR\n");
     runtime.Quit();
     return ready ? 0 : 1;

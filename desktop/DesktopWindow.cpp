@@ -97,6 +97,11 @@ void DesktopWindow::HandleEvent(const SDL_Event& event, FrameLoop& loop) {
                     if (!closed_) loop.NotifyApplicationQuit();
                     closed_ = true;
                     break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    // The whole new output is drawn on, not the old size's part of it.
+                    SDL_RenderSetViewport(renderer_, nullptr);
+                    SDL_RenderSetClipRect(renderer_, nullptr);
+                    break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED: loop.NotifyApplicationFocus(true); break;
                 case SDL_WINDOWEVENT_FOCUS_LOST: loop.NotifyApplicationFocus(false); break;
                 case SDL_WINDOWEVENT_MINIMIZED: loop.NotifyApplicationPause(true); break;

@@ -20,6 +20,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/audio/AudioSource.h"
+#include "tests/desktop/OnVirtualDisplay.h"
 #include "tests/support/TemporaryDirectory.h"
 
 namespace companion::test {

@@ -8,6 +8,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/ManualClock.h"
+#include "tests/desktop/OnVirtualDisplay.h"
 #include "tests/desktop/Ocr.h"
 #include "tests/desktop/TestWizardScene.h"
 #include "tests/support/TemporaryDirectory.h"

@@ -10,7 +10,8 @@
 namespace companion::test {
 
 inline std::string ReadText(const std::filesystem::path& png, const std::string& language = "eng") {
-    const std::string command = "tesseract '" + png.string() + "' stdout -l " + language + " 2>/dev/null";
+    // One thread: tesseract's OpenMP threads crawl when tests run side by side.
+    const std::string command = "OMP_THREAD_LIMIT=1 tesseract '" + png.string() + "' stdout -l " + language + " 2>/dev/null";
     std::string text;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         std::array<char, 4096> buffer{};
