@@ -335,7 +335,7 @@ void SceneDrawer::DrawRichText(ImDrawList& list, const std::vector<RichTextRun>&
                 const char* begin = piece.run->text.data() + piece.begin;
                 const char* end = piece.run->text.data() + piece.end;
                 // A soft shadow keeps light text readable on the sky.
-                list.AddText(&font_, piece.size, {x + 1.5f * scale + 0.5f, pieceY + 1.5f * scale + 0.5f}, IM_COL32(0, 0, 0, 70),
+                list.AddText(&font_, piece.size, {x + 1.5f * scale + 0.5f, pieceY + 1.5f * scale + 0.5f}, IM_COL32(0, 0, 0, 130),
                              begin, end);
                 list.AddText(&font_, piece.size, {x, pieceY}, ToU32(piece.run->color), begin, end);
             }

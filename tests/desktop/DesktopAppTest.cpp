@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "app/CompanionScene.h"
+#include "conversation/SpeechButton.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Image.h"
 #include "conversation/ChatGenerator.h"
 #include "app/DeploymentSettings.h"
 #include "app/HeadlessSession.h"
@@ -85,7 +88,7 @@ TEST_F(DesktopAppTest, HeldSpaceWhileTheQuestionPlaysGetsASpokenAnswer) {
     enum class Step { Starting, Holding, Answering } step = Step::Starting;
     Clock::time_point pressedAt{}, releasedAt{};
     const auto deadline = Clock::now() + std::chrono::seconds(100);
-    bool sawMain = false, spoke = false;
+    bool sawMain = false, sawListening = false, spoke = false;
     std::string heard;
     std::string failure;
     DesktopRunOptions run;
@@ -122,6 +125,20 @@ TEST_F(DesktopAppTest, HeldSpaceWhileTheQuestionPlaysGetsASpokenAnswer) {
                 step = Step::Holding;
                 return true;
             case Step::Holding:
+                if (!sawListening && Clock::now() - pressedAt > std::chrono::seconds(1)) {
+                    // While held, the speak button shows the listening red.
+                    int width = 0, height = 0;
+                    const auto pixels = session.window.Capture(width, height);
+                    int red = 0;
+                    for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
+                        // The listening red, as drawn while held (a little darker).
+                        red += pixels[i] > 160 && pixels[i + 1] > 40 && pixels[i + 1] < 100 && pixels[i + 2] > 30 && pixels[i + 2] < 80;
+                    }
+                    sawListening = red > width * height / 100;
+                    if (const char* keep = std::getenv("DESKTOP_TEST_SHOTS")) {
+                        session.window.SaveScreenshot(std::filesystem::path(keep) / "app-listening.png");
+                    }
+                }
                 if (Clock::now() - pressedAt < std::chrono::duration<double>(questionSeconds + 1.5)) return true;
                 PushKey(SDL_KEYUP, SDLK_SPACE);
                 releasedAt = Clock::now();
@@ -140,6 +157,7 @@ TEST_F(DesktopAppTest, HeldSpaceWhileTheQuestionPlaysGetsASpokenAnswer) {
     EXPECT_EQ(RunDesktopApp(Options(), run), 0);
     EXPECT_EQ(failure, "");
     EXPECT_TRUE(sawMain);
+    EXPECT_TRUE(sawListening);
     EXPECT_TRUE(spoke);
     // The question reached the chat through SDL's capture and the recogniser.
     EXPECT_NE(heard.find("weather"), std::string::npos) << heard;
