@@ -188,6 +188,11 @@ void SceneDrawer::DrawAvatars(SceneObject& object, const PhoneView& view, ImDraw
 void SceneDrawer::DrawObject(SceneObject& object, const PhoneView& view, ImDrawList& list, const WidgetInput* input,
                              double clockSeconds) {
     if (!object.ActiveSelf() || object.IsDestroyed()) return;
+    // A field's placeholder shows only while the field is empty.
+    if (object.Name() == "Placeholder" && object.Parent() != nullptr) {
+        const auto* field = object.Parent()->GetComponent<InputField>();
+        if (field != nullptr && !field->text.empty()) return;
+    }
     if (const auto* transform = object.GetComponent<RectTransform>()) {
         const Box box = WindowBox(view, transform->rect);
         const bool pressed = input != nullptr && input->Pressed() == &object;

@@ -6,7 +6,8 @@
 // an Image as its sprite shape in its colour, a Button as a key that darkens while held and fades
 // when not interactable, a RichTextLabel as wrapped, centred rich text with its size tags and
 // sprites, an InputField as a text box with a caret while it has the focus, a Dropdown as its
-// selected option with an arrow and, while open, its option list on top.
+// selected option with an arrow and, while open, its option list on top. A child named
+// "Placeholder" of an input field shows only while the field is empty.
 //
 // Layout first: Layout() sets the scene's Screen to the phone view, runs UiLayout::Apply and places
 // the children of GridLayouts in their cells.

@@ -55,6 +55,10 @@ void PushKey(Uint32 type, SDL_Keycode key) {
 
 class DesktopAppTest : public ::testing::Test {
 protected:
+    // Held to the end of the program, so SDL keeps its X libraries loaded while the leak checker
+    // looks (the app's own start and stop of the video subsystem then only counts up and down).
+    static void SetUpTestSuite() { ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError(); }
+
     AppRuntime::Options Options() {
         DeploymentSettings::Flags flags;
         const auto settings = DeploymentSettings::Load(flags, [](const std::string&) { return std::optional<std::string>(); });

@@ -27,7 +27,7 @@ protected:
 class DesktopWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError(); }
-    static void TearDownTestSuite() { SDL_Quit(); }
+    // SDL stays up to the end: unloading its X libraries would hide where their buffers came from.
 
     DesktopWindowTest() : pages(scene), window(scene, {"Companion test", 540, 960, true}) {
         probe = &scene.CreateObject("Probe").AddComponent<QuitProbe>();

@@ -3,6 +3,8 @@
 // without DISPLAY (as ctest starts it, for listing and for each case), the program starts itself
 // again under with-xvfb.sh before any test runs. On a display, SDL is held to X11 so that a test
 // never passes on a windowless fallback driver.
+//
+// Include it in one source file of the program only (it defines the leak checker's suppressions).
 
 #include <unistd.h>
 
@@ -34,7 +36,17 @@ inline const bool onVirtualDisplay = [] {
         std::_Exit(1);
     }
     setenv("SDL_VIDEODRIVER", "x11", 1);
+    // SDL's own software renderer, as on a machine without a GPU: the same pixels on every machine,
+    // and no GL driver loaded and unloaded behind the leak checker's back.
+    setenv("SDL_RENDER_DRIVER", "software", 1);
     return true;
 }();
+
+}  // namespace companion::test
+
+// The session bus and X libraries SDL loads keep buffers for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
+namespace companion::test {
 
 }  // namespace companion::test

@@ -104,6 +104,18 @@ TEST_F(ScreenshotWriterTest, MainScreenShowsTheSpeakButtonTheBubbleAndTheAvatar)
     EXPECT_TRUE(Drew("Hold"));
 }
 
+TEST_F(ScreenshotWriterTest, FieldShowsItsTextAndItsPlaceholderOnlyWhileEmpty) {
+    pages.Show(pages.page2);
+    Label(pages.nameField->GetObject(), "Placeholder", "Your name", 40, {0.5f, 0.5f}, {0, 0}, {760, 120});
+    ASSERT_TRUE(writer.Write(directory.Path() / "empty.png", 540, 960));
+    EXPECT_TRUE(Drew("Your name"));
+    pages.nameField->SetTextFromUser("Ana");
+    ASSERT_TRUE(writer.Write(directory.Path() / "typed.png", 540, 960));
+    EXPECT_FALSE(Drew("Your name"));
+    EXPECT_TRUE(Drew("Ana"));
+    EXPECT_TRUE(Drew("3/20"));
+}
+
 TEST_F(ScreenshotWriterTest, UnwritablePathFailsWithoutThrowing) {
     EXPECT_FALSE(writer.Write(directory.Path() / "missing" / "folder" / "shot.png", 90, 160));
     EXPECT_FALSE(writer.Write(directory.Path() / "zero.png", 0, 160));
