@@ -68,7 +68,8 @@ int RunDesktopApp(AppRuntime::Options options, const DesktopRunOptions& run) {
         return 1;
     }
     ScreenshotWriter screenshots(scene);
-    DesktopApplicationService service(screenshots, &window->Canvas().Drawer());
+    DesktopApplicationService service;
+    service.Attach(&screenshots, &window->Canvas().Drawer());
     DesktopSession session{runtime, *window, service};
 
     FrameLoop& loop = runtime.Loop();

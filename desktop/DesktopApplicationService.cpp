@@ -33,7 +33,8 @@ bool DesktopApplicationService::OpenUrl(const std::string& url) {
 }
 
 ScreenshotResult DesktopApplicationService::TakeScreenshot(const std::string& path) {
-    return screenshots_.Write(path) ? ScreenshotResult::Saved : ScreenshotResult::Failed;
+    if (screenshots_ == nullptr) return ScreenshotResult::NotAvailable;
+    return screenshots_->Write(path) ? ScreenshotResult::Saved : ScreenshotResult::Failed;
 }
 
 void DesktopApplicationService::SetSky(const std::string& skyName) {
