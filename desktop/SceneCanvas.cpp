@@ -36,6 +36,8 @@ SceneCanvas::SceneCanvas(SDL_Renderer& renderer) : renderer_(renderer) {
         throw;
     }
     drawer_ = std::make_unique<SceneDrawer>(*font_);
+    // The sky is filled by the renderer without blending, far cheaper than blended geometry.
+    drawer_->drawSky = false;
     ImGui::SetCurrentContext(previous);
 }
 
@@ -69,6 +71,15 @@ void SceneCanvas::Render(Scene& scene, int outputWidth, int outputHeight, const 
     // The bars beside the phone view.
     SDL_SetRenderDrawColor(&renderer_, 24, 26, 32, 255);
     SDL_RenderClear(&renderer_);
+    SDL_SetRenderDrawBlendMode(&renderer_, SDL_BLENDMODE_NONE);
+    for (int band = 0; band < SceneDrawer::SkyBands; ++band) {
+        const Rect r = SceneDrawer::SkyBand(view_, band);
+        const Color c = drawer_->SkyColor(band);
+        const SDL_Rect fill{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.width), static_cast<int>(r.height)};
+        SDL_SetRenderDrawColor(&renderer_, static_cast<Uint8>(c.r * 255.0f), static_cast<Uint8>(c.g * 255.0f),
+                               static_cast<Uint8>(c.b * 255.0f), 255);
+        SDL_RenderFillRect(&renderer_, &fill);
+    }
     ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
 }
 

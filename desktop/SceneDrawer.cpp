@@ -100,6 +100,20 @@ float YawOf(const SceneObject& object) {
 
 }  // namespace
 
+Color SceneDrawer::SkyColor(int band) const {
+    const float t = (static_cast<float>(band) + 0.5f) / SkyBands;
+    return {skyTop.r + (skyBottom.r - skyTop.r) * t, skyTop.g + (skyBottom.g - skyTop.g) * t,
+            skyTop.b + (skyBottom.b - skyTop.b) * t, 1.0f};
+}
+
+Rect SceneDrawer::SkyBand(const PhoneView& view, int band) {
+    const float height = static_cast<float>(view.height) / SkyBands;
+    const float top = std::floor(view.top + height * static_cast<float>(band));
+    const float bottom = band + 1 == SkyBands ? view.top + static_cast<float>(view.height)
+                                              : std::floor(view.top + height * static_cast<float>(band + 1));
+    return {view.left, top, static_cast<float>(view.width), bottom - top};
+}
+
 void SceneDrawer::Layout(Scene& scene, const PhoneView& view) {
     Screen& screen = scene.GetScreen();
     if (screen.Width() != view.width || screen.Height() != view.height) screen.SetSize(view.width, view.height);
@@ -115,7 +129,12 @@ void SceneDrawer::Draw(Scene& scene, const PhoneView& view, ImDrawList& list, co
     const ImVec2 min{view.left, view.top};
     const ImVec2 max{view.left + static_cast<float>(view.width), view.top + static_cast<float>(view.height)};
     list.PushClipRect(min, max, true);
-    list.AddRectFilledMultiColor(min, max, ToU32(skyTop), ToU32(skyTop), ToU32(skyBottom), ToU32(skyBottom));
+    if (drawSky) {
+        for (int band = 0; band < SkyBands; ++band) {
+            const Rect r = SkyBand(view, band);
+            list.AddRectFilled({r.x, r.y}, {r.x + r.width, r.y + r.height}, ToU32(SkyColor(band)));
+        }
+    }
     const auto roots = scene.RootObjects();
     // Characters without a layout share the middle of the view: count them first.
     avatarCount_ = 0;
@@ -340,8 +359,11 @@ void SceneDrawer::DrawRichText(ImDrawList& list, const std::vector<RichTextRun>&
                 const char* begin = piece.run->text.data() + piece.begin;
                 const char* end = piece.run->text.data() + piece.end;
                 // A soft shadow keeps light text readable on the sky.
-                list.AddText(&font_, piece.size, {x + 1.5f * scale + 0.5f, pieceY + 1.5f * scale + 0.5f}, IM_COL32(0, 0, 0, 130),
-                             begin, end);
+                const Color& c = piece.run->color;
+                if (0.3f * c.r + 0.59f * c.g + 0.11f * c.b > 0.5f) {
+                    list.AddText(&font_, piece.size, {x + 1.5f * scale + 0.5f, pieceY + 1.5f * scale + 0.5f},
+                                 IM_COL32(0, 0, 0, 130), begin, end);
+                }
                 list.AddText(&font_, piece.size, {x, pieceY}, ToU32(piece.run->color), begin, end);
             }
             x += piece.width;

@@ -42,9 +42,15 @@ public:
     // the caret.
     void Draw(Scene& scene, const PhoneView& view, ImDrawList& list, const WidgetInput* input, double clockSeconds);
 
-    // The sky colour (top and bottom) behind the scene.
+    // The sky colour (top and bottom) behind the scene, drawn in bands of one colour each: as smooth
+    // to the eye as a gradient, and what software rasterisers fill fastest. A canvas may paint the
+    // bands itself (SkyBand, SkyColor; window coordinates, y down) and turn drawSky off.
+    static constexpr int SkyBands = 48;
     Color skyTop{0.55f, 0.75f, 0.93f, 1.0f};
     Color skyBottom{0.93f, 0.88f, 0.80f, 1.0f};
+    bool drawSky = true;
+    Color SkyColor(int band) const;
+    static Rect SkyBand(const PhoneView& view, int band);
 
     // The texts drawn in the last frame, with their window rectangles: what a reader of the screen
     // would see, for tests that check the screen without OCR.
