@@ -97,7 +97,8 @@ struct AppRuntime::Parts {
           session(BackendSession::Create(http, ClientOptions(deployment, data))),
           authentication(session),
           cloudStore(session),
-          synthesizers(regionalSynthesizers) {
+          synthesizers(regionalSynthesizers),
+          application(options.application != nullptr ? *options.application : headlessApplication) {
         // The backend's configuration names the speech region: "local" is the on-device engines,
         // any other region the speech service. --speech-engine local keeps every region on the
         // device.
@@ -154,7 +155,8 @@ struct AppRuntime::Parts {
     SteadyClock clock;
     Scene scene;
     FrameLoop loop{scene, clock};
-    HeadlessApplicationService application{loop};
+    HeadlessApplicationService headlessApplication{loop};
+    ApplicationService& application;
     std::unique_ptr<CompanionScene> components;
 };
 
@@ -173,7 +175,8 @@ const DeploymentSettings& AppRuntime::Deployment() const { return parts_->deploy
 Scene& AppRuntime::GetScene() { return parts_->scene; }
 FrameLoop& AppRuntime::Loop() { return parts_->loop; }
 CompanionScene& AppRuntime::Components() { return *parts_->components; }
-HeadlessApplicationService& AppRuntime::Application() { return parts_->application; }
+ApplicationService& AppRuntime::Application() { return parts_->application; }
+HeadlessApplicationService& AppRuntime::HeadlessApplication() { return parts_->headlessApplication; }
 ReplaceableMicrophone& AppRuntime::Microphone() { return parts_->microphone; }
 const TimedSpeechSynthesizerFactory& AppRuntime::SynthesisTimes() const { return parts_->synthesizers; }
 

@@ -23,6 +23,7 @@
 namespace companion {
 
 class CompanionScene;
+class ApplicationService;
 class FrameLoop;
 class HeadlessApplicationService;
 class ReplaceableMicrophone;
@@ -42,6 +43,8 @@ public:
         // it as the saved profile; none leaves the player's stored profile (or the wizard's first
         // page) as it is.
         std::shared_ptr<PlayerBotConfiguration> profile;
+        // The front-end's application service (the desktop window's); none gives the headless one.
+        ApplicationService* application = nullptr;
     };
 
     // Starts the embedded backend when needed and builds the scene (not loaded yet). Throws
@@ -55,8 +58,10 @@ public:
     Scene& GetScene();
     FrameLoop& Loop();
     CompanionScene& Components();
-    // Opens pages, quits, takes screenshots and sets the sky for the components.
-    HeadlessApplicationService& Application();
+    // Opens pages, quits, takes screenshots and sets the sky for the components: the front-end's,
+    // or the headless one.
+    ApplicationService& Application();
+    HeadlessApplicationService& HeadlessApplication();
     ReplaceableMicrophone& Microphone();
     // How long the latest synthesis took, for the headless app's timings.
     const TimedSpeechSynthesizerFactory& SynthesisTimes() const;

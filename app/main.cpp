@@ -1,8 +1,8 @@
 // The companion app's entry point: the command line, then the app in one of its two forms.
 // `--headless` runs the whole scene without a window on WAV questions (HeadlessSession); without
-// it the app would open the desktop window, which this build does not have yet, so it runs the
-// start-up (sign-in, configuration, cloud store), says how far it got and how to talk to the
-// companion headless, and stops.
+// it the app opens the desktop window when there is a display (desktop/DesktopApp), and otherwise
+// runs the start-up (sign-in, configuration, cloud store), says how far it got and how to talk to
+// the companion headless, and stops.
 
 #include <CLI/CLI.hpp>
 
@@ -32,6 +32,10 @@
 #include "config/ConfigurationManager.h"
 #include "config/GeoCountry.h"
 #include "config/UserAutheticationService.h"
+#include "app/HeadlessApplicationService.h"
+#include "desktop/DesktopApp.h"
+#include "desktop/ScreenshotWriter.h"
+#include "platform/engine/Scene.h"
 #include "platform/engine/ui/UiLayout.h"
 
 namespace companion {
@@ -71,7 +75,7 @@ int RunStartUp(const Options& options, const DeploymentSettings& settings) {
                     components.Authentication->AccessToken() ? "signed in, but no configuration arrived"
                                                              : "not signed in");
     }
-    std::printf("The desktop window is not part of this build. To talk to the companion, run\n"
+    std::printf("There is no display for the desktop window. To talk to the companion, run\n"
                 "  companion --headless --profile FILE --say WAV [--say WAV ...] --out DIR\n");
     runtime.Quit();
     return ready ? 0 : 1;
@@ -134,6 +138,11 @@ int RunUiScript(const Options& options, const DeploymentSettings& settings) {
     int status = 2;
     {
         AppRuntime runtime({settings, options.dataDirectory, std::move(profile)});
+        // Screenshots are what the window would show, drawn offscreen.
+        Scene& scene = runtime.GetScene();
+        runtime.HeadlessApplication().SetScreenshotWriter([&scene](const std::string& path) {
+            return RenderSceneToPng(scene, path) ? ScreenshotResult::Saved : ScreenshotResult::Failed;
+        });
         // As a front-end would: the layout is computed before each frame, so hit points are real.
         UiScriptRunner runner(
             runtime.GetScene(),
@@ -141,7 +150,7 @@ int RunUiScript(const Options& options, const DeploymentSettings& settings) {
                 UiLayout::Apply(runtime.GetScene());
                 runtime.Step();
             },
-            nullptr,
+            &runtime.Application(),
                               [lines](const std::string& line) {
                                   std::fprintf(lines, "%s\n", line.c_str());
                                   std::fflush(lines);
@@ -198,7 +207,9 @@ int main(int argc, char** argv) {
         const auto settings =
             companion::DeploymentSettings::Load(options.deployment, companion::DeploymentSettings::ProcessEnvironment());
         if (!options.uiScript.empty()) return companion::RunUiScript(options, settings);
-        return options.headless ? companion::RunHeadless(options, settings) : companion::RunStartUp(options, settings);
+        if (options.headless) return companion::RunHeadless(options, settings);
+        if (companion::DesktopDisplayPresent()) return companion::RunDesktopApp({settings, options.dataDirectory, nullptr});
+        return companion::RunStartUp(options, settings);
     } catch (const companion::HeadlessInputError& error) {
         std::fprintf(stderr, "companion: %s\n", error.what());
         return 2;

@@ -13,6 +13,8 @@ packages=(
   libsdl2-dev libimgui-dev libcli11-dev
   sox libsndfile1-dev libsamplerate0-dev libxml2-utils libxml2-dev
   clang libclang-rt-14-dev
+  # desktop window: SDL2 + Dear ImGui (above), font, screenshots, virtual display and OCR for its tests
+  fonts-dejavu-core libpng-dev libstb-dev xvfb xauth tesseract-ocr tesseract-ocr-eng tesseract-ocr-spa
 )
 
 missing=()

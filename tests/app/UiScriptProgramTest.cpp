@@ -78,7 +78,7 @@ TEST_F(UiScriptProgramTest, PrintsOneJsonLinePerExpectAndFailsWhenOneFails) {
         "swipe left\n"
         "expect active Canvas/SpeakButton true\n"
         "expect text Canvas/RecordingLabel \"Listening...\"\n"
-        "screenshot shot.png\n");
+        "screenshot " + (directory.Path() / "shot.png").string() + "\n");
     EXPECT_EQ(run.status, 1) << run.err;
     std::istringstream lines(run.out);
     std::vector<nlohmann::json> parsed;
@@ -88,7 +88,12 @@ TEST_F(UiScriptProgramTest, PrintsOneJsonLinePerExpectAndFailsWhenOneFails) {
     EXPECT_EQ(parsed[0]["pass"], true);
     EXPECT_EQ(parsed[1]["actual"], "");
     EXPECT_EQ(parsed[1]["pass"], false);
-    EXPECT_NE(run.err.find("ui-script line 7: screenshot shot.png: not available"), std::string::npos) << run.err;
+    // The screenshot is what the window would show, drawn offscreen.
+    EXPECT_NE(run.err.find("ui-script line 7: screenshot " + (directory.Path() / "shot.png").string() + ": saved"), std::string::npos) << run.err;
+    std::ifstream shot(directory.Path() / "shot.png", std::ios::binary);
+    char signature[8] = {};
+    shot.read(signature, sizeof signature);
+    EXPECT_EQ(std::string(signature, 8), std::string("\x89PNG\r\n\x1a\n", 8));
 }
 
 TEST_F(UiScriptProgramTest, ABadScriptStopsWithStatusTwoNamingItsLine) {

@@ -1,0 +1,58 @@
+#pragma once
+// The sound card's microphones through SDL2 audio capture. Devices() lists SDL's capture devices
+// (none when the driver has no capture, which the app reports as a missing microphone). A recording
+// opens the device as 32-bit float mono at the asked rate; SDL's device thread queues what it
+// captures, and GetPosition (on the main thread) moves the queue into the clip, wrapping for a
+// looping recording and stopping at the end of a plain one.
+//
+// Threads: every public call on the main thread; only the capture callback runs on SDL's thread,
+// and it touches nothing but the mutex-guarded queue.
+
+#include <SDL.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "adapters/sdl/SdlAudioSubsystem.h"
+#include "platform/engine/microphone/Microphone.h"
+
+namespace companion {
+
+class SdlMicrophone final : public Microphone {
+public:
+    SdlMicrophone();
+    ~SdlMicrophone() override;
+
+    std::vector<std::string> Devices() const override;
+    int DeviceCount() const override;
+    // SDL converts to any rate asked for.
+    MicrophoneCapabilities GetDeviceCaps(std::string_view deviceName) const override;
+
+    std::shared_ptr<AudioClip> Start(std::string_view deviceName, bool loop, int lengthSec, int frequency) override;
+    void End(std::string_view deviceName) override;
+    bool IsRecording(std::string_view deviceName) const override;
+    int GetPosition(std::string_view deviceName) override;
+
+private:
+    static void Captured(void* self, Uint8* stream, int length);
+    bool Known(std::string_view deviceName) const;
+    bool Names(std::string_view deviceName) const;
+    void Close();
+    void Drain();
+
+    SdlAudioSubsystem audio_;
+    SDL_AudioDeviceID device_ = 0;
+    std::string deviceName_;
+    std::shared_ptr<AudioClip> clip_;
+    int position_ = 0;
+    bool loop_ = false;
+    bool recording_ = false;
+
+    std::mutex queueMutex_;
+    std::vector<float> queue_;    // guarded by queueMutex_
+    std::vector<float> drained_;  // main thread; swapped with queue_
+};
+
+}  // namespace companion

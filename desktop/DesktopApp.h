@@ -1,0 +1,37 @@
+#pragma once
+// The app in its desktop window: the runtime (embedded backend, services, scene), the sound card's
+// microphone and speaker, the window and its application service. Frames run until the window is
+// closed or the app asks to quit; then every component hears the quit (settings and history are
+// stored) and the runtime is torn down, which stops the embedded backend.
+//
+// Threads: call on the thread that becomes the main thread.
+
+#include <functional>
+
+#include "app/AppRuntime.h"
+
+namespace companion {
+
+class DesktopApplicationService;
+class DesktopWindow;
+
+struct DesktopSession {
+    AppRuntime& runtime;
+    DesktopWindow& window;
+    DesktopApplicationService& service;
+};
+
+struct DesktopRunOptions {
+    int width = 540;
+    int height = 960;
+    // Called after each frame is presented; returning false closes the window (tests drive the app
+    // through it).
+    std::function<bool(DesktopSession&)> afterFrame;
+};
+
+// True when a display is there for a window (X11 or Wayland).
+bool DesktopDisplayPresent();
+// The exit status: 0 after a clean quit, 1 when the window could not be opened (said on stderr).
+int RunDesktopApp(AppRuntime::Options options, const DesktopRunOptions& run = {});
+
+}  // namespace companion

@@ -1,0 +1,400 @@
+#include "desktop/SceneDrawer.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "desktop/AvatarPainter.h"
+#include "desktop/RichTextRuns.h"
+#include "desktop/WidgetInput.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Screen.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/Transform.h"
+#include "platform/engine/animation/Animator.h"
+#include "platform/engine/audio/LipSync.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Dropdown.h"
+#include "platform/engine/ui/GridLayout.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/InputField.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/RichTextLabel.h"
+#include "platform/engine/ui/UiLayout.h"
+
+namespace companion {
+namespace {
+
+// The sprite of the microphone, in rich text and as an image name.
+constexpr int kMicrophoneSprite = 15;
+constexpr float kPi = 3.14159265f;
+
+ImU32 ToU32(const Color& c, float alpha = 1.0f) {
+    return ImGui::ColorConvertFloat4ToU32({c.r, c.g, c.b, c.a * alpha});
+}
+
+Color Shade(const Color& c, float factor) { return {c.r * factor, c.g * factor, c.b * factor, c.a}; }
+
+struct Box {
+    float left, top, right, bottom;
+    float Width() const { return right - left; }
+    float Height() const { return bottom - top; }
+    ImVec2 Min() const { return {left, top}; }
+    ImVec2 Max() const { return {right, bottom}; }
+};
+
+Box WindowBox(const PhoneView& view, const Rect& rect) {
+    return {view.WindowX(rect.x), view.WindowY(rect.YMax()), view.WindowX(rect.XMax()), view.WindowY(rect.y)};
+}
+
+void Shift(SceneObject& object, float dx, float dy) {
+    for (SceneObject* child : object.Children()) {
+        if (auto* rect = child->GetComponent<RectTransform>()) {
+            rect->rect.x += dx;
+            rect->rect.y += dy;
+        }
+        Shift(*child, dx, dy);
+    }
+}
+
+void ArrangeGrids(SceneObject& object, float scale) {
+    if (!object.ActiveSelf()) return;
+    const auto* grid = object.GetComponent<GridLayout>();
+    const auto* own = object.GetComponent<RectTransform>();
+    if (grid != nullptr && own != nullptr) {
+        const float cellW = grid->cellSize.x * scale, cellH = grid->cellSize.y * scale;
+        const float gapX = grid->spacing.x * scale, gapY = grid->spacing.y * scale;
+        int columns = grid->constraintCount;
+        if (columns <= 0) columns = std::max(1, static_cast<int>((own->rect.width + gapX) / std::max(1.0f, cellW + gapX)));
+        int index = 0;
+        for (SceneObject* child : object.Children()) {
+            auto* rect = child->GetComponent<RectTransform>();
+            if (rect == nullptr || !child->ActiveSelf()) continue;
+            const int column = index % columns, row = index / columns;
+            const float x = own->rect.x + static_cast<float>(column) * (cellW + gapX);
+            const float y = own->rect.YMax() - static_cast<float>(row) * (cellH + gapY) - cellH;
+            const float dx = x - rect->rect.x, dy = y - rect->rect.y;
+            rect->rect = {x, y, cellW, cellH};
+            Shift(*child, dx, dy);
+            ++index;
+        }
+    }
+    for (SceneObject* child : object.Children()) ArrangeGrids(*child, scale);
+}
+
+float YawOf(const SceneObject& object) {
+    const Scene& scene = object.GetScene();
+    float yaw = object.GetTransform().EulerAngles().y;
+    // The camera turning one way shows the character turned the other; a character that looks back
+    // along the camera's view faces the viewer.
+    for (const char* name : {"Main Camera", "MainCamera", "Camera"}) {
+        if (const SceneObject* camera = scene.FindObject(name)) {
+            return yaw - camera->GetTransform().EulerAngles().y + 180.0f;
+        }
+    }
+    return yaw;
+}
+
+}  // namespace
+
+Color SceneDrawer::SkyColor(int band) const {
+    const float t = (static_cast<float>(band) + 0.5f) / SkyBands;
+    return {skyTop.r + (skyBottom.r - skyTop.r) * t, skyTop.g + (skyBottom.g - skyTop.g) * t,
+            skyTop.b + (skyBottom.b - skyTop.b) * t, 1.0f};
+}
+
+Rect SceneDrawer::SkyBand(const PhoneView& view, int band) {
+    const float height = static_cast<float>(view.height) / SkyBands;
+    const float top = std::floor(view.top + height * static_cast<float>(band));
+    const float bottom = band + 1 == SkyBands ? view.top + static_cast<float>(view.height)
+                                              : std::floor(view.top + height * static_cast<float>(band + 1));
+    return {view.left, top, static_cast<float>(view.width), bottom - top};
+}
+
+void SceneDrawer::Layout(Scene& scene, const PhoneView& view) {
+    Screen& screen = scene.GetScreen();
+    if (screen.Width() != view.width || screen.Height() != view.height) screen.SetSize(view.width, view.height);
+    UiLayout::Apply(scene);
+    const float scale = UiLayout::ScaleFor(view.width, view.height);
+    for (SceneObject* root : scene.RootObjects()) ArrangeGrids(*root, scale);
+}
+
+void SceneDrawer::Draw(Scene& scene, const PhoneView& view, ImDrawList& list, const WidgetInput* input,
+                       double clockSeconds) {
+    drawn_.clear();
+    scale_ = UiLayout::ScaleFor(view.width, view.height);
+    const ImVec2 min{view.left, view.top};
+    const ImVec2 max{view.left + static_cast<float>(view.width), view.top + static_cast<float>(view.height)};
+    list.PushClipRect(min, max, true);
+    if (drawSky) {
+        for (int band = 0; band < SkyBands; ++band) {
+            const Rect r = SkyBand(view, band);
+            list.AddRectFilled({r.x, r.y}, {r.x + r.width, r.y + r.height}, ToU32(SkyColor(band)));
+        }
+    }
+    const auto roots = scene.RootObjects();
+    // Characters without a layout share the middle of the view: count them first.
+    avatarCount_ = 0;
+    int avatarIndex = -1;
+    for (SceneObject* root : roots) DrawAvatars(*root, view, nullptr, clockSeconds, avatarIndex);
+    avatarCount_ = avatarIndex + 1;
+    avatarIndex = 0;
+    for (SceneObject* root : roots) DrawAvatars(*root, view, &list, clockSeconds, avatarIndex);
+    for (SceneObject* root : roots) DrawObject(*root, view, list, input, clockSeconds);
+
+    // The open drop-down's list lies over everything.
+    if (const Dropdown* dropdown = input != nullptr ? input->OpenDropdown() : nullptr) {
+        const auto& options = dropdown->Options();
+        for (int i = 0; i < static_cast<int>(options.size()); ++i) {
+            const Box box = WindowBox(view, input->OptionRect(i));
+            const bool selected = i == dropdown->Value();
+            list.AddRectFilled(box.Min(), box.Max(), selected ? IM_COL32(210, 225, 245, 255) : IM_COL32(250, 250, 250, 255));
+            list.AddRect(box.Min(), box.Max(), IM_COL32(150, 150, 160, 255));
+            scratch_.clear();
+            scratch_.push_back({RichTextRunKind::Text, options[static_cast<std::size_t>(i)], 40.0f, {0.1f, 0.1f, 0.12f, 1.0f}, -1});
+            DrawRichText(list, scratch_, scale_, box.left, box.top, box.right, box.bottom, true);
+        }
+    }
+    list.PopClipRect();
+}
+
+void SceneDrawer::DrawAvatars(SceneObject& object, const PhoneView& view, ImDrawList* list, double clockSeconds,
+                              int& index) {
+    if (!object.ActiveSelf() || object.IsDestroyed()) return;
+    const auto* animator = object.GetComponent<Animator>();
+    if (animator != nullptr && animator->IsActiveAndEnabled() && list == nullptr) {
+        ++index;
+    } else if (animator != nullptr && animator->IsActiveAndEnabled()) {
+        AvatarPose pose;
+        pose.character = object.Name();
+        // Views into the animator's state names, which live until the next animation step.
+        AnimatorStateInfo layers[3];
+        for (int layer = 0; layer < std::min(3, animator->LayerCount()); ++layer) {
+            layers[layer] = animator->GetCurrentAnimatorStateInfo(layer);
+        }
+        pose.baseState = layers[0].name;
+        pose.baseSeconds = layers[0].normalizedTime * layers[0].length;
+        pose.armsState = layers[1].name;
+        pose.armsSeconds = layers[1].normalizedTime * layers[1].length;
+        pose.handsState = layers[2].name;
+        pose.handsSeconds = layers[2].normalizedTime * layers[2].length;
+        if (const auto* lipSync = object.GetComponent<LipSync>()) pose.mouthOpening = lipSync->MouthOpening();
+        pose.yawDegrees = YawOf(object);
+        pose.clockSeconds = clockSeconds;
+        float footX, footY, height;
+        if (const auto* rect = object.GetComponent<RectTransform>()) {
+            const Box box = WindowBox(view, rect->rect);
+            footX = (box.left + box.right) / 2;
+            footY = box.bottom;
+            height = box.Height();
+        } else {
+            // Characters without a layout stand in the middle of the phone, above the speak button.
+            const float spread = 0.6f / static_cast<float>(std::max(1, avatarCount_));
+            footX = view.left + static_cast<float>(view.width) *
+                                    (0.5f + spread * (static_cast<float>(index) - static_cast<float>(avatarCount_ - 1) / 2.0f));
+            footY = view.top + static_cast<float>(view.height) * 0.64f;
+            height = static_cast<float>(view.height) * 0.46f;
+        }
+        AvatarPainter::Draw(*list, footX, footY, height, pose);
+        ++index;
+    }
+    for (SceneObject* child : object.Children()) DrawAvatars(*child, view, list, clockSeconds, index);
+}
+
+void SceneDrawer::DrawObject(SceneObject& object, const PhoneView& view, ImDrawList& list, const WidgetInput* input,
+                             double clockSeconds) {
+    if (!object.ActiveSelf() || object.IsDestroyed()) return;
+    // A field's placeholder shows only while the field is empty.
+    if (object.Name() == "Placeholder" && object.Parent() != nullptr) {
+        const auto* field = object.Parent()->GetComponent<InputField>();
+        if (field != nullptr && !field->text.empty()) return;
+    }
+    if (const auto* transform = object.GetComponent<RectTransform>()) {
+        const Box box = WindowBox(view, transform->rect);
+        const bool pressed = input != nullptr && input->Pressed() == &object;
+        const auto* button = object.GetComponent<Button>();
+        const bool faded = button != nullptr && !button->IsInteractable();
+        const float alpha = faded ? 0.45f : 1.0f;
+        const float rounding = std::min(box.Width(), box.Height()) * 0.18f;
+
+        if (const auto* image = object.GetComponent<Image>(); image != nullptr && image->IsActiveAndEnabled()) {
+            const Color color = pressed ? Shade(image->color, 0.8f) : image->color;
+            const bool round = image->sprite.find("circle") != std::string::npos || image->sprite == "speak-button";
+            if (round) {
+                const ImVec2 centre{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+                list.AddCircleFilled(centre, std::min(box.Width(), box.Height()) / 2, ToU32(color, alpha), 48);
+            } else {
+                list.AddRectFilled(box.Min(), box.Max(), ToU32(color, alpha), rounding);
+            }
+            if (image->sprite == "speak-button" || image->sprite == "microphone") {
+                const float size = std::min(box.Width(), box.Height()) * 0.5f;
+                DrawSprite(list, kMicrophoneSprite, (box.left + box.right - size) / 2, (box.top + box.bottom - size) / 2, size,
+                           IM_COL32(255, 255, 255, 255));
+            }
+        } else if (button != nullptr) {
+            const ImU32 fill = pressed ? IM_COL32(200, 205, 215, 255) : IM_COL32(245, 246, 250, 255);
+            list.AddRectFilled(box.Min(), box.Max(), (fill & 0x00FFFFFF) | (static_cast<ImU32>(alpha * 255) << 24), rounding);
+            list.AddRect(box.Min(), box.Max(), IM_COL32(120, 130, 150, static_cast<int>(alpha * 255)), rounding, 0,
+                         std::max(1.0f, 2.0f * scale_));
+        }
+
+        if (const auto* field = object.GetComponent<InputField>(); field != nullptr && field->IsActiveAndEnabled()) {
+            const bool focused = input != nullptr && input->Focused() == field;
+            list.AddRectFilled(box.Min(), box.Max(), IM_COL32(255, 255, 255, 255), 8.0f * scale_);
+            list.AddRect(box.Min(), box.Max(), focused ? IM_COL32(41, 128, 185, 255) : IM_COL32(150, 150, 160, 255),
+                         8.0f * scale_, 0, std::max(1.0f, (focused ? 4.0f : 2.0f) * scale_));
+            const auto* own = object.GetComponent<RichTextLabel>();
+            const float size = own != nullptr ? own->fontSize : 40.0f;
+            const float pixels = size * scale_;
+            const float pad = 16.0f * scale_;
+            const float textY = (box.top + box.bottom - pixels) / 2;
+            list.PushClipRect(box.Min(), box.Max(), true);
+            list.AddText(&font_, pixels, {box.left + pad, textY}, IM_COL32(20, 20, 25, 255), field->text.c_str());
+            if (!field->text.empty()) drawn_.push_back({field->text, box.left + pad, textY, box.right, textY + pixels});
+            if (focused && std::fmod(clockSeconds, 1.0) < 0.6) {
+                const float caretX = box.left + pad + font_.CalcTextSizeA(pixels, std::numeric_limits<float>::max(), 0.0f,
+                                                                         field->text.c_str()).x + 2.0f;
+                list.AddLine({caretX, textY}, {caretX, textY + pixels}, IM_COL32(20, 20, 25, 255), std::max(1.0f, 3.0f * scale_));
+            }
+            list.PopClipRect();
+        } else if (const auto* dropdown = object.GetComponent<Dropdown>(); dropdown != nullptr && dropdown->IsActiveAndEnabled()) {
+            list.AddRectFilled(box.Min(), box.Max(), IM_COL32(255, 255, 255, 255), 8.0f * scale_);
+            list.AddRect(box.Min(), box.Max(), IM_COL32(150, 150, 160, 255), 8.0f * scale_, 0, std::max(1.0f, 2.0f * scale_));
+            scratch_.clear();
+            const auto& options = dropdown->Options();
+            const int value = dropdown->Value();
+            std::string shown = value >= 0 && value < static_cast<int>(options.size()) ? options[static_cast<std::size_t>(value)] : "";
+            shown += "  \u25BC";
+            scratch_.push_back({RichTextRunKind::Text, std::move(shown), 40.0f, {0.1f, 0.1f, 0.12f, 1.0f}, -1});
+            DrawRichText(list, scratch_, scale_, box.left, box.top, box.right, box.bottom, true);
+        } else if (const auto* label = object.GetComponent<RichTextLabel>(); label != nullptr && label->IsActiveAndEnabled()) {
+            DrawRichText(list, RunsOf(*label), scale_, box.left, box.top, box.right, box.bottom, true);
+        }
+    }
+    for (SceneObject* child : object.Children()) DrawObject(*child, view, list, input, clockSeconds);
+}
+
+const std::vector<RichTextRun>& SceneDrawer::RunsOf(const RichTextLabel& label) {
+    // Parsed once per text: labels keep their text for many frames.
+    if (runs_.size() > 1024) runs_.clear();
+    CachedRuns& cached = runs_[&label];
+    if (cached.text != label.text || cached.size != label.fontSize || !(cached.color == label.color) ||
+        (cached.runs.empty() && !label.text.empty())) {
+        cached.text = label.text;
+        cached.size = label.fontSize;
+        cached.color = label.color;
+        cached.runs = RichTextRuns::Parse(label.text, label.fontSize, label.color);
+    }
+    return cached.runs;
+}
+
+void SceneDrawer::DrawRichText(ImDrawList& list, const std::vector<RichTextRun>& runs, float scale, float left,
+                               float top, float right, float bottom, bool keepDrawn) {
+    if (runs.empty()) return;
+    const float maxWidth = std::max(1.0f, right - left);
+    // Pieces: words with their following spaces, sprites and line breaks (width < 0).
+    pieces_.clear();
+    for (const RichTextRun& run : runs) {
+        const float size = run.size * scale;
+        if (run.kind == RichTextRunKind::LineBreak) {
+            pieces_.push_back({&run, 0, 0, -1.0f, size});
+        } else if (run.kind == RichTextRunKind::Sprite) {
+            pieces_.push_back({&run, 0, 0, size * 1.05f, size});
+        } else {
+            const std::string& text = run.text;
+            std::size_t begin = 0;
+            while (begin < text.size()) {
+                std::size_t end = text.find(' ', begin);
+                end = end == std::string::npos ? text.size() : end + 1;
+                const float width = font_.CalcTextSizeA(size, std::numeric_limits<float>::max(), 0.0f, text.data() + begin,
+                                                        text.data() + end).x;
+                pieces_.push_back({&run, begin, end, width, size});
+                begin = end;
+            }
+        }
+    }
+    // Lines: measure, then draw centred.
+    struct Line {
+        std::size_t first, last;
+        float width, height;
+    };
+    Line lines[64];
+    int lineCount = 0;
+    Line line{0, 0, 0.0f, 0.0f};
+    for (std::size_t i = 0; i < pieces_.size(); ++i) {
+        const Piece& piece = pieces_[i];
+        const bool breakHere = piece.width < 0.0f || (line.width > 0.0f && line.width + piece.width > maxWidth);
+        if (breakHere && lineCount < 63) {
+            line.last = i;
+            if (line.height == 0.0f) line.height = piece.size;
+            lines[lineCount++] = line;
+            line = {piece.width < 0.0f ? i + 1 : i, 0, 0.0f, 0.0f};
+            if (piece.width < 0.0f) continue;
+        }
+        if (piece.width >= 0.0f) {
+            line.width += piece.width;
+            line.height = std::max(line.height, piece.size);
+        }
+    }
+    line.last = pieces_.size();
+    lines[lineCount++] = line;
+    float total = 0.0f;
+    for (int i = 0; i < lineCount; ++i) total += lines[i].height * 1.15f;
+    float y = (top + bottom - total) / 2;
+    for (int i = 0; i < lineCount; ++i) {
+        const Line& l = lines[i];
+        float x = (left + right - l.width) / 2;
+        const float lineTop = y;
+        for (std::size_t p = l.first; p < l.last; ++p) {
+            const Piece& piece = pieces_[p];
+            if (piece.width < 0.0f) continue;
+            // Pieces of one line share a baseline: smaller text sits lower.
+            const float pieceY = y + (l.height - piece.size) * 0.8f;
+            if (piece.run->kind == RichTextRunKind::Sprite) {
+                DrawSprite(list, piece.run->sprite, x, pieceY, piece.size, ToU32(piece.run->color));
+            } else {
+                const char* begin = piece.run->text.data() + piece.begin;
+                const char* end = piece.run->text.data() + piece.end;
+                // A soft shadow keeps light text readable on the sky.
+                const Color& c = piece.run->color;
+                if (0.3f * c.r + 0.59f * c.g + 0.11f * c.b > 0.5f) {
+                    list.AddText(&font_, piece.size, {x + 1.5f * scale + 0.5f, pieceY + 1.5f * scale + 0.5f},
+                                 IM_COL32(0, 0, 0, 130), begin, end);
+                }
+                list.AddText(&font_, piece.size, {x, pieceY}, ToU32(piece.run->color), begin, end);
+            }
+            x += piece.width;
+        }
+        y += l.height * 1.15f;
+        if (keepDrawn) {
+            std::string text;
+            for (std::size_t p = l.first; p < l.last; ++p) {
+                const Piece& piece = pieces_[p];
+                if (piece.width >= 0.0f && piece.run->kind == RichTextRunKind::Text) {
+                    text.append(piece.run->text, piece.begin, piece.end - piece.begin);
+                }
+            }
+            if (!text.empty()) drawn_.push_back({std::move(text), (left + right - l.width) / 2, lineTop, (left + right + l.width) / 2, y});
+        }
+    }
+}
+
+void SceneDrawer::DrawSprite(ImDrawList& list, int sprite, float x, float y, float size, unsigned color) {
+    if (sprite == kMicrophoneSprite) {
+        // A microphone: capsule, cradle and stand.
+        const float w = size * 0.34f;
+        const float cx = x + size / 2;
+        list.AddRectFilled({cx - w / 2, y + size * 0.05f}, {cx + w / 2, y + size * 0.62f}, color, w / 2);
+        list.PathArcTo({cx, y + size * 0.45f}, size * 0.3f, 0.0f, kPi, 16);
+        list.PathStroke(color, 0, size * 0.07f);
+        list.AddLine({cx, y + size * 0.75f}, {cx, y + size * 0.9f}, color, size * 0.07f);
+        list.AddLine({cx - size * 0.2f, y + size * 0.92f}, {cx + size * 0.2f, y + size * 0.92f}, color, size * 0.07f);
+        return;
+    }
+    list.AddCircleFilled({x + size / 2, y + size / 2}, size * 0.35f, color, 16);
+}
+
+}  // namespace companion

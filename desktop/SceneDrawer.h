@@ -1,0 +1,94 @@
+#pragma once
+// Draws a scene the way a phone would show it, into an ImGui draw list, knowing nothing of the app's
+// own components: the sky behind everything, then every character with an Animator (posed by
+// AvatarPainter from its states, its LipSync's mouth opening and its turn), then the UI, object by
+// object in hierarchy order (parents under children) for every active object with a RectTransform:
+// an Image as its sprite shape in its colour, a Button as a key that darkens while held and fades
+// when not interactable, a RichTextLabel as wrapped, centred rich text with its size tags and
+// sprites, an InputField as a text box with a caret while it has the focus, a Dropdown as its
+// selected option with an arrow and, while open, its option list on top. A child named
+// "Placeholder" of an input field shows only while the field is empty.
+//
+// Layout first: Layout() sets the scene's Screen to the phone view, runs UiLayout::Apply and places
+// the children of GridLayouts in their cells.
+//
+// Threads: main thread, with the ImGui context of the draw list current.
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "desktop/PhoneView.h"
+#include "desktop/RichTextRun.h"
+#include "platform/engine/Rect.h"
+#include "platform/engine/ui/Color.h"
+
+struct ImDrawList;
+struct ImFont;
+
+namespace companion {
+
+class RichTextLabel;
+class Scene;
+class SceneObject;
+class WidgetInput;
+
+class SceneDrawer {
+public:
+    explicit SceneDrawer(ImFont& font) : font_(font) {}
+
+    static void Layout(Scene& scene, const PhoneView& view);
+    // `input` (may be null) shows what is held, focused and open; `clockSeconds` drives blinking and
+    // the caret.
+    void Draw(Scene& scene, const PhoneView& view, ImDrawList& list, const WidgetInput* input, double clockSeconds);
+
+    // The sky colour (top and bottom) behind the scene, drawn in bands of one colour each: as smooth
+    // to the eye as a gradient, and what software rasterisers fill fastest. A canvas may paint the
+    // bands itself (SkyBand, SkyColor; window coordinates, y down) and turn drawSky off.
+    static constexpr int SkyBands = 48;
+    Color skyTop{0.55f, 0.75f, 0.93f, 1.0f};
+    Color skyBottom{0.93f, 0.88f, 0.80f, 1.0f};
+    bool drawSky = true;
+    Color SkyColor(int band) const;
+    static Rect SkyBand(const PhoneView& view, int band);
+
+    // The texts drawn in the last frame, with their window rectangles: what a reader of the screen
+    // would see, for tests that check the screen without OCR.
+    struct DrawnText {
+        std::string text;
+        float left, top, right, bottom;
+    };
+    const std::vector<DrawnText>& DrawnTexts() const { return drawn_; }
+
+private:
+    struct CachedRuns {
+        std::string text;
+        float size = 0.0f;
+        Color color;
+        std::vector<RichTextRun> runs;
+    };
+    struct Piece {
+        const RichTextRun* run;
+        std::size_t begin, end;  // byte range in run->text; sprites: 0, 0
+        float width, size;
+    };
+
+    // Counts the characters when list is null, draws them otherwise.
+    void DrawAvatars(SceneObject& object, const PhoneView& view, ImDrawList* list, double clockSeconds, int& index);
+    void DrawObject(SceneObject& object, const PhoneView& view, ImDrawList& list, const WidgetInput* input,
+                    double clockSeconds);
+    void DrawRichText(ImDrawList& list, const std::vector<RichTextRun>& runs, float scale, float left, float top,
+                      float right, float bottom, bool keepDrawn);
+    const std::vector<RichTextRun>& RunsOf(const RichTextLabel& label);
+    void DrawSprite(ImDrawList& list, int sprite, float x, float y, float size, unsigned color);
+
+    ImFont& font_;
+    std::unordered_map<const RichTextLabel*, CachedRuns> runs_;
+    std::vector<Piece> pieces_;
+    std::vector<RichTextRun> scratch_;
+    std::vector<DrawnText> drawn_;
+    float scale_ = 1.0f;
+    int avatarCount_ = 0;
+};
+
+}  // namespace companion

@@ -1,0 +1,211 @@
+// The whole app in a real window on a virtual display, against the embedded backend, with SDL's
+// disk audio driver standing in for the sound card: capture reads a raw file made from the bundled
+// question, playback writes a raw file. Space held while the question plays gets a spoken answer.
+#include "desktop/DesktopApp.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+#include "app/CompanionScene.h"
+#include "platform/engine/ObjectPath.h"
+#include "platform/engine/ui/Button.h"
+#include "conversation/SpeechButton.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Image.h"
+#include "conversation/ChatGenerator.h"
+#include "app/DeploymentSettings.h"
+#include "app/HeadlessSession.h"
+#include "config/ConfigurationManager.h"
+#include "wizard/BotConfigurationMenuController.h"
+#include "desktop/DesktopWindow.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/audio/AudioSource.h"
+#include "tests/desktop/OnVirtualDisplay.h"
+#include "tests/support/TemporaryDirectory.h"
+
+namespace companion::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<float> ReadRaw(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<float> samples;
+    float sample = 0.0f;
+    while (in.read(reinterpret_cast<char*>(&sample), sizeof sample)) samples.push_back(sample);
+    return samples;
+}
+
+float Loudest(const std::vector<float>& samples) {
+    float loudest = 0.0f;
+    for (float s : samples) loudest = std::max(loudest, std::abs(s));
+    return loudest;
+}
+
+void PushKey(Uint32 type, SDL_Keycode key) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.keysym.sym = key;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    SDL_PushEvent(&event);
+}
+
+class DesktopAppTest : public ::testing::Test {
+protected:
+    // Held to the end of the program, so SDL keeps its X libraries loaded while the leak checker
+    // looks (the app's own start and stop of the video subsystem then only counts up and down).
+    static void SetUpTestSuite() { ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError(); }
+
+    AppRuntime::Options Options() {
+        DeploymentSettings::Flags flags;
+        const auto settings = DeploymentSettings::Load(flags, [](const std::string&) { return std::optional<std::string>(); });
+        return {settings, directory.Path() / "data", HeadlessSession::ReadProfile(COMPANION_PROFILE)};
+    }
+    static bool Ready(DesktopSession& session) {
+        SceneObject* ava = session.runtime.GetScene().FindObject("Ava");
+        const CompanionScene& app = session.runtime.Components();
+        return !app.Wizard->IsMenuVisible() && app.Configuration->PlayerBotConfiguration() != nullptr && ava != nullptr &&
+               ava->ActiveInHierarchy();
+    }
+    bool DrewText(DesktopSession& session, const std::string& text) {
+        for (const auto& drawn : session.window.Canvas().Drawer().DrawnTexts()) {
+            if (drawn.text.find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+
+    TemporaryDirectory directory;
+};
+
+TEST_F(DesktopAppTest, HeldSpaceWhileTheQuestionPlaysGetsASpokenAnswer) {
+    const auto in = directory.Path() / "capture.raw";
+    const auto out = directory.Path() / "playback.raw";
+    const std::string convert = "sox '" + std::string(COMPANION_QUESTION) + "' -t raw -e floating-point -b 32 -r 16000 -c 1 '" +
+                                in.string() + "' 2>/dev/null";
+    ASSERT_EQ(std::system(convert.c_str()), 0);
+    const double questionSeconds = static_cast<double>(std::filesystem::file_size(in)) / (4.0 * 16000.0);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILEIN", in.c_str(), 1);
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+
+    enum class Step { Starting, Holding, Answering } step = Step::Starting;
+    Clock::time_point pressedAt{}, releasedAt{};
+    const auto deadline = Clock::now() + std::chrono::seconds(100);
+    bool sawMain = false, sawListening = false, spoke = false;
+    std::string heard;
+    std::string failure;
+    DesktopRunOptions run;
+    run.afterFrame = [&](DesktopSession& session) {
+        if (Clock::now() > deadline) {
+            failure = "timed out in step " + std::to_string(static_cast<int>(step));
+            return false;
+        }
+        switch (step) {
+            case Step::Starting:
+                if (!Ready(session)) return true;
+                // A first start shows the welcome panel over the avatar; the user closes it.
+                if (SceneObject* welcome = FindObjectByPath(session.runtime.GetScene(), "Canvas/InitialTutorial/Panel");
+                    welcome != nullptr && welcome->ActiveInHierarchy()) {
+                    FindObjectByPath(*welcome, "CloseInitialTutorialButton")->GetComponent<Button>()->Click();
+                    return true;
+                }
+                {
+                    // The main screen: the avatar stands above the speak button.
+                    const auto shot = directory.Path() / "main.png";
+                    EXPECT_TRUE(session.window.SaveScreenshot(shot));
+                    if (const char* keep = std::getenv("DESKTOP_TEST_SHOTS")) {
+                        std::filesystem::copy_file(shot, std::filesystem::path(keep) / "app-main.png",
+                                                   std::filesystem::copy_options::overwrite_existing);
+                    }
+                    int width = 0, height = 0;
+                    const auto pixels = session.window.Capture(width, height);
+                    const auto count = [&](auto match) {
+                        int n = 0;
+                        for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) n += match(pixels[i], pixels[i + 1], pixels[i + 2]) ? 1 : 0;
+                        return n;
+                    };
+                    // Ava's purple top, and the speak button's idle blue.
+                    const int avatar = count([](int r, int g, int b) { return r > 120 && r < 160 && g < 90 && b > 150; });
+                    const int button = count([](int r, int g, int b) { return r < 60 && g > 110 && g < 150 && b > 160; });
+                    sawMain = avatar > width * height / 100 && button > width * height / 100;
+                }
+                PushKey(SDL_KEYDOWN, SDLK_SPACE);
+                pressedAt = Clock::now();
+                step = Step::Holding;
+                return true;
+            case Step::Holding:
+                if (!sawListening && Clock::now() - pressedAt > std::chrono::seconds(1)) {
+                    // While held, the speak button shows the listening red.
+                    int width = 0, height = 0;
+                    const auto pixels = session.window.Capture(width, height);
+                    int red = 0;
+                    for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
+                        // The listening red, as drawn while held (a little darker).
+                        red += pixels[i] > 160 && pixels[i + 1] > 40 && pixels[i + 1] < 100 && pixels[i + 2] > 30 && pixels[i + 2] < 80;
+                    }
+                    sawListening = red > width * height / 100;
+                    if (const char* keep = std::getenv("DESKTOP_TEST_SHOTS")) {
+                        session.window.SaveScreenshot(std::filesystem::path(keep) / "app-listening.png");
+                    }
+                }
+                if (Clock::now() - pressedAt < std::chrono::duration<double>(questionSeconds + 1.5)) return true;
+                PushKey(SDL_KEYUP, SDLK_SPACE);
+                releasedAt = Clock::now();
+                step = Step::Answering;
+                return true;
+            case Step::Answering: {
+                const bool playing = session.runtime.Components().Voice->IsPlaying();
+                if (playing) spoke = true;
+                heard = session.runtime.Components().Chat->LastUserQuestion().content;
+                // Done once the voice has played and finished, and its sound has reached the file.
+                return !(spoke && !playing && Clock::now() - releasedAt > std::chrono::seconds(1));
+            }
+        }
+        return true;
+    };
+    EXPECT_EQ(RunDesktopApp(Options(), run), 0);
+    EXPECT_EQ(failure, "");
+    EXPECT_TRUE(sawMain);
+    EXPECT_TRUE(sawListening);
+    EXPECT_TRUE(spoke);
+    // The question reached the chat through SDL's capture and the recogniser.
+    EXPECT_NE(heard.find("weather"), std::string::npos) << heard;
+    const auto played = ReadRaw(out);
+    // The answer, not silence, went out through SDL's playback.
+    EXPECT_GT(Loudest(played), 0.05f);
+    // The window's session wrote the chat history when it quit.
+    EXPECT_TRUE(std::filesystem::exists(directory.Path() / "data"));
+}
+
+TEST_F(DesktopAppTest, WithoutACaptureDeviceSpaceShowsTheNoMicrophoneNotification) {
+    // A machine without sound: SDL has no audio driver to offer, so no capture device either.
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    bool pressed = false, notified = false;
+    int frames = 0;
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    DesktopRunOptions run;
+    run.afterFrame = [&](DesktopSession& session) {
+        if (Clock::now() > deadline) return false;
+        if (!pressed) {
+            if (!Ready(session)) return true;
+            PushKey(SDL_KEYDOWN, SDLK_SPACE);
+            pressed = true;
+            return true;
+        }
+        if (++frames == 10) PushKey(SDL_KEYUP, SDLK_SPACE);
+        notified = notified || DrewText(session, "a microphone enabled.");
+        return !notified;
+    };
+    EXPECT_EQ(RunDesktopApp(Options(), run), 0);
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(notified);
+}
+
+}  // namespace
+}  // namespace companion::test
