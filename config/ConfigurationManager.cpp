@@ -110,7 +110,12 @@ Routine ConfigurationManager::DownloadRoutine(std::string accessToken) {
                 std::string token = accessToken;
                 if (UserAutheticationService != nullptr) {
                     auto fresh = UserAutheticationService->GetAccessTokenAsync(refusedToken);
-                    token = co_await std::move(fresh);
+                    // A routine's await always resumes a frame later; a token at hand costs none.
+                    if (fresh.IsReady()) {
+                        token = std::move(fresh).Get();
+                    } else {
+                        token = co_await std::move(fresh);
+                    }
                 }
                 HttpRequest request;
                 request.method = "GET";

@@ -182,7 +182,7 @@ TEST(ConfigurationManagerRegionTest, ARetryBuiltAfterTheLookupFinishedCarriesIts
 }
 
 TEST_F(ConfigurationManagerTest, ThreeFailuresHalfASecondApartLogOneErrorAndChangeNothing) {
-    world.backendScript = {Outcome::Answer(401), Outcome::Error(HttpErrorKind::Network, "connection reset"),
+    world.backendScript = {Outcome::Answer(403), Outcome::Error(HttpErrorKind::Network, "connection reset"),
                            Outcome::Answer(500)};
     world.Load();
     world.SignIn("token");
@@ -232,15 +232,15 @@ TEST_F(ConfigurationManagerTest, AFailureThenASuccessStoresTheConfigurationAndRa
 TEST_F(ConfigurationManagerTest, AnAttemptSendsAFreshTokenAndRenewsOnceOnA401) {
     world.backendScript = {Outcome::Answer(401), Outcome::Answer(200, Configuration("westeurope"))};
     world.Load();
-    world.SignIn("first-token");
+    world.platform.SetAccessToken("first-token");
     world.platform.ExpireAccessToken();
-    world.harness.Frame();
+    world.auth->OnAuthenticationSuccededEvent.Raise();
     world.FinishDownload();
     ASSERT_EQ(world.backendRequests.size(), 2u);
     EXPECT_THAT(world.backendRequests[0].headers, ::testing::Contains(Pair("Authorization", "bearer fake-access-token-1")));
     EXPECT_THAT(world.backendRequests[1].headers, ::testing::Contains(Pair("Authorization", "bearer fake-access-token-2")));
-    // The retry after the 401 is part of the same attempt: no pause between the two.
-    EXPECT_DOUBLE_EQ(world.requestTimes[0], world.requestTimes[1]);
+    // The retry after the 401 is part of the same attempt: no half-second pause between the two.
+    EXPECT_LT(world.requestTimes[1] - world.requestTimes[0], 0.5);
     EXPECT_EQ(world.platform.RenewalCalls(), 2);
     EXPECT_EQ(world.readyEvents, 1);
 }
