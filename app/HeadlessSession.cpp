@@ -135,8 +135,17 @@ int HeadlessSession::Run(AppRuntime& runtime, const Options& options, std::FILE*
     TurnObserver observer(components, runtime.SynthesisTimes());
 
     const bool started = runtime.StepUntil(
-        [&] { return components.Menu->ProfileLoaded() && components.SpeechToText->HasRecognizer(); },
+        [&] {
+            return components.Menu->ProfileLoaded() && (components.SpeechToText->HasRecognizer() ||
+                                                         components.SpeechToText->RecognitionLanguageUnsupported());
+        },
         options.startUpLimit);
+    if (started && components.SpeechToText->RecognitionLanguageUnsupported()) {
+        std::fprintf(errors, "companion: speech in the profile's language (%s) cannot be recognised: no local speech "
+                             "model for it is installed\n",
+                     components.SpeechToText->RecognizerLanguage().c_str());
+        return 1;
+    }
     if (!started) {
         std::fprintf(errors, "companion: the start-up did not complete within %.0f s (%s)\n",
                      options.startUpLimit.count(),

@@ -139,6 +139,8 @@ public:
     // The language the current recognizer was created with; empty before the first.
     std::string RecognizerLanguage() const;
     bool HasRecognizer() const;
+    // The engine has no model for the profile's language, so there is no recognizer. Main thread.
+    bool RecognitionLanguageUnsupported() const { return languageUnsupported_; }
 
 protected:
     void Awake() override;

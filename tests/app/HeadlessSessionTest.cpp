@@ -253,6 +253,19 @@ TEST_F(HeadlessSessionTest, ASilentQuestionSaysNothingWasHeardAndLeavesNoVoiceFi
     EXPECT_FALSE(std::filesystem::exists(Path("out") / "turn-1.wav"));
 }
 
+// A profile language the local engine has no model for is said at once, not after every press fails.
+TEST_F(HeadlessSessionTest, AProfileLanguageWithoutALocalModelIsSaidAtTheStart) {
+    std::ofstream(Path("profile.json")) << R"({"BotName": "Max", "PlayerName": "Ana", "Language": "Espa\u00f1ol"})";
+    ASSERT_TRUE(Speak("hola", Path("question.wav")));
+    const Outcome run = Spawn(App({"--headless", "--profile", Path("profile.json").string(), "--say",
+                                   Path("question.wav").string(), "--out", Path("out").string(), "--start-up-seconds",
+                                   "20"}),
+                              directory.Path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.err, HasSubstr("(es-ES) cannot be recognised: no local speech model for it is installed"));
+    EXPECT_THAT(run.out, IsEmpty());
+}
+
 TEST_F(HeadlessSessionTest, HelpExplainsEveryFlag) {
     const Outcome run = Spawn({COMPANION_APP, "--help"}, directory.Path());
     EXPECT_EQ(run.status, 0);
