@@ -133,9 +133,6 @@ Task<void> ConversationController::SpeechToTextCompleted(std::string completedTe
 }
 
 void ConversationController::EndTurn() {
-    // The turn may end while the button is still held (speech ended before the release): the press
-    // is over all the same, so nothing more is heard until the next one.
-    if (SpeechToText != nullptr) SpeechToText->StopRecognitionAfterTurn();
     dialogProcessingInProgress_.store(false, std::memory_order_release);
     OnDialogProcessed.Raise();
 }

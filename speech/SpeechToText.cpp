@@ -98,6 +98,7 @@ Task<void> SpeechToText::StartRecognitionInternal(bool recreateRecognizer) {
     const auto keepAlive = shared_from_this();
     SetState(RecognizerState::NotStarted);
     pressCompleted_.store(false, std::memory_order_release);
+    pressCount_.fetch_add(1, std::memory_order_acq_rel);
     if (!GetMicrofonePermission()) {
         ShowNotification(NotifcationType::MicrofonePermissionNotGranted);
         RaiseCompleted("");
@@ -147,11 +148,6 @@ void SpeechToText::StopContinuousRecognitionAtCompletedSentece() {
 
 void SpeechToText::StopContinuousRecognitionAsync() { StopRecognition().Forget(); }
 
-void SpeechToText::StopRecognitionAfterTurn() {
-    // Checked first, so the end of an ordinary turn (recognition already stopped) logs nothing.
-    if (MicrofoneRecordingToggle()) StopContinuousRecognitionAsync();
-}
-
 void SpeechToText::EndPressWithoutText() {
     _stopRecognitionAtRecognizedHandler.store(false, std::memory_order_release);
     if (!microfoneRecordingToggle.exchange(false, std::memory_order_acq_rel)) return;
@@ -167,9 +163,10 @@ Task<void> SpeechToText::StopRecognition() {
         co_return;
     }
     if (State() == RecognizerState::NotStarted) RaiseCompleted("");
+    const std::uint64_t press = pressCount_.load(std::memory_order_acquire);
     const auto recognizer = CurrentRecognizer();
     if (recognizer != nullptr) co_await recognizer->StopContinuousRecognitionAsync().ResumeAnywhere();
-    SetState(RecognizerState::NotStarted);
+    if (pressCount_.load(std::memory_order_acquire) == press) SetState(RecognizerState::NotStarted);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -578,6 +575,10 @@ void SpeechToText::ShowNotification(NotifcationType type) {
 void SpeechToText::RaiseCompleted(const std::string& text) {
     if (pressCompleted_.exchange(true, std::memory_order_acq_rel)) return;
     OnSpeechToTextCompleted.Raise(text);
+    // The press is over once it has its text, even while the button is still held: its turn may
+    // end before the release, which then no longer reaches this press. Checked first, so an
+    // ordinary press (already stopped by its release) logs nothing.
+    if (MicrofoneRecordingToggle()) StopContinuousRecognitionAsync();
 }
 
 const std::string& SpeechToText::SelectedMicrofoneName() const {

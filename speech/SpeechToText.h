@@ -13,8 +13,9 @@
 // stops at once, completing with the empty text. A recognizer cancelled with an error leads to a
 // connectivity check on the next frame, and to a restart with a new recognizer only when the network
 // is back and the button is still held; any other error (an engine that cannot run, a refused key)
-// ends the press with the TryAgain notification, without a restart. A press completes once: a
-// turn that ends while the button is still held stops recognition (StopRecognitionAfterTurn), and
+// ends the press with the TryAgain notification, without a restart. A press completes once, and its
+// completion stops recognition and the microphone if they still run (the button may still be held,
+// and its turn may end before the release), so nothing is heard outside a press; and
 // a recognizer replaced during a press (new configuration or language) ends it with the empty text.
 // An engine without a model for the profile's language says so at each press
 // (NoSpeechRecognitionForLanguage) instead of trying. The recognizer is created from the backend's speech key and
@@ -113,9 +114,6 @@ public:
     void StopContinuousRecognitionAtCompletedSentece();
     // Stops recognition now; fire-and-forget. Any thread.
     void StopContinuousRecognitionAsync();
-    // The turn of the press is over: recognition and the microphone stop if they still run (the
-    // button may still be held), so nothing is heard outside a press. Any thread.
-    void StopRecognitionAfterTurn();
 
     // Float samples as 16-bit signed little-endian PCM: each sample × 32767, rounded to nearest with
     // ties to even, limited to -32768 ... 32767 (NaN is silence). The second form writes into a
@@ -225,6 +223,8 @@ private:
     // Set once the current press has raised its completion: a press completes once, and events
     // of a recognizer still stopping after that are not a second question.
     std::atomic<bool> pressCompleted_{false};
+    // Counts presses, so a stop that ends after a new press began leaves that press's state alone.
+    std::atomic<std::uint64_t> pressCount_{0};
     // A notification noticed on the recognizer's thread, shown by the frame step.
     std::atomic<std::optional<NotifcationType>> queuedNotification_{std::nullopt};
 

@@ -18,6 +18,7 @@
 #include "tests/doubles/recognition/FakeMicrophonePermission.h"
 #include "tests/doubles/recognition/FakeSpeechRecognizerFactory.h"
 #include "tests/speech/recognition/RecognitionScene.h"
+#include "tests/support/MainThreadPump.h"
 
 namespace companion {
 namespace {
@@ -129,6 +130,7 @@ TEST_F(SpeechToTextTest, PartialAndFinalResultsAccumulateIntoTheCompletedText) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Recognizer recognizer = Press();
+        const std::size_t stopsBefore = recognizer->StopCount();
         ASSERT_TRUE(recognizer->RaiseSpeechStartDetected());
         for (const auto& step : c.steps) {
             switch (step.kind) {
@@ -142,7 +144,10 @@ TEST_F(SpeechToTextTest, PartialAndFinalResultsAccumulateIntoTheCompletedText) {
         }
         ASSERT_FALSE(Completed().empty());
         EXPECT_EQ(Completed().back(), c.completed);
-        EXPECT_EQ(Stt().State(), RecognizerState::SpeechEnded);
+        // The completed press is over, though the button is still held: recognition stops.
+        EXPECT_FALSE(Stt().MicrofoneRecordingToggle());
+        ASSERT_TRUE(recognizers.WaitIdle());
+        EXPECT_EQ(recognizer->StopCount(), stopsBefore + 1);
     }
 }
 
@@ -159,8 +164,11 @@ TEST_F(SpeechToTextTest, ResultsMoveTheRecognizerState) {
     recognizer->RaiseRecognized("good day");
     EXPECT_EQ(Stt().State(), RecognizerState::Recognized);
     EXPECT_EQ(Stt().CurrentRecordedText(), "good day ");
+    // The end of speech completes the press, which stops recognition once the service has stopped.
     recognizer->RaiseSpeechEndDetected();
-    EXPECT_EQ(Stt().State(), RecognizerState::SpeechEnded);
+    ASSERT_TRUE(recognizers.WaitIdle());
+    EXPECT_EQ(recognizer->StopCount(), 1u);
+    EXPECT_TRUE(MainThreadPump::RunUntil([&] { return Stt().State() == RecognizerState::NotStarted; }, 10s));
 }
 
 TEST_F(SpeechToTextTest, ReleaseBeforeAnySpeechCompletesAtOnceWithTheEmptyText) {
