@@ -575,10 +575,6 @@ void SpeechToText::ShowNotification(NotifcationType type) {
 void SpeechToText::RaiseCompleted(const std::string& text) {
     if (pressCompleted_.exchange(true, std::memory_order_acq_rel)) return;
     OnSpeechToTextCompleted.Raise(text);
-    // The press is over once it has its text, even while the button is still held: its turn may
-    // end before the release, which then no longer reaches this press. Checked first, so an
-    // ordinary press (already stopped by its release) logs nothing.
-    if (MicrofoneRecordingToggle()) StopContinuousRecognitionAsync();
 }
 
 const std::string& SpeechToText::SelectedMicrofoneName() const {

@@ -64,9 +64,9 @@ TEST(ConversationControllerTest, AnsweredTurnIsOverWhileTheCompanionIsStillSpeak
     EXPECT_FALSE(s.BubbleShown());
 }
 
-// The user holds the button a moment past the end of the answer: the turn's end stops recognition
-// and the microphone, and a later phrase starts no second chat request without a press.
-TEST(ConversationControllerTest, ATurnThatEndsWhileTheButtonIsHeldStopsListening) {
+// The user holds the button a moment past the end of the answer: a later phrase the recognizer
+// still hears starts no second chat request without a press.
+TEST(ConversationControllerTest, APhraseHeardAfterTheTurnEndedStartsNoSecondRequest) {
     TurnScene s;
     s.Ready();
     s.chatHttp.EnqueueAnswer(200, ChatAnswer("Hello Ana."));
@@ -76,10 +76,6 @@ TEST(ConversationControllerTest, ATurnThatEndsWhileTheButtonIsHeldStopsListening
     s.SaySentence("how are you today", /*releaseFirst=*/false);
     ASSERT_TRUE(s.WaitForTurnsOver(1));
     const auto recognizer = s.recognizers.Latest();
-    ASSERT_TRUE(s.WaitFor([&] { return recognizer->StopCount() >= 1; })) << "recognition goes on after the turn";
-    EXPECT_FALSE(s.speechToText->MicrofoneRecordingToggle());
-    s.Run(0.1);
-    EXPECT_EQ(s.microphone.EndCount(), 1u) << "the microphone stops";
 
     // A phrase still in the recognizer's pipeline is not a new question.
     recognizer->RaiseSpeechStartDetected();

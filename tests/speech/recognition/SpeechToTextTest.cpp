@@ -18,7 +18,6 @@
 #include "tests/doubles/recognition/FakeMicrophonePermission.h"
 #include "tests/doubles/recognition/FakeSpeechRecognizerFactory.h"
 #include "tests/speech/recognition/RecognitionScene.h"
-#include "tests/support/MainThreadPump.h"
 
 namespace companion {
 namespace {
@@ -144,10 +143,8 @@ TEST_F(SpeechToTextTest, PartialAndFinalResultsAccumulateIntoTheCompletedText) {
         }
         ASSERT_FALSE(Completed().empty());
         EXPECT_EQ(Completed().back(), c.completed);
-        // The completed press is over, though the button is still held: recognition stops.
-        EXPECT_FALSE(Stt().MicrofoneRecordingToggle());
-        ASSERT_TRUE(recognizers.WaitIdle());
-        EXPECT_EQ(recognizer->StopCount(), stopsBefore + 1);
+        EXPECT_EQ(Stt().State(), RecognizerState::SpeechEnded);
+        EXPECT_EQ(recognizer->StopCount(), stopsBefore);
     }
 }
 
@@ -164,11 +161,8 @@ TEST_F(SpeechToTextTest, ResultsMoveTheRecognizerState) {
     recognizer->RaiseRecognized("good day");
     EXPECT_EQ(Stt().State(), RecognizerState::Recognized);
     EXPECT_EQ(Stt().CurrentRecordedText(), "good day ");
-    // The end of speech completes the press, which stops recognition once the service has stopped.
     recognizer->RaiseSpeechEndDetected();
-    ASSERT_TRUE(recognizers.WaitIdle());
-    EXPECT_EQ(recognizer->StopCount(), 1u);
-    EXPECT_TRUE(MainThreadPump::RunUntil([&] { return Stt().State() == RecognizerState::NotStarted; }, 10s));
+    EXPECT_EQ(Stt().State(), RecognizerState::SpeechEnded);
 }
 
 TEST_F(SpeechToTextTest, ReleaseBeforeAnySpeechCompletesAtOnceWithTheEmptyText) {
