@@ -121,7 +121,8 @@ BackendCommandLine::Result BackendCommandLine::Parse(const std::vector<std::stri
         result.message = app.help();
         return result;
     } catch (const CLI::ParseError& error) {
-        result.exitCode = error.get_exit_code() == 0 ? 2 : error.get_exit_code();
+        // A usage error is an input error like every other: status 2, not the library's own codes.
+        result.exitCode = 2;
         result.message = std::string(error.what()) + "\nRun with --help for the flags.\n";
         return result;
     } catch (const BackendError& error) {
@@ -130,6 +131,12 @@ BackendCommandLine::Result BackendCommandLine::Parse(const std::vector<std::stri
         return result;
     }
 
+    // CLI11's range check lets "nan" through (no comparison with it is true).
+    if (!(openAiTimeout >= 0.001 && openAiTimeout <= 600.0)) {
+        result.exitCode = 2;
+        result.message = "--openai-timeout: must be a number from 0.001 to 600\nRun with --help for the flags.\n";
+        return result;
+    }
     options.databasePath = database;
     options.responder = responder == "openai" ? BackendOptions::Responder::OpenAi : BackendOptions::Responder::Builtin;
     options.openAi.timeout = std::chrono::milliseconds(static_cast<std::int64_t>(openAiTimeout * 1000.0 + 0.5));

@@ -91,11 +91,16 @@ TEST(BackendCommandLineTest, BadCommandLinesEndWithAClearMessage)
         {{"--db", "b.db", "--openai-api-key", "sk-flag"}, "--openai-api-key"},
         {{"--db", "b.db", "--threads", "0"}, "--threads"},
         {{"--db", "b.db", "--token-lifetime", "soon"}, "--token-lifetime"},
+        {{"--db", "b.db", "--token-lifetime", "1e308"}, "--token-lifetime"},
+        {{"--db", "b.db", "--openai-timeout", "nan"}, "--openai-timeout"},
+        {{"--db", "b.db", "--openai-timeout", "inf"}, "--openai-timeout"},
+        {{"--db", "b.db", "--no-such-flag"}, "--no-such-flag"},
     };
     for (const auto& [args, flag] : cases) {
         const auto result = Parse(args);
         ASSERT_TRUE(result.exitCode) << flag;
-        EXPECT_NE(*result.exitCode, 0) << flag;
+        // A usage error is an input error: 2, never the command-line library's own codes.
+        EXPECT_EQ(*result.exitCode, 2) << flag;
         EXPECT_THAT(result.message, HasSubstr(flag));
         EXPECT_THAT(result.message, HasSubstr("--help"));
     }
