@@ -3,7 +3,8 @@
 // on the object its path names (FindObjectByPath), then one frame runs. `wait` runs frames until
 // that much game time has passed. Every `expect` writes one JSON line:
 //   {"line":7,"expect":"text","path":"Canvas/Greeting","expected":"Hi Ana","actual":"Hi Ana","pass":true}
-// A failed expect does not stop the run. `screenshot` goes through the application service; a
+// An expect with `within SECONDS` runs frames until its value shows, for at most that much game
+// time, and reports the value it last saw. A failed expect does not stop the run. `screenshot` goes through the application service; a
 // service that cannot take one (or none at all) is reported on the log, not as an error.
 //
 // Threads: main thread only; `frame` runs one frame of the scene's loop.
@@ -41,6 +42,8 @@ private:
     SceneObject& Find(const UiScriptAction& action) const;
     void Swipe(const UiScriptAction& action);
     void Wait(const UiScriptAction& action);
+    void Expect(const UiScriptAction& action, Result& result);
+    std::string Actual(const UiScriptAction& action) const;
     void Report(const UiScriptAction& action, const char* what, const std::string& expected,
                 const std::string& actual, Result& result);
 
