@@ -225,6 +225,15 @@ void UiScriptRunner::Wait(const UiScriptAction& action) {
     }
 }
 
+std::string UiScriptRunner::PersonLine(const std::string& jsonLine) {
+    const auto line = nlohmann::json::parse(jsonLine, nullptr, false);
+    if (line.is_discarded() || !line.is_object()) return jsonLine;
+    const bool pass = line.value("pass", false);
+    std::string text = "ui-script line " + std::to_string(line.value("line", 0)) + ": " + line.value("expect", std::string()) +
+                       " of " + line.value("path", std::string()) + " is \"" + line.value("actual", std::string()) + "\": ";
+    return text + (pass ? "passed" : "FAILED (expected \"" + line.value("expected", std::string()) + "\")");
+}
+
 void UiScriptRunner::Report(const UiScriptAction& action, const char* what, const std::string& expected,
                             const std::string& actual, Result& result) {
     const bool pass = expected == actual;

@@ -37,6 +37,9 @@ public:
     // the action, game time that does not advance); the actions before it have run.
     Result Run(const std::vector<UiScriptAction>& actions);
 
+    // One expect line told for a person: "ui-script line 7: text of Canvas/Greeting is "Hi Ana": passed".
+    static std::string PersonLine(const std::string& jsonLine);
+
 private:
     void Do(const UiScriptAction& action, Result& result);
     SceneObject& Find(const UiScriptAction& action) const;
