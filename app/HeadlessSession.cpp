@@ -193,20 +193,27 @@ int HeadlessSession::Run(AppRuntime& runtime, const Options& options, std::FILE*
         scriptStatus = script();
         if (scriptStatus == 2) return 2;
     }
-    // A script alone: the run ends once the companion has said what the script's last action
-    // made it say (the welcome line after the wizard, for one).
-    if (options.questions.empty()) {
+    const auto profileReady = [&] {
+        return !components.Wizard->IsMenuVisible() && components.Configuration->PlayerBotConfiguration() != nullptr;
+    };
+    // The greeting comes about a second after the wizard closes; a press would cut it short.
+    const auto hearTheGreeting = [&] {
+        const double startedAt = time.UnscaledTime();
+        runtime.StepUntil([&] { return scriptedLines > 0 || time.UnscaledTime() - startedAt > kGreetingWaitSeconds; },
+                          options.turnLimit);
         runtime.StepUntil([&] { return components.TextToSpeech->TextToSpeachState() == TextToSpeachState::NotStarted; },
                           options.turnLimit);
         for (int frame = 0; frame < kDrainFrames; ++frame) runtime.Step();
         components.VoiceOutput().sink = nullptr;
         scriptedRecorder.reset();
+    };
+    // A script alone: the run ends once the companion has said what the script made it say (the
+    // first-meeting line after the wizard, for one).
+    if (options.questions.empty()) {
+        if (profileReady()) hearTheGreeting();
         runtime.Quit();
         return scriptStatus;
     }
-    const auto profileReady = [&] {
-        return !components.Wizard->IsMenuVisible() && components.Configuration->PlayerBotConfiguration() != nullptr;
-    };
     const bool started = runtime.StepUntil(
         [&] {
             return profileReady() && (components.SpeechToText->HasRecognizer() ||
@@ -226,15 +233,7 @@ int HeadlessSession::Run(AppRuntime& runtime, const Options& options, std::FILE*
                                     : "no profile: the wizard is still open, or no configuration or cloud store");
         return 1;
     }
-    // The greeting comes about a second after the wizard closes; a press would cut it short.
-    const double startedAt = time.UnscaledTime();
-    runtime.StepUntil([&] { return scriptedLines > 0 || time.UnscaledTime() - startedAt > kGreetingWaitSeconds; },
-                      options.turnLimit);
-    runtime.StepUntil([&] { return components.TextToSpeech->TextToSpeachState() == TextToSpeachState::NotStarted; },
-                      options.turnLimit);
-    for (int frame = 0; frame < kDrainFrames; ++frame) runtime.Step();
-    components.VoiceOutput().sink = nullptr;
-    scriptedRecorder.reset();
+    hearTheGreeting();
 
     bool failed = false;
     for (std::size_t index = 0; index < options.questions.size(); ++index) {
