@@ -11,7 +11,7 @@ add_library(companion_warnings INTERFACE)
 target_compile_options(companion_warnings INTERFACE -Wall -Wextra $<$<BOOL:${COMPANION_WERROR}>:-Werror>)
 
 # Precompiled headers pay off where a heavy header is parsed by many translation units: GoogleTest
-# and GoogleMock in every test file. Under a compiler cache they do not (ccache misses on every
+# and GoogleMock in every test file (adding nlohmann/json to them measured no gain). Under a compiler cache they do not (ccache misses on every
 # compile that uses one unless its sloppiness is loosened), so the default follows the launcher.
 if(DEFINED CMAKE_CXX_COMPILER_LAUNCHER OR DEFINED ENV{CMAKE_CXX_COMPILER_LAUNCHER})
   set(companion_pch_default OFF)
@@ -68,7 +68,6 @@ function(companion_test_setup)
     add_library(companion_test_pch OBJECT EXCLUDE_FROM_ALL ${CMAKE_BINARY_DIR}/companion_test_pch.cpp)
     target_link_libraries(companion_test_pch PRIVATE GTest::gmock GTest::gtest companion_warnings)
     target_compile_definitions(companion_test_pch PRIVATE COMPANION_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
-    target_precompile_headers(companion_test_pch PRIVATE <gmock/gmock.h> <gtest/gtest.h> <nlohmann/json.hpp>)
-    target_link_libraries(companion_test_pch PRIVATE nlohmann_json::nlohmann_json)
+    target_precompile_headers(companion_test_pch PRIVATE <gmock/gmock.h> <gtest/gtest.h>)
   endif()
 endfunction()
