@@ -3,12 +3,15 @@
 #include "backend/ApplicationStateBuilder.h"
 #include "backend/BackendError.h"
 #include "backend/BackendStore.h"
+#include "backend/PostgresBackendStore.h"
+#include "backend/SqliteBackendStore.h"
 #include "backend/BearerToken.h"
 #include "backend/BuiltinChatResponder.h"
 #include "backend/CloudKey.h"
 #include "backend/HttpServer.h"
 #include "backend/OpenAiChatResponder.h"
 #include "backend/PlayerAuthenticator.h"
+#include "backend/PostgresError.h"
 #include "backend/SqliteError.h"
 #include "backend/UpstreamError.h"
 #include "config/GeoData.h"
@@ -41,8 +44,9 @@ constexpr std::size_t KeepAliveMaxRequests = 100000;
 // long at most, so it is kept short.
 constexpr time_t KeepAliveSeconds = 2;
 constexpr int ListenBacklog = 512;
-// Reads (every token check, every cloud load) take one of these; enough that workers rarely wait.
-constexpr std::size_t ReaderConnections = 16;
+// Reads (every token check, every cloud load) take one of these; more than the event threads, so a
+// request rarely waits for one. On PostgreSQL writes take one too.
+constexpr std::size_t DatabaseConnections = 16;
 
 void SendJson(HttpResponse& res, int status, const JsonValue& body)
 {
@@ -62,8 +66,8 @@ class BackendServer::Impl {
 public:
     explicit Impl(const BackendOptions& options)
         : options_(options),
-          store_(options.databasePath, ReaderConnections),
-          authenticator_(store_, options.clock, options.accessTokenLifetime, options.sessionLifetime),
+          store_(MakeStore(options)),
+          authenticator_(*store_, options.clock, options.accessTokenLifetime, options.sessionLifetime),
           responder_(MakeResponder(options)),
           applicationState_(options),
           http_(HttpOptions(options), [this](const HttpRequest& req, HttpResponse& res) { Serve(req, res); },
@@ -78,6 +82,14 @@ public:
     void Shutdown() { http_.Stop(); }
 
 private:
+    static std::unique_ptr<BackendStore> MakeStore(const BackendOptions& options)
+    {
+        if (!options.databaseUrl.empty()) {
+            return std::make_unique<PostgresBackendStore>(options.databaseUrl, DatabaseConnections);
+        }
+        return std::make_unique<SqliteBackendStore>(options.databasePath, DatabaseConnections);
+    }
+
     static std::unique_ptr<ChatResponder> MakeResponder(const BackendOptions& options)
     {
         if (options.responder == BackendOptions::Responder::OpenAi) {
@@ -287,7 +299,7 @@ private:
         if (!key) {
             return;
         }
-        const auto value = store_.LoadItem(*player, *key);
+        const auto value = store_->LoadItem(*player, *key);
         if (!value) {
             SendError(res, 404, "no_value", "No value is stored under this key.");
             return;
@@ -311,7 +323,7 @@ private:
             SendError(res, 400, "bad_request", "The body must be a JSON object with a string member \"value\".");
             return;
         }
-        store_.SaveItem(*player, *key, value->get_ref<const std::string&>(), NowSeconds());
+        store_->SaveItem(*player, *key, value->get_ref<const std::string&>(), NowSeconds());
         res.status = 204;
     }
 
@@ -322,7 +334,7 @@ private:
         if (!key) {
             return;
         }
-        store_.DeleteItem(*player, *key);
+        store_->DeleteItem(*player, *key);
         res.status = 204;
     }
 
@@ -370,7 +382,7 @@ private:
     ChatContext ContextFor(const std::string& player)
     {
         ChatContext context;
-        if (const auto stored = store_.LoadItem(player, ProfileKey)) {
+        if (const auto stored = store_->LoadItem(player, ProfileKey)) {
             try {
                 context.profile = Json::Read<PlayerBotConfiguration>(*stored);
             } catch (const JsonError&) {
@@ -429,7 +441,7 @@ private:
     }
 
     const BackendOptions options_;
-    BackendStore store_;
+    std::unique_ptr<BackendStore> store_;
     PlayerAuthenticator authenticator_;
     std::unique_ptr<ChatResponder> responder_;
     const ApplicationStateBuilder applicationState_;
@@ -456,6 +468,8 @@ int BackendServer::Start(const BackendOptions& options)
     try {
         impl = std::make_unique<Impl>(options);
     } catch (const SqliteError& error) {
+        throw BackendError(std::string("could not open the database: ") + error.what());
+    } catch (const PostgresError& error) {
         throw BackendError(std::string("could not open the database: ") + error.what());
     }
     const int port = impl->Listen();

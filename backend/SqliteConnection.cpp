@@ -37,18 +37,6 @@ SqliteConnection::SqliteConnection(const std::filesystem::path& path, Access acc
     try {
         sqlite3_busy_timeout(db_, BusyTimeoutMilliseconds);
         sqlite3_extended_result_codes(db_, 1);
-        if (access == Access::ReadWrite) {
-            // WAL is a property of the file: setting it once on the writer holds for every
-            // connection. It must be set outside a transaction.
-            const auto mode = [&] {
-                SqliteStatement pragma(db_, "PRAGMA journal_mode=WAL");
-                SqliteStatement::Run run(pragma);
-                return run.Step() ? run.ColumnText(0) : std::string();
-            }();
-            if (mode != "wal") {
-                throw SqliteError("could not switch the database " + path.string() + " to WAL mode (got '" + mode + "')");
-            }
-        }
         ExecuteScript("PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
         if (access == Access::ReadOnly) {
             ExecuteScript("PRAGMA query_only=ON;");
@@ -65,6 +53,17 @@ SqliteConnection::~SqliteConnection()
 {
     statements_.clear();
     sqlite3_close(db_);
+}
+
+void SqliteConnection::EnableWal()
+{
+    // WAL is a property of the file: setting it once on the writer holds for every connection.
+    SqliteStatement pragma(db_, "PRAGMA journal_mode=WAL");
+    SqliteStatement::Run run(pragma);
+    const std::string mode = run.Step() ? run.ColumnText(0) : std::string();
+    if (mode != "wal") {
+        throw SqliteError("could not switch the database to WAL mode (got '" + mode + "')");
+    }
 }
 
 void SqliteConnection::ExecuteScript(const char* sql)

@@ -2,7 +2,8 @@
 // One connection to the backend's SQLite database, with its prepared statements cached by text so
 // each statement is compiled once per connection.
 //
-// The database runs in WAL mode with synchronous=FULL: a committed transaction is in the log on
+// The database runs in WAL mode (the owner switches it on with EnableWal once it has checked the
+// file is its own) with synchronous=FULL: a committed transaction is in the log on
 // disk before the commit returns, so whatever the server acknowledged survives a killed process
 // or a power cut. Readers see the last commit without waiting for a writer.
 //
@@ -31,6 +32,9 @@ public:
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
 
+    // Switches the file to WAL mode (a lasting property of the file, so it is done only once the
+    // file is known to be ours). Outside a transaction.
+    void EnableWal();
     // Runs fixed statement text (schema, pragmas). Never pass text built from outside input.
     void ExecuteScript(const char* sql);
     // A prepared statement, compiled on first use.

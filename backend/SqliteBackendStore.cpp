@@ -1,4 +1,4 @@
-#include "backend/BackendStore.h"
+#include "backend/SqliteBackendStore.h"
 
 #include "backend/SqliteError.h"
 
@@ -49,9 +49,9 @@ void BindHash(SqliteStatement::Run& run, int index, const TokenHash& hash)
 } // namespace
 
 // Hands out one idle reader connection and returns it when the lease ends.
-class BackendStore::ReaderLease {
+class SqliteBackendStore::ReaderLease {
 public:
-    explicit ReaderLease(BackendStore& store) : store_(store)
+    explicit ReaderLease(SqliteBackendStore& store) : store_(store)
     {
         std::unique_lock lock(store_.readersMutex_);
         store_.readerReturned_.wait(lock, [&] { return !store_.idleReaders_.empty(); });
@@ -73,11 +73,11 @@ public:
     SqliteConnection* operator->() { return connection_.get(); }
 
 private:
-    BackendStore& store_;
+    SqliteBackendStore& store_;
     std::unique_ptr<SqliteConnection> connection_;
 };
 
-BackendStore::BackendStore(const std::filesystem::path& path, std::size_t readerCount)
+SqliteBackendStore::SqliteBackendStore(const std::filesystem::path& path, std::size_t readerCount)
 {
     writer_ = std::make_unique<SqliteConnection>(path, SqliteConnection::Access::ReadWrite);
     Migrate();
@@ -86,12 +86,12 @@ BackendStore::BackendStore(const std::filesystem::path& path, std::size_t reader
     }
 }
 
-BackendStore::~BackendStore() = default;
+SqliteBackendStore::~SqliteBackendStore() = default;
 
-void BackendStore::Migrate()
+void SqliteBackendStore::Migrate()
 {
     std::lock_guard lock(writerMutex_);
-    SqliteConnection::Transaction transaction(*writer_);
+    // Checked before anything is written: a file that is not ours, or newer, is left byte for byte.
     const std::int64_t applicationId = writer_->PragmaInteger("application_id");
     const std::int64_t version = writer_->PragmaInteger("user_version");
     if (applicationId != 0 && applicationId != ApplicationId) {
@@ -102,14 +102,22 @@ void BackendStore::Migrate()
         throw SqliteError("the database file was not written by companion-backend (schema version " +
                           std::to_string(version) + " without our application id)");
     }
+    if (applicationId == 0 && version == 0 && HoldsTables()) {
+        throw SqliteError("the database file was not written by companion-backend (it holds tables but not our "
+                          "application id)");
+    }
     if (version > SchemaVersion) {
         throw SqliteError("the database schema version " + std::to_string(version) +
                           " is newer than this program's (" + std::to_string(SchemaVersion) + ")");
     }
-    if (version == SchemaVersion) {
+    writer_->EnableWal();
+    SqliteConnection::Transaction transaction(*writer_);
+    // Another process may have migrated the file meanwhile.
+    const std::int64_t current = writer_->PragmaInteger("user_version");
+    if (current == SchemaVersion) {
         return;
     }
-    for (std::int64_t step = version; step < SchemaVersion; ++step) {
+    for (std::int64_t step = current; step < SchemaVersion; ++step) {
         writer_->ExecuteScript(Migrations[static_cast<std::size_t>(step)]);
     }
     // Pragmas take no bound parameters; both values are our own constants.
@@ -119,13 +127,19 @@ void BackendStore::Migrate()
     transaction.Commit();
 }
 
-std::int64_t BackendStore::StoredSchemaVersion()
+bool SqliteBackendStore::HoldsTables()
+{
+    SqliteStatement::Run run(writer_->Statement("SELECT count(*) FROM sqlite_master"));
+    return run.Step() && run.ColumnInt64(0) > 0;
+}
+
+std::int64_t SqliteBackendStore::StoredSchemaVersion()
 {
     ReaderLease reader(*this);
     return reader->PragmaInteger("user_version");
 }
 
-void BackendStore::PurgeExpired(std::int64_t now)
+void SqliteBackendStore::PurgeExpired(std::int64_t now)
 {
     SqliteStatement::Run(writer_->Statement("DELETE FROM access_tokens WHERE expires_at <= ?1"))
         .BindInt64(1, now)
@@ -133,7 +147,7 @@ void BackendStore::PurgeExpired(std::int64_t now)
     SqliteStatement::Run(writer_->Statement("DELETE FROM sessions WHERE expires_at <= ?1")).BindInt64(1, now).Execute();
 }
 
-void BackendStore::CreatePlayer(const std::string& playerId, std::int64_t now, const TokenHash& session,
+void SqliteBackendStore::CreatePlayer(const std::string& playerId, std::int64_t now, const TokenHash& session,
                                 std::int64_t sessionExpiry, const TokenHash& access, std::int64_t accessExpiry)
 {
     std::lock_guard lock(writerMutex_);
@@ -158,7 +172,7 @@ void BackendStore::CreatePlayer(const std::string& playerId, std::int64_t now, c
     transaction.Commit();
 }
 
-std::optional<std::string> BackendStore::RenewSession(const TokenHash& session, std::int64_t now,
+std::optional<std::string> SqliteBackendStore::RenewSession(const TokenHash& session, std::int64_t now,
                                                       std::int64_t sessionExpiry, const TokenHash& access,
                                                       std::int64_t accessExpiry)
 {
@@ -193,7 +207,7 @@ std::optional<std::string> BackendStore::RenewSession(const TokenHash& session, 
     return player;
 }
 
-std::optional<std::string> BackendStore::PlayerForAccessToken(const TokenHash& access, std::int64_t now)
+std::optional<std::string> SqliteBackendStore::PlayerForAccessToken(const TokenHash& access, std::int64_t now)
 {
     ReaderLease reader(*this);
     SqliteStatement::Run run(
@@ -206,7 +220,7 @@ std::optional<std::string> BackendStore::PlayerForAccessToken(const TokenHash& a
     return std::nullopt;
 }
 
-std::optional<std::string> BackendStore::LoadItem(const std::string& playerId, std::string_view key)
+std::optional<std::string> SqliteBackendStore::LoadItem(const std::string& playerId, std::string_view key)
 {
     ReaderLease reader(*this);
     SqliteStatement::Run run(reader->Statement("SELECT value FROM cloud_items WHERE player_id = ?1 AND item_key = ?2"));
@@ -217,7 +231,7 @@ std::optional<std::string> BackendStore::LoadItem(const std::string& playerId, s
     return std::nullopt;
 }
 
-void BackendStore::SaveItem(const std::string& playerId, std::string_view key, std::string_view value,
+void SqliteBackendStore::SaveItem(const std::string& playerId, std::string_view key, std::string_view value,
                             std::int64_t now)
 {
     std::lock_guard lock(writerMutex_);
@@ -232,7 +246,7 @@ void BackendStore::SaveItem(const std::string& playerId, std::string_view key, s
         .Execute();
 }
 
-bool BackendStore::DeleteItem(const std::string& playerId, std::string_view key)
+bool SqliteBackendStore::DeleteItem(const std::string& playerId, std::string_view key)
 {
     std::lock_guard lock(writerMutex_);
     SqliteStatement::Run(writer_->Statement("DELETE FROM cloud_items WHERE player_id = ?1 AND item_key = ?2"))
