@@ -14,6 +14,9 @@ packages=(
   sox libsndfile1-dev libsamplerate0-dev libxml2-utils libxml2-dev
   clang libclang-rt-14-dev
 )
+# companion-backend: its HTTP layer (Boost.Beast/Asio), PostgreSQL (libpq; the server binaries for
+# its tests), the benchmark's nginx reference and wrk, and libmicrohttpd for the layer comparison.
+packages+=(libboost1.81-dev libpq-dev postgresql nginx-light wrk libmicrohttpd-dev)
 
 missing=()
 for p in "${packages[@]}"; do
