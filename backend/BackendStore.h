@@ -20,6 +20,11 @@ class BackendStore {
 public:
     static constexpr std::int64_t SchemaVersion = 1;
 
+    struct AccessGrant {
+        std::string playerId;
+        std::int64_t expiresAt = 0;
+    };
+
     virtual ~BackendStore() = default;
 
     // Times are seconds since the Unix epoch; a token is valid while now < its expiry.
@@ -32,8 +37,13 @@ public:
     virtual std::optional<std::string> RenewSession(const TokenHash& session, std::int64_t now,
                                                     std::int64_t sessionExpiry, const TokenHash& access,
                                                     std::int64_t accessExpiry) = 0;
-    // The player an access token belongs to, if the token is known and not expired.
-    virtual std::optional<std::string> PlayerForAccessToken(const TokenHash& access, std::int64_t now) = 0;
+    // The player an access token belongs to and its expiry, if the token is known and not expired.
+    virtual std::optional<AccessGrant> FindAccessToken(const TokenHash& access, std::int64_t now) = 0;
+    std::optional<std::string> PlayerForAccessToken(const TokenHash& access, std::int64_t now)
+    {
+        auto grant = FindAccessToken(access, now);
+        return grant ? std::optional<std::string>(std::move(grant->playerId)) : std::nullopt;
+    }
 
     virtual std::optional<std::string> LoadItem(const std::string& playerId, std::string_view key) = 0;
     virtual void SaveItem(const std::string& playerId, std::string_view key, std::string_view value,

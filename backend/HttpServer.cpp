@@ -10,7 +10,6 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -70,10 +69,10 @@ public:
         : options_(std::move(options)),
           handler_(std::move(handler)),
           slow_(std::move(slow)),
-          acceptor_(asio::make_strand(io_)),
+          loops_(MakeLoops(options_.eventThreads)),
+          acceptor_(loops_.front()->context),
           retryTimer_(acceptor_.get_executor()),
-          workers_(std::max<std::size_t>(options_.workerThreads, 1)),
-          work_(asio::make_work_guard(io_))
+          workers_(std::max<std::size_t>(options_.workerThreads, 1))
     {
     }
 
@@ -105,9 +104,8 @@ public:
         }
         const int port = acceptor_.local_endpoint().port();
         Accept();
-        const std::size_t threads = std::max<std::size_t>(options_.eventThreads, 1);
-        for (std::size_t i = 0; i < threads; ++i) {
-            threads_.emplace_back([this] { io_.run(); });
+        for (auto& loop : loops_) {
+            threads_.emplace_back([&context = loop->context] { context.run(); });
         }
         return port;
     }
@@ -125,7 +123,9 @@ public:
         CloseAll();
         // Slow handlers in flight finish; their answers then find the connection closed.
         workers_.join();
-        work_.reset();
+        for (auto& loop : loops_) {
+            loop->work.reset();
+        }
         for (auto& thread : threads_) {
             thread.join();
         }
@@ -137,7 +137,10 @@ private:
 
     void Accept()
     {
-        acceptor_.async_accept(asio::make_strand(io_), [this](boost::system::error_code ec, tcp::socket socket) {
+        // Connections are spread over the loops in turn; each loop runs on one thread, so a
+        // connection's steps never need a lock.
+        asio::io_context& loop = loops_[nextLoop_++ % loops_.size()]->context;
+        acceptor_.async_accept(loop, [this](boost::system::error_code ec, tcp::socket socket) {
             if (stopped_.load()) {
                 return;
             }
@@ -196,13 +199,27 @@ private:
     const SlowRequest slow_;
     std::atomic<bool> stopped_{false};
 
-    asio::io_context io_;
+    // One event loop per thread: a shared io_context serialises every thread on its scheduler lock.
+    struct Loop {
+        asio::io_context context{1};
+        // Keeps the loop running while a slow handler on the worker pool has yet to post its
+        // answer back; released by Stop once the pool has finished.
+        asio::executor_work_guard<asio::io_context::executor_type> work{context.get_executor()};
+    };
+    static std::vector<std::unique_ptr<Loop>> MakeLoops(std::size_t count)
+    {
+        std::vector<std::unique_ptr<Loop>> loops;
+        for (std::size_t i = 0; i < std::max<std::size_t>(count, 1); ++i) {
+            loops.push_back(std::make_unique<Loop>());
+        }
+        return loops;
+    }
+
+    std::vector<std::unique_ptr<Loop>> loops_;
+    std::size_t nextLoop_ = 0;  // used on the acceptor's loop only
     tcp::acceptor acceptor_;
     asio::steady_timer retryTimer_;
     asio::thread_pool workers_;
-    // Keeps the event threads running while a slow handler on the worker pool has yet to post its
-    // answer back; released by Stop once the pool has finished.
-    asio::executor_work_guard<asio::io_context::executor_type> work_;
     std::vector<std::thread> threads_;
 
     std::mutex countsMutex_;
@@ -213,8 +230,8 @@ private:
     std::unordered_map<const Connection*, std::weak_ptr<Connection>> connections_; // guarded by connectionsMutex_
 };
 
-// One client connection. Every step runs on the connection's strand; a slow handler runs on the
-// worker pool and hands its answer back to the strand.
+// One client connection. Every step runs on the connection's event loop (one thread); a slow
+// handler runs on the worker pool and hands its answer back to the loop.
 class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connection> {
 public:
     Connection(Impl& server, tcp::socket socket, std::string address)

@@ -57,7 +57,7 @@ constexpr std::array<StatementText, 11> Statements{{
     {"insert_access", "INSERT INTO access_tokens (token_hash, player_id, expires_at) VALUES ($1, $2, $3)"},
     {"lock_session", "SELECT player_id FROM sessions WHERE token_hash = $1 AND expires_at > $2 FOR UPDATE"},
     {"extend_session", "UPDATE sessions SET expires_at = $2 WHERE token_hash = $1"},
-    {"player_for_access", "SELECT player_id FROM access_tokens WHERE token_hash = $1 AND expires_at > $2"},
+    {"player_for_access", "SELECT player_id, expires_at::text FROM access_tokens WHERE token_hash = $1 AND expires_at > $2"},
     {"load_item", "SELECT value FROM cloud_items WHERE player_id = $1 AND item_key = $2"},
     {"save_item", "INSERT INTO cloud_items (player_id, item_key, value, updated_at) VALUES ($1, $2, $3, $4) "
                   "ON CONFLICT (player_id, item_key) DO UPDATE SET value = excluded.value, "
@@ -405,10 +405,18 @@ std::optional<std::string> PostgresBackendStore::RenewSession(const TokenHash& s
     return player;
 }
 
-std::optional<std::string> PostgresBackendStore::PlayerForAccessToken(const TokenHash& access, std::int64_t now)
+std::optional<BackendStore::AccessGrant> PostgresBackendStore::FindAccessToken(const TokenHash& access,
+                                                                               std::int64_t now)
 {
     Lease lease(*this);
-    return FirstValue(lease->Run("player_for_access", {Hash(access), Int(now)}).get());
+    const Result result = lease->Run("player_for_access", {Hash(access), Int(now)});
+    auto player = FirstValue(result.get());
+    if (!player) {
+        return std::nullopt;
+    }
+    // expires_at is cast to text in the statement, so its binary form is its decimal digits.
+    const std::string expiry(PQgetvalue(result.get(), 0, 1), static_cast<std::size_t>(PQgetlength(result.get(), 0, 1)));
+    return AccessGrant{std::move(*player), std::strtoll(expiry.c_str(), nullptr, 10)};
 }
 
 std::optional<std::string> PostgresBackendStore::LoadItem(const std::string& playerId, std::string_view key)

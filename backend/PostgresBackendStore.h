@@ -39,7 +39,7 @@ public:
     std::optional<std::string> RenewSession(const TokenHash& session, std::int64_t now,
                                             std::int64_t sessionExpiry, const TokenHash& access,
                                             std::int64_t accessExpiry) override;
-    std::optional<std::string> PlayerForAccessToken(const TokenHash& access, std::int64_t now) override;
+    std::optional<AccessGrant> FindAccessToken(const TokenHash& access, std::int64_t now) override;
 
     std::optional<std::string> LoadItem(const std::string& playerId, std::string_view key) override;
     void SaveItem(const std::string& playerId, std::string_view key, std::string_view value,

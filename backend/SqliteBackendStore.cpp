@@ -207,15 +207,16 @@ std::optional<std::string> SqliteBackendStore::RenewSession(const TokenHash& ses
     return player;
 }
 
-std::optional<std::string> SqliteBackendStore::PlayerForAccessToken(const TokenHash& access, std::int64_t now)
+std::optional<BackendStore::AccessGrant> SqliteBackendStore::FindAccessToken(const TokenHash& access,
+                                                                             std::int64_t now)
 {
     ReaderLease reader(*this);
     SqliteStatement::Run run(
-        reader->Statement("SELECT player_id FROM access_tokens WHERE token_hash = ?1 AND expires_at > ?2"));
+        reader->Statement("SELECT player_id, expires_at FROM access_tokens WHERE token_hash = ?1 AND expires_at > ?2"));
     BindHash(run, 1, access);
     run.BindInt64(2, now);
     if (run.Step()) {
-        return run.ColumnText(0);
+        return AccessGrant{run.ColumnText(0), run.ColumnInt64(1)};
     }
     return std::nullopt;
 }
