@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <thread>
 
 namespace companion {
 
@@ -48,33 +50,34 @@ void BindHash(SqliteStatement::Run& run, int index, const TokenHash& hash)
 
 } // namespace
 
-// Hands out one idle reader connection and returns it when the lease ends.
+// Holds one reader connection for the lease's lifetime.
 class SqliteBackendStore::ReaderLease {
 public:
-    explicit ReaderLease(SqliteBackendStore& store) : store_(store)
+    explicit ReaderLease(SqliteBackendStore& store)
     {
-        std::unique_lock lock(store_.readersMutex_);
-        store_.readerReturned_.wait(lock, [&] { return !store_.idleReaders_.empty(); });
-        connection_ = std::move(store_.idleReaders_.back());
-        store_.idleReaders_.pop_back();
-    }
-    ~ReaderLease()
-    {
-        {
-            std::lock_guard lock(store_.readersMutex_);
-            store_.idleReaders_.push_back(std::move(connection_));
+        auto& readers = store.readers_;
+        const std::size_t home = std::hash<std::thread::id>{}(std::this_thread::get_id()) % readers.size();
+        for (std::size_t i = 0; i < readers.size(); ++i) {
+            Reader& reader = *readers[(home + i) % readers.size()];
+            if (reader.mutex.try_lock()) {
+                lock_ = std::unique_lock(reader.mutex, std::adopt_lock);
+                connection_ = reader.connection.get();
+                return;
+            }
         }
-        store_.readerReturned_.notify_one();
+        Reader& reader = *readers[home];
+        lock_ = std::unique_lock(reader.mutex);
+        connection_ = reader.connection.get();
     }
     ReaderLease(const ReaderLease&) = delete;
     ReaderLease& operator=(const ReaderLease&) = delete;
 
     SqliteConnection& operator*() { return *connection_; }
-    SqliteConnection* operator->() { return connection_.get(); }
+    SqliteConnection* operator->() { return connection_; }
 
 private:
-    SqliteBackendStore& store_;
-    std::unique_ptr<SqliteConnection> connection_;
+    std::unique_lock<std::mutex> lock_;
+    SqliteConnection* connection_ = nullptr;
 };
 
 SqliteBackendStore::SqliteBackendStore(const std::filesystem::path& path, std::size_t readerCount)
@@ -82,7 +85,9 @@ SqliteBackendStore::SqliteBackendStore(const std::filesystem::path& path, std::s
     writer_ = std::make_unique<SqliteConnection>(path, SqliteConnection::Access::ReadWrite);
     Migrate();
     for (std::size_t i = 0; i < std::max<std::size_t>(readerCount, 1); ++i) {
-        idleReaders_.push_back(std::make_unique<SqliteConnection>(path, SqliteConnection::Access::ReadOnly));
+        auto reader = std::make_unique<Reader>();
+        reader->connection = std::make_unique<SqliteConnection>(path, SqliteConnection::Access::ReadOnly);
+        readers_.push_back(std::move(reader));
     }
 }
 

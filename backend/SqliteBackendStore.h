@@ -8,8 +8,8 @@
 // parameters. Writes commit durably before a method returns (see SqliteConnection).
 //
 // Thread rules: every method may be called from any thread at once. Writes go through one writer
-// connection under a lock; reads take one of a few reader connections, so a read never waits for a
-// writer's disk flush.
+// connection under a lock; reads take one of a few reader connections (each under its own lock),
+// so a read never waits for a writer's disk flush.
 
 #include "backend/BackendStore.h"
 #include "backend/SqliteConnection.h"
@@ -59,9 +59,13 @@ private:
     std::mutex writerMutex_;
     std::unique_ptr<SqliteConnection> writer_;  // guarded by writerMutex_
 
-    std::mutex readersMutex_;
-    std::condition_variable readerReturned_;
-    std::vector<std::unique_ptr<SqliteConnection>> idleReaders_;  // guarded by readersMutex_
+    // Each reader has its own lock. A thread tries the reader its id points at first and then the
+    // others, so with about as many readers as busy threads a read rarely waits or sleeps.
+    struct Reader {
+        std::mutex mutex;
+        std::unique_ptr<SqliteConnection> connection;  // used under mutex
+    };
+    std::vector<std::unique_ptr<Reader>> readers_;
 };
 
 } // namespace companion

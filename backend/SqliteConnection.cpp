@@ -3,6 +3,7 @@
 #include "backend/SqliteError.h"
 
 #include <fcntl.h>
+#include <mutex>
 #include <unistd.h>
 
 namespace companion {
@@ -21,10 +22,20 @@ void CreatePrivately(const std::filesystem::path& path)
     if (fd >= 0) ::close(fd);
 }
 
+// SQLite's allocation statistics take one process-wide lock on every allocation, which every
+// reader thread then queues on. Nothing here reads them. Only possible before SQLite is first
+// used in the process; later it is refused and changes nothing.
+void TurnOffMemoryStatistics()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
 } // namespace
 
 SqliteConnection::SqliteConnection(const std::filesystem::path& path, Access access)
 {
+    TurnOffMemoryStatistics();
     if (access == Access::ReadWrite) CreatePrivately(path);
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
     const int code = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
@@ -78,7 +89,7 @@ void SqliteConnection::ExecuteScript(const char* sql)
 
 SqliteStatement& SqliteConnection::Statement(std::string_view sql)
 {
-    auto found = statements_.find(std::string(sql));
+    auto found = statements_.find(sql);
     if (found == statements_.end()) {
         found = statements_.emplace(std::string(sql), std::make_unique<SqliteStatement>(db_, sql)).first;
     }
