@@ -132,6 +132,22 @@ void SqliteBackendStore::Migrate()
     transaction.Commit();
 }
 
+template <typename Work>
+auto SqliteBackendStore::Write(Work work) -> decltype(work())
+{
+    std::lock_guard lock(writerMutex_);
+    try {
+        return work();
+    } catch (const SqliteError&) {
+        // A write that failed (a full disk, above all) was rolled back. A log that cannot grow
+        // may only need a checkpoint that nothing else would start while every write fails:
+        // copy the log into the database and truncate it, which gives its space back, then try
+        // once more. When the disk is still full this fails too and the error stands.
+        writer_->CheckpointAndTruncate();
+        return work();
+    }
+}
+
 bool SqliteBackendStore::HoldsTables()
 {
     SqliteStatement::Run run(writer_->Statement("SELECT count(*) FROM sqlite_master"));
@@ -155,61 +171,63 @@ void SqliteBackendStore::PurgeExpired(std::int64_t now)
 void SqliteBackendStore::CreatePlayer(const std::string& playerId, std::int64_t now, const TokenHash& session,
                                 std::int64_t sessionExpiry, const TokenHash& access, std::int64_t accessExpiry)
 {
-    std::lock_guard lock(writerMutex_);
-    SqliteConnection::Transaction transaction(*writer_);
-    PurgeExpired(now);
-    SqliteStatement::Run(writer_->Statement("INSERT INTO players (id, created_at) VALUES (?1, ?2)"))
-        .BindText(1, playerId)
-        .BindInt64(2, now)
-        .Execute();
-    {
-        SqliteStatement::Run run(
-            writer_->Statement("INSERT INTO sessions (token_hash, player_id, expires_at) VALUES (?1, ?2, ?3)"));
-        BindHash(run, 1, session);
-        run.BindText(2, playerId).BindInt64(3, sessionExpiry).Execute();
-    }
-    {
-        SqliteStatement::Run run(
-            writer_->Statement("INSERT INTO access_tokens (token_hash, player_id, expires_at) VALUES (?1, ?2, ?3)"));
-        BindHash(run, 1, access);
-        run.BindText(2, playerId).BindInt64(3, accessExpiry).Execute();
-    }
-    transaction.Commit();
+    return Write([&] {
+        SqliteConnection::Transaction transaction(*writer_);
+        PurgeExpired(now);
+        SqliteStatement::Run(writer_->Statement("INSERT INTO players (id, created_at) VALUES (?1, ?2)"))
+            .BindText(1, playerId)
+            .BindInt64(2, now)
+            .Execute();
+        {
+            SqliteStatement::Run run(
+                writer_->Statement("INSERT INTO sessions (token_hash, player_id, expires_at) VALUES (?1, ?2, ?3)"));
+            BindHash(run, 1, session);
+            run.BindText(2, playerId).BindInt64(3, sessionExpiry).Execute();
+        }
+        {
+            SqliteStatement::Run run(
+                writer_->Statement("INSERT INTO access_tokens (token_hash, player_id, expires_at) VALUES (?1, ?2, ?3)"));
+            BindHash(run, 1, access);
+            run.BindText(2, playerId).BindInt64(3, accessExpiry).Execute();
+        }
+        transaction.Commit();
+    });
 }
 
 std::optional<std::string> SqliteBackendStore::RenewSession(const TokenHash& session, std::int64_t now,
                                                       std::int64_t sessionExpiry, const TokenHash& access,
                                                       std::int64_t accessExpiry)
 {
-    std::lock_guard lock(writerMutex_);
-    SqliteConnection::Transaction transaction(*writer_);
-    std::optional<std::string> player;
-    {
-        SqliteStatement::Run run(
-            writer_->Statement("SELECT player_id FROM sessions WHERE token_hash = ?1 AND expires_at > ?2"));
-        BindHash(run, 1, session);
-        run.BindInt64(2, now);
-        if (run.Step()) {
-            player = run.ColumnText(0);
+    return Write([&]() -> std::optional<std::string> {
+        SqliteConnection::Transaction transaction(*writer_);
+        std::optional<std::string> player;
+        {
+            SqliteStatement::Run run(
+                writer_->Statement("SELECT player_id FROM sessions WHERE token_hash = ?1 AND expires_at > ?2"));
+            BindHash(run, 1, session);
+            run.BindInt64(2, now);
+            if (run.Step()) {
+                player = run.ColumnText(0);
+            }
         }
-    }
-    if (!player) {
-        return std::nullopt;
-    }
-    PurgeExpired(now);
-    {
-        SqliteStatement::Run run(writer_->Statement("UPDATE sessions SET expires_at = ?2 WHERE token_hash = ?1"));
-        BindHash(run, 1, session);
-        run.BindInt64(2, sessionExpiry).Execute();
-    }
-    {
-        SqliteStatement::Run run(
-            writer_->Statement("INSERT INTO access_tokens (token_hash, player_id, expires_at) VALUES (?1, ?2, ?3)"));
-        BindHash(run, 1, access);
-        run.BindText(2, *player).BindInt64(3, accessExpiry).Execute();
-    }
-    transaction.Commit();
-    return player;
+        if (!player) {
+            return std::nullopt;
+        }
+        PurgeExpired(now);
+        {
+            SqliteStatement::Run run(writer_->Statement("UPDATE sessions SET expires_at = ?2 WHERE token_hash = ?1"));
+            BindHash(run, 1, session);
+            run.BindInt64(2, sessionExpiry).Execute();
+        }
+        {
+            SqliteStatement::Run run(
+                writer_->Statement("INSERT INTO access_tokens (token_hash, player_id, expires_at) VALUES (?1, ?2, ?3)"));
+            BindHash(run, 1, access);
+            run.BindText(2, *player).BindInt64(3, accessExpiry).Execute();
+        }
+        transaction.Commit();
+        return player;
+    });
 }
 
 std::optional<BackendStore::AccessGrant> SqliteBackendStore::FindAccessToken(const TokenHash& access,
@@ -240,26 +258,28 @@ std::optional<std::string> SqliteBackendStore::LoadItem(const std::string& playe
 void SqliteBackendStore::SaveItem(const std::string& playerId, std::string_view key, std::string_view value,
                             std::int64_t now)
 {
-    std::lock_guard lock(writerMutex_);
-    SqliteStatement::Run(writer_->Statement(
-                             "INSERT INTO cloud_items (player_id, item_key, value, updated_at) VALUES (?1, ?2, ?3, ?4) "
-                             "ON CONFLICT (player_id, item_key) DO UPDATE SET value = excluded.value, "
-                             "updated_at = excluded.updated_at"))
-        .BindText(1, playerId)
-        .BindBlob(2, key.data(), key.size())
-        .BindText(3, value)
-        .BindInt64(4, now)
-        .Execute();
+    return Write([&] {
+        SqliteStatement::Run(writer_->Statement(
+                                 "INSERT INTO cloud_items (player_id, item_key, value, updated_at) VALUES (?1, ?2, ?3, ?4) "
+                                 "ON CONFLICT (player_id, item_key) DO UPDATE SET value = excluded.value, "
+                                 "updated_at = excluded.updated_at"))
+            .BindText(1, playerId)
+            .BindBlob(2, key.data(), key.size())
+            .BindText(3, value)
+            .BindInt64(4, now)
+            .Execute();
+    });
 }
 
 bool SqliteBackendStore::DeleteItem(const std::string& playerId, std::string_view key)
 {
-    std::lock_guard lock(writerMutex_);
-    SqliteStatement::Run(writer_->Statement("DELETE FROM cloud_items WHERE player_id = ?1 AND item_key = ?2"))
-        .BindText(1, playerId)
-        .BindBlob(2, key.data(), key.size())
-        .Execute();
-    return writer_->Changes() > 0;
+    return Write([&] {
+        SqliteStatement::Run(writer_->Statement("DELETE FROM cloud_items WHERE player_id = ?1 AND item_key = ?2"))
+            .BindText(1, playerId)
+            .BindBlob(2, key.data(), key.size())
+            .Execute();
+        return writer_->Changes() > 0;
+    });
 }
 
 } // namespace companion

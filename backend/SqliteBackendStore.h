@@ -52,6 +52,9 @@ public:
 private:
     class ReaderLease;
 
+    // Runs a write under the writer lock; see the definition for what a failure does.
+    template <typename Work>
+    auto Write(Work work) -> decltype(work());
     void Migrate();
     bool HoldsTables();
     void PurgeExpired(std::int64_t now);

@@ -75,6 +75,14 @@ void SqliteConnection::EnableWal()
     if (mode != "wal") {
         throw SqliteError("could not switch the database to WAL mode (got '" + mode + "')");
     }
+    // After a checkpoint the log is cut back to this size rather than kept at its largest, so a
+    // burst of writes does not hold disk space for good.
+    ExecuteScript("PRAGMA journal_size_limit=16777216;");
+}
+
+void SqliteConnection::CheckpointAndTruncate()
+{
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
 
 void SqliteConnection::ExecuteScript(const char* sql)

@@ -36,6 +36,9 @@ public:
     // Switches the file to WAL mode (a lasting property of the file, so it is done only once the
     // file is known to be ours). Outside a transaction.
     void EnableWal();
+    // Copies the write-ahead log into the database and truncates it; failures are ignored (the
+    // caller's retry reports the state that matters).
+    void CheckpointAndTruncate();
     // Runs fixed statement text (schema, pragmas). Never pass text built from outside input.
     void ExecuteScript(const char* sql);
     // A prepared statement, compiled on first use.

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,6 +101,7 @@ public:
     }
 
     void Signal(int number) { ::kill(pid_, number); }
+    pid_t Pid() const { return pid_; }
 
     // The exit status as waitpid reports it.
     int Wait()
