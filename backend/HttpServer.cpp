@@ -43,6 +43,7 @@ constexpr int ListenBacklog = 1024;
 // has read it. Bounded in time and bytes, and it reads into one fixed buffer.
 constexpr auto LingerTime = std::chrono::seconds(2);
 constexpr std::size_t LingerBytes = 16 * 1024 * 1024;
+constexpr std::size_t IdleBufferBytes = 8192;
 // When accept fails for lack of descriptors, try again after this pause instead of spinning.
 constexpr auto AcceptRetryPause = std::chrono::milliseconds(50);
 
@@ -277,8 +278,10 @@ private:
             ReadHeader();
             return;
         }
-        // An idle connection holds no buffer memory.
-        buffer_.shrink_to_fit();
+        // An idle connection keeps at most a small buffer, not what its largest request needed.
+        if (buffer_.capacity() > IdleBufferBytes) {
+            buffer_.shrink_to_fit();
+        }
         stream_.expires_after(limits_.idleTimeout);
         stream_.async_read_some(buffer_.prepare(1024),
                                 [self = shared_from_this()](boost::system::error_code ec, std::size_t got) {
