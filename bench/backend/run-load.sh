@@ -67,7 +67,7 @@ measure() {
   echo "$rps $p50 $p99 $errors"
 }
 
-row() { printf '| %-34s | %10s | %8s | %8s | %6s | %6s |\n' "$1" "$2" "$3" "$4" "$5" "$6"; }
+row() { printf '| %-40s | %10s | %8s | %8s | %6s | %7s |\n' "$1" "$2" "$3" "$4" "$5" "$6"; }
 
 # nginx with a static body of the probe's size.
 mkdir -p "$work/www"
@@ -114,15 +114,19 @@ print('wrk.headers["Authorization"] = "bearer ' + sys.argv[2] + '"')
 EOF
 }
 
-echo "wrk, 4 threads, 50 keep-alive connections, ${seconds} s per row; $(nproc) cores"
+echo "wrk, 4 threads, 50 keep-alive connections, ${seconds} s per row; $(nproc) cores, load average $(cut -d' ' -f1 /proc/loadavg)"
+echo "Each row's ratio is against an nginx run made just before it, so a busy machine skews both alike."
 row "route" "requests/s" "p50" "p99" "errors" "x nginx"
 row "---" "---" "---" "---" "---" "---"
 read -r nginx_rps p50 p99 errors < <(measure "http://127.0.0.1:$nginx_port/probe.json")
 row "nginx: static body, 11 bytes" "$nginx_rps" "$p50" "$p99" "$errors" "1.00"
 ratio() { python3 -c "print(f'{float($1)/float($2):.2f}')"; }
+# nginx again, just before a row, as that row's reference.
+reference() { read -r nginx_rps _ _ _ < <(measure "http://127.0.0.1:$nginx_port/probe.json"); }
 
 if [ "$mhd" = 1 ] && [ -x "$build/bench/backend/mhd-probe-server" ]; then
   port=$(start_listening "$work/mhd.log" "$build/bench/backend/mhd-probe-server")
+  reference
   read -r rps p50 p99 errors < <(measure "http://127.0.0.1:$port/oauth2/v3/certs")
   row "libmicrohttpd: probe body only" "$rps" "$p50" "$p99" "$errors" "$(ratio "$rps" "$nginx_rps")"
   kill "$(cat "$work/mhd.log.pid")"; rm -f "$work/mhd.log.pid"
@@ -132,10 +136,13 @@ run_backend() {
   local name=$1 db=$2 port
   port=$(start_listening "$work/backend-$name.log" "$backend" --listen 127.0.0.1:0 --db "$db")
   prepare_backend "$port" "$name"
+  reference
   read -r rps p50 p99 errors < <(measure "http://127.0.0.1:$port/oauth2/v3/certs")
   row "$name: GET /oauth2/v3/certs (probe)" "$rps" "$p50" "$p99" "$errors" "$(ratio "$rps" "$nginx_rps")"
+  reference
   read -r rps p50 p99 errors < <(measure "http://127.0.0.1:$port/cloud/items/profile" "$work/read-$name.lua")
   row "$name: GET /cloud/items/{key}" "$rps" "$p50" "$p99" "$errors" "$(ratio "$rps" "$nginx_rps")"
+  reference
   read -r rps p50 p99 errors < <(measure "http://127.0.0.1:$port/OpenAiChat" "$work/chat-$name.lua")
   row "$name: POST /OpenAiChat (builtin)" "$rps" "$p50" "$p99" "$errors" "$(ratio "$rps" "$nginx_rps")"
   kill "$(cat "$work/backend-$name.log.pid")"; rm -f "$work/backend-$name.log.pid"
