@@ -177,7 +177,9 @@ private:
         http.limits = options.http;
         const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
         http.eventThreads = std::clamp<std::size_t>(options.threadCount, 1, cores);
-        http.workerThreads = std::max<std::size_t>(options.threadCount, 1);
+        // Only forwarded chat turns run on the workers; the builtin responder needs none waiting.
+        http.workerThreads =
+            options.responder == BackendOptions::Responder::OpenAi ? std::max<std::size_t>(options.threadCount, 1) : 1;
         return http;
     }
 
