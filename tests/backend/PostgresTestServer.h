@@ -41,8 +41,11 @@ public:
         }
         folder_ = pattern;
         if (::geteuid() == 0) {
+            // Test processes may start at once; another one may create the user first.
             if (::getpwnam(User) == nullptr &&
-                Run("useradd --system --no-create-home --shell /usr/sbin/nologin " + std::string(User)) != 0) {
+                Run("useradd --system --no-create-home --shell /usr/sbin/nologin " + std::string(User) +
+                    " 2>/dev/null") != 0 &&
+                ::getpwnam(User) == nullptr) {
                 problem_ = "could not create the unprivileged user " + std::string(User);
                 return;
             }
