@@ -1,5 +1,6 @@
 // The companion app's entry point: the command line, then the app in one of its two forms.
-// `--headless` runs the whole scene without a window on WAV questions (HeadlessSession); without
+// `--headless` runs the whole scene without a window on WAV questions (HeadlessSession), after a
+// ui-script when one is given, and tells a person what happened (JSON lines with --json); without
 // it the app opens the desktop window when there is a display (desktop/DesktopApp), and otherwise
 // runs the start-up (sign-in, configuration, cloud store), says how far it got and how to talk to
 // the companion headless, and stops.
@@ -238,6 +239,9 @@ int RunHeadless(const Options& options, const DeploymentSettings& settings) {
         status = HeadlessSession::Run(runtime, session, lines, errors,
                                       session.scripted ? HeadlessSession::Script(script) : HeadlessSession::Script());
     }
+    if (status != 0 && !routing.LogFile().empty()) {
+        std::fprintf(errors, "companion: the app's log of this run is %s\n", routing.LogFile().c_str());
+    }
     if (!options.json && !options.questions.empty()) PrintHowToTalk(lines, options, routing);
     return status;
 }
@@ -247,12 +251,12 @@ int RunHeadless(const Options& options, const DeploymentSettings& settings) {
 
 int main(int argc, char** argv) {
     CLI::App app{"Companion: a hold-to-talk voice companion. Without --headless it runs the start-up and says how to "
-                 "talk to the companion; with --headless it answers WAV questions and prints one JSON line per turn."};
+                 "talk to the companion; with --headless it answers WAV questions and tells what it heard and answered."};
     companion::Options options;
     companion::DeploymentSettings::AddFlags(app, options.deployment);
     auto* headless = app.add_flag("--headless", options.headless,
                                   "Run the whole scene without a window: hold the speak button while each --say WAV "
-                                  "plays, write the answers to --out and print one JSON line per turn");
+                                  "plays, write the answers to --out and tell what was heard and answered (--json: one JSON line per turn)");
     app.add_option("--profile", options.profile,
                    "Headless: the companion profile, a PlayerBotConfiguration in its stored JSON form (a regular file "
                    "of at most 1 MiB)")
@@ -271,8 +275,8 @@ int main(int argc, char** argv) {
     app.add_option("--data-dir", options.dataDirectory,
                    "Where the app keeps its settings, session and embedded backend (default $XDG_DATA_HOME/companion)");
     app.add_option("--ui-script", options.uiScript,
-                   "Headless: drive the scene with a script of UI actions by object path and print one JSON line per "
-                   "expect (see docs/architecture.md)")
+                   "Headless: drive the scene with a script of UI actions by object path before the --say turns, and "
+                   "report each expect (see docs/architecture.md)")
         ->needs(headless);
     app.add_flag("--json", options.json,
                  "Headless: print one JSON line per turn, scripted line and expect (for scripts) instead of lines for a "
