@@ -61,34 +61,6 @@ struct Options {
     std::string program = "companion";
 };
 
-// The app without a window: the start-up services alone.
-int RunStartUp(const Options& options, const DeploymentSettings& settings) {
-    AppRuntime runtime({settings, options.dataDirectory, nullptr});
-    CompanionScene& components = runtime.Components();
-    const bool ready = runtime.StepUntil(
-        [&] {
-            return components.Configuration->ApplicationServerConfigurationReady() &&
-                   components.CloudSave->CloudSaveManagerReady();
-        },
-        std::chrono::duration<double>(options.startUpSeconds));
-    if (ready) {
-        const auto configuration = components.Configuration->ApplicationServerConfiguration();
-        std::printf("Start-up complete: signed in, configuration downloaded (speech region \"%s\", %d saved "
-                    "questions), cloud store ready; country \"%s\", continent \"%s\".\n",
-                    configuration->CognitiveConfiguration.CognitiveRegion.c_str(),
-                    configuration->AplicationSettings.NumberOfSavedQuestions, components.Geo->UserCountry().c_str(),
-                    components.Geo->Continent().c_str());
-    } else {
-        std::printf("Start-up did not complete within %.0f s: %s.\n", options.startUpSeconds,
-                    components.Authentication->AccessToken() ? "signed in, but no configuration arrived"
-                                                             : "not signed in");
-    }
-    std::printf("There is no display for the desktop window. To talk to the companion, run\n"
-                "  companion --headless --profile FILE --say WAV [--say WAV ...] --out DIR\n");
-    runtime.Quit();
-    return ready ? 0 : 1;
-}
-
 std::string ReadUiScript(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
@@ -176,6 +148,47 @@ void PrintHowToTalk(std::FILE* lines, const Options& options, const ConsoleRouti
                      routing.LogFile().c_str());
     }
     std::fflush(lines);
+}
+
+// The app without a window: the start-up services alone.
+// Its lines are for a person: the app's own log goes where a headless run's goes.
+int RunStartUp(const Options& options, const DeploymentSettings& settings) {
+    const std::filesystem::path data =
+        options.dataDirectory.empty() ? Settings::DefaultDirectory() : std::filesystem::path(options.dataDirectory);
+    ConsoleRouting routing(options.verbose, data / "companion.log");
+    if (!routing.Ready()) {
+        std::fprintf(stderr, "companion: cannot set up standard output\n");
+        return 1;
+    }
+    std::FILE* lines = routing.Lines();
+    AppRuntime runtime({settings, options.dataDirectory, nullptr});
+    CompanionScene& components = runtime.Components();
+    const bool ready = runtime.StepUntil(
+        [&] {
+            return components.Configuration->ApplicationServerConfigurationReady() &&
+                   components.CloudSave->CloudSaveManagerReady();
+        },
+        std::chrono::duration<double>(options.startUpSeconds));
+    if (ready) {
+        const auto configuration = components.Configuration->ApplicationServerConfiguration();
+        const std::string where = components.Geo->UserCountry().empty()
+                                      ? std::string("country unknown")
+                                      : "country \"" + components.Geo->UserCountry() + "\", continent \"" +
+                                            components.Geo->Continent() + "\"";
+        std::fprintf(lines, "Start-up complete: signed in, configuration downloaded (speech region \"%s\", %d saved "
+                    "questions), cloud store ready; %s.\n",
+                    configuration->CognitiveConfiguration.CognitiveRegion.c_str(),
+                    configuration->AplicationSettings.NumberOfSavedQuestions, where.c_str());
+    } else {
+        std::fprintf(lines, "Start-up did not complete within %.0f s: %s.\n", options.startUpSeconds,
+                    components.Authentication->AccessToken() ? "signed in, but no configuration arrived"
+                                                             : "not signed in");
+    }
+    std::fprintf(lines, "There is no display for the desktop window. To talk to the companion, run\n"
+                "  companion --headless --profile FILE --say WAV [--say WAV ...] --out DIR\n");
+    if (!routing.LogFile().empty()) std::fprintf(lines, "The app's own log of this run is %s.\n", routing.LogFile().c_str());
+    runtime.Quit();
+    return ready ? 0 : 1;
 }
 
 // The app without a window: an optional ui-script first (the wizard, say), then one spoken turn
@@ -282,7 +295,7 @@ int main(int argc, char** argv) {
                  "Headless: print one JSON line per turn, scripted line and expect (for scripts) instead of lines for a "
                  "person");
     app.add_flag("--verbose", options.verbose,
-                 "Headless: print the app's own log on standard error (otherwise it goes to companion.log in the data "
+                 "Print the app's own log on standard error (otherwise it goes to companion.log in the data "
                  "folder)");
     try {
         app.parse(argc, argv);
