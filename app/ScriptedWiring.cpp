@@ -69,7 +69,7 @@ Button& CornerButton(SceneObject& parent, const char* name, const char* sprite) 
 // A text field of the prompt panel, with a hint of what goes in it while it is empty.
 InputField& Field(SceneObject& parent, const char* name, const char* hint, Vector2 anchor, Vector2 position) {
     SceneObject& object = parent.CreateChild(name);
-    Place(object, anchor, anchor, position, {920.0f, 520.0f});
+    Place(object, anchor, anchor, position, {920.0f, 500.0f});
     object.AddComponent<RichTextLabel>().fontSize = kFieldFontSize;
     auto& field = object.AddComponent<InputField>();
     SceneObject& placeholder = object.CreateChild("Placeholder");
@@ -130,13 +130,14 @@ ScriptedPromptScreen& BuildPromptScreen(SceneObject& canvas) {
     showImage.color = kAccentColor;
     screen.ShowButton = &show.AddComponent<Button>();
 
+    // The panel lies between the corner keys and the speak button, covering neither.
     SceneObject& root = holder.CreateChild("SceenRoot");
-    Place(root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {1000.0f, 1400.0f});
+    Place(root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 110.0f}, {1000.0f, 1260.0f});
     auto& card = root.AddComponent<Image>();
     card.sprite = "panel";
     card.color = kCardColor;
-    screen.BotDescription = &Field(root, "BotDescription", "Bot description", {0.5f, 1.0f}, {0.0f, -140.0f});
-    screen.WarmUpQuestions = &Field(root, "WarmUpQuestions", "Warm-up questions", {0.5f, 0.0f}, {0.0f, 60.0f});
+    screen.BotDescription = &Field(root, "BotDescription", "Bot description", {0.5f, 1.0f}, {0.0f, -120.0f});
+    screen.WarmUpQuestions = &Field(root, "WarmUpQuestions", "Warm-up questions", {0.5f, 0.0f}, {0.0f, 40.0f});
     screen.CloseButton = &CornerButton(root, "CloseButton", "close");
     root.SetActive(false);
 

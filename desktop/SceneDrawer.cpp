@@ -83,7 +83,11 @@ void DrawIcon(ImDrawList& list, Icon icon, float cx, float cy, float size, ImU32
                 const float radius = (i % 2 == 0 ? 1.0f : 0.42f) * r;
                 points[i] = {cx + std::cos(a) * radius, cy + 0.06f * r + std::sin(a) * radius};
             }
+            // Without anti-aliasing the triangles meet with no seam between them.
+            const ImDrawListFlags flags = list.Flags;
+            list.Flags &= ~ImDrawListFlags_AntiAliasedFill;
             for (int i = 0; i < 10; ++i) list.AddTriangleFilled({cx, cy + 0.06f * r}, points[i], points[(i + 1) % 10], color);
+            list.Flags = flags;
             break;
         }
         case Icon::SpeechBubble: {
