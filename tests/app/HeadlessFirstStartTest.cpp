@@ -285,11 +285,8 @@ TEST_F(HeadlessFirstStartTest, AFirstStartByScriptIsStoredAndTheNextStartsGreetA
 }
 
 // Offline at the first start: the no-connection panel shows; the backend comes up while the app
-// waits, and the wizard's first page follows without a restart.
-// Disabled: today the start-up never shows the panel when the backend refuses the first sign-in
-// (no connectivity check follows the failure, so nothing retries); the run waits its 30 s and
-// fails its first expect. Enable it with that fixed.
-TEST_F(HeadlessFirstStartTest, DISABLED_AnOfflineFirstStartShowsTheNoConnectionPanelAndRecoversWhenTheBackendComesUp) {
+// waits, the person presses Retry, and the wizard's first page follows without a restart.
+TEST_F(HeadlessFirstStartTest, AnOfflineFirstStartShowsTheNoConnectionPanelAndRecoversWhenTheBackendComesUp) {
     const int port = ClosedPort();
     ASSERT_GT(port, 0);
     const std::string backend = "http://127.0.0.1:" + std::to_string(port);
@@ -297,7 +294,10 @@ TEST_F(HeadlessFirstStartTest, DISABLED_AnOfflineFirstStartShowsTheNoConnectionP
                "--probe-url", backend + "/oauth2/v3/certs", "--ui-script",
                Script("offline.ui", "",
                       "expect active NoInternetConnectionScreen true within 30\n"
-                      "expect text BotConfigurationMenu/TopBar/Counter \"1/9\" within 60\n"
+                      // Meanwhile the test starts the backend; then the person presses Retry.
+                      "wait 3\n"
+                      "click NoInternetConnectionScreen/RetryButton\n"
+                      "expect text BotConfigurationMenu/TopBar/Counter \"1/9\" within 30\n"
                       "expect active NoInternetConnectionScreen false\n")},
               Path("app.err"));
     ASSERT_TRUE(app.Started());
