@@ -229,6 +229,8 @@ TEST_F(HeadlessSessionTest, InputsThatCannotWorkAreRefusedWithStatusTwoAndOneLin
         {{"--turn-seconds", "soon"}, "--turn-seconds"},
         {{"--no-such-flag"}, "--no-such-flag"},
         {{"--say", question}, "--headless"},
+        {{"--headless", "--ui-script", profile, "--say", question}, "--say needs --out DIR"},
+        {{"--headless", "--ui-script", Path("no-such.ui").string()}, "cannot read the ui-script"},
     };
     for (const auto& c : cases) {
         const Outcome run = Spawn(App(c.args), directory.Path());

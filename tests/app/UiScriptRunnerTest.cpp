@@ -109,6 +109,14 @@ TEST_F(UiScriptRunnerTest, AWaitingExpectRunsFramesUntilTheValueShowsAndNoLonger
     EXPECT_EQ(lines[1]["pass"], false);
 }
 
+TEST_F(UiScriptRunnerTest, AnExpectIsToldForAPersonWithWhatWasExpectedWhenItFailed) {
+    Run("expect text Canvas/Form/Name \"\"\nexpect active Canvas/SpeakButton false\n");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(UiScriptRunner::PersonLine(lines[0].dump()), "ui-script line 1: text of Canvas/Form/Name is \"\": passed");
+    EXPECT_EQ(UiScriptRunner::PersonLine(lines[1].dump()),
+              "ui-script line 2: active of Canvas/SpeakButton is \"true\": FAILED (expected \"false\")");
+}
+
 TEST_F(UiScriptRunnerTest, ACancelledTypeLeavesTheFieldAsItWasAndTheKeyboardClosed) {
     Run("type Canvas/Form/Name \"Ana\"\ntype Canvas/Form/Name \"Maria\" cancel\nexpect text Canvas/Form/Name \"Ana\"");
     ASSERT_EQ(lines.size(), 1u);
