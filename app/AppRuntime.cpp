@@ -53,6 +53,10 @@ std::string StartEmbeddedBackend(BackendServer& backend, const DeploymentSetting
     BackendOptions options;
     std::filesystem::create_directories(data);
     options.databasePath = data / "backend.db";
+    // What the geolocation stand-in answers; unset, the location is unknown.
+    options.geo.country = settings.EmbeddedCountry.value_or("");
+    options.geo.countryCode = settings.EmbeddedCountryCode.value_or("");
+    options.geo.timezone = settings.EmbeddedTimeZone.value_or("");
     const int port = backend.Start(options);
     const std::string url = "http://127.0.0.1:" + std::to_string(port);
     Log::App("Embedded backend on " + url);

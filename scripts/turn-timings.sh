@@ -30,7 +30,7 @@ for i in "${!questions[@]}"; do
   say+=(--say "$work/q$i.wav")
 done
 
-"$app" --headless --profile "$root/app/data/profile.json" "${say[@]}" --out "$work/out" --data-dir "$work/data" \
+"$app" --json --headless --profile "$root/app/data/profile.json" "${say[@]}" --out "$work/out" --data-dir "$work/data" \
   > "$work/lines" 2> "$work/log" || { echo "turn-timings: a turn failed; see the lines below" >&2; }
 cat "$work/lines"
 python3 - "$work/lines" <<'PY'
