@@ -4,7 +4,7 @@
 # PostgreSQL, against nginx serving a static body of the probe's size. With --mhd it also times
 # libmicrohttpd serving the probe route (the HTTP layer the backend's was chosen against).
 #
-#   bench/backend/run-load.sh [--build build/default] [--seconds 10] [--mhd]
+#   bench/backend/run-load.sh [--build build/default] [--seconds 10] [--mhd] [--sqlite-only]
 #
 # Everything runs on loopback from a temporary folder: nginx with its own configuration, the
 # backend program, and a PostgreSQL server on a Unix socket (as an unprivileged user when run as
@@ -14,12 +14,14 @@ set -euo pipefail
 build=build/default
 seconds=10
 mhd=0
+sqlite_only=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build=$2; shift 2 ;;
     --seconds) seconds=$2; shift 2 ;;
     --mhd) mhd=1; shift ;;
-    *) echo "usage: $0 [--build DIR] [--seconds N] [--mhd]" >&2; exit 2 ;;
+    --sqlite-only) sqlite_only=1; shift ;;
+    *) echo "usage: $0 [--build DIR] [--seconds N] [--mhd] [--sqlite-only]" >&2; exit 2 ;;
   esac
 done
 backend=$build/backend/companion-backend
@@ -94,13 +96,21 @@ cat > "$work/chat.json" <<'EOF'
 {"chatMessages":[{"content":"You are Max, a warm companion who talks with Ana by voice. Current date:12/3/2024 18:05","role":"system"},{"content":"Ana: hello, how are you today?. ","role":"user"}],"FeelingsChats":[{"content":"You name the feeling of a companion's reply.","role":"system"},{"content":"Which one of these feelings fits a reply to the message below best? Happy, Upset, Greetings, Excited, Surprised, Bored, LOL, Shy, Flirty, Confident, Explaining, Neutral, Dance. Message: hello, how are you today?","role":"user"}],"stop":["Ana:"],"quotedName":"None"}
 EOF
 
-# Signs in, stores an item and writes the wrk scripts for the authenticated routes.
+# The companion profile the app stores once the wizard is done; every chat turn reads it.
+cat > "$work/profile.json" <<'EOF'
+{"BotName":"Max","PlayerName":"Ana","PlayerPronoun":"She","PlayerPronoun_loc":"She","BotPronoun":"He","BotPronoun_loc":"He","RelationDesc":"Friend","QuotedCharacter":"None","QuotedCharacter_loc":"None","RelationDesc_loc":"Friend","ChoosenBotTraits":["Funny","Kind","Curious"],"ChoosenBotTraits_loc":["Funny","Kind","Curious"],"UsedAvatartName":"Avatar1","Language":"English"}
+EOF
+
+# Signs in, stores the profile and an item, and writes the wrk scripts for the authenticated routes.
 prepare_backend() {
-  local port=$1 name=$2 token
+  local port=$1 name=$2 token item
   token=$(curl -s -X POST -H 'Content-Type: application/json' -d '{}' "http://127.0.0.1:$port/auth/anonymous" |
           python3 -c 'import json,sys; print(json.load(sys.stdin)["accessToken"])')
-  curl -s -X PUT -H "Authorization: bearer $token" -H 'Content-Type: application/json' \
-       -d '{"value":"{\"botName\":\"Max\",\"playerName\":\"Ana\"}"}' "http://127.0.0.1:$port/cloud/items/profile" >/dev/null
+  item=$(python3 -c 'import json,sys; print(json.dumps({"value": open(sys.argv[1]).read().strip()}))' "$work/profile.json")
+  for key in profile _playerBotConfiguration; do
+    curl -s -X PUT -H "Authorization: bearer $token" -H 'Content-Type: application/json' \
+         -d "$item" "http://127.0.0.1:$port/cloud/items/$key" >/dev/null
+  done
   cat > "$work/read-$name.lua" <<EOF
 wrk.headers["Authorization"] = "bearer $token"
 EOF
@@ -150,7 +160,9 @@ run_backend() {
 
 run_backend sqlite "$work/backend.db"
 
-if [ -n "$pg_bin" ]; then
+if [ "$sqlite_only" = 1 ]; then
+  :
+elif [ -n "$pg_bin" ]; then
   if [ "$(id -u)" = 0 ]; then
     id "$pg_user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$pg_user"
     as_user=(runuser -u "$pg_user" --)

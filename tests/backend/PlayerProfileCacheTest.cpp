@@ -1,0 +1,59 @@
+// PlayerProfileCache: a parsed profile is reused only for the same player and the same stored text.
+
+#include "backend/PlayerProfileCache.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace companion::testing {
+namespace {
+
+std::string ProfileText(const std::string& botName, const std::string& trait)
+{
+    return R"({"BotName":")" + botName + R"(","ChoosenBotTraits_loc":[")" + trait + R"("]})";
+}
+
+TEST(PlayerProfileCacheTest, ReusesAParseOnlyWhileThePlayersStoredTextStaysTheSame)
+{
+    PlayerProfileCache cache;
+    const auto first = cache.Parse("alice", ProfileText("Max", "Funny"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->BotName, "Max");
+    EXPECT_EQ(cache.Parse("alice", ProfileText("Max", "Funny")), first) << "the same text is parsed once";
+
+    // A write of the profile: the next lookup carries the new text and gets the new profile.
+    const auto second = cache.Parse("alice", ProfileText("Max", "Kind"));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->ChoosenBotTraits_loc, std::vector<std::string>{"Kind"});
+
+    // Another player: their own text, never alice's profile, even right after alice's lookup.
+    const auto bob = cache.Parse("bob", ProfileText("Rex", "Shy"));
+    ASSERT_TRUE(bob);
+    EXPECT_EQ(bob->BotName, "Rex");
+    EXPECT_EQ(cache.Parse("alice", ProfileText("Max", "Kind"))->BotName, "Max");
+
+    // Text that is not a profile is no profile, also after a good one was remembered, and a good
+    // one after it is parsed again.
+    EXPECT_EQ(cache.Parse("alice", "not json"), nullptr);
+    EXPECT_EQ(cache.Parse("alice", R"({"BotName":5})"), nullptr);
+    EXPECT_EQ(cache.Parse("alice", ProfileText("Max", "Funny"))->ChoosenBotTraits_loc,
+              std::vector<std::string>{"Funny"});
+}
+
+TEST(PlayerProfileCacheTest, StaysRightPastItsBound)
+{
+    PlayerProfileCache cache;
+    const std::size_t players = PlayerProfileCache::Shards * PlayerProfileCache::EntriesPerShard + 100;
+    for (std::size_t i = 0; i < players; ++i) {
+        cache.Parse("p" + std::to_string(i), ProfileText("Bot" + std::to_string(i), "Kind"));
+    }
+    for (std::size_t i = 0; i < players; i += 997) {
+        const auto profile = cache.Parse("p" + std::to_string(i), ProfileText("Bot" + std::to_string(i), "Kind"));
+        ASSERT_TRUE(profile);
+        EXPECT_EQ(profile->BotName, "Bot" + std::to_string(i));
+    }
+}
+
+} // namespace
+} // namespace companion::testing
