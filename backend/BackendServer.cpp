@@ -7,6 +7,7 @@
 #include "backend/SqliteBackendStore.h"
 #include "backend/BearerToken.h"
 #include "backend/BuiltinChatResponder.h"
+#include "backend/ChatRequestReader.h"
 #include "backend/CloudKey.h"
 #include "backend/HttpServer.h"
 #include "backend/OpenAiChatResponder.h"
@@ -359,7 +360,7 @@ private:
         }
         ChatRequest request;
         try {
-            request = Json::Read<ChatRequest>(req.Body());
+            request = ChatRequestReader::Read(req.Body());
         } catch (const JsonError& error) {
             SendError(res, 400, "malformed_json", std::string("The chat request is not valid: ") + error.what());
             return;
