@@ -54,22 +54,37 @@ start_listening() {
   echo "did not start: $*" >&2; cat "$log" >&2; exit 1
 }
 
-# One wrk run; prints "requests/s p50 p99 errors".
+# CPU time (user + system, in clock ticks) used so far by the server processes in $server_pids.
+cpu_ticks() {
+  local total=0 pid
+  for pid in $server_pids; do
+    # Fields 14 and 15 of /proc/PID/stat, counted after the command name in parentheses.
+    total=$((total + $(sed 's/^.*) //' "/proc/$pid/stat" | awk '{print $12 + $13}')))
+  done
+  echo "$total"
+}
+
+# One wrk run; prints "requests/s p50 p99 errors cpu", cpu being the server's CPU microseconds per
+# request (less swayed than requests/s by what else the machine runs).
 measure() {
   local url=$1 script=${2:-}
   local args=(-t 4 -c 50 -d "${seconds}s" --latency)
   [ -n "$script" ] && args+=(-s "$script")
-  local out
+  local out before after
+  before=$(cpu_ticks)
   out=$(wrk "${args[@]}" "$url")
-  local rps p50 p99 errors
+  after=$(cpu_ticks)
+  local rps p50 p99 errors requests cpu
   rps=$(awk '/^Requests\/sec/ {print $2}' <<<"$out")
   p50=$(awk '$1=="50%" {print $2}' <<<"$out")
   p99=$(awk '$1=="99%" {print $2}' <<<"$out")
   errors=$(awk '/Non-2xx/ {n+=$NF} /Socket errors/ {gsub(",","");n+=$4+$6+$8+$10} END {print n+0}' <<<"$out")
-  echo "$rps $p50 $p99 $errors"
+  requests=$(awk '/requests in/ {print $1}' <<<"$out")
+  cpu=$(python3 -c "print(f'{($after - $before) / $(getconf CLK_TCK) * 1e6 / max($requests, 1):.1f}')")
+  echo "$rps $p50 $p99 $errors $cpu"
 }
 
-row() { printf '| %-40s | %10s | %8s | %8s | %6s | %7s |\n' "$1" "$2" "$3" "$4" "$5" "$6"; }
+row() { printf '| %-40s | %10s | %8s | %8s | %6s | %7s | %11s |\n' "$1" "$2" "$3" "$4" "$5" "$6" "$7"; }
 
 # nginx with a static body of the probe's size.
 mkdir -p "$work/www"
@@ -126,19 +141,27 @@ EOF
 
 echo "wrk, 4 threads, 50 keep-alive connections, ${seconds} s per row; $(nproc) cores, load average $(cut -d' ' -f1 /proc/loadavg)"
 echo "Each row's ratio is against an nginx run made just before it, so a busy machine skews both alike."
-row "route" "requests/s" "p50" "p99" "errors" "x nginx"
-row "---" "---" "---" "---" "---" "---"
-read -r nginx_rps p50 p99 errors < <(measure "http://127.0.0.1:$nginx_port/probe.json")
-row "nginx: static body, 11 bytes" "$nginx_rps" "$p50" "$p99" "$errors" "1.00"
+row "route" "requests/s" "p50" "p99" "errors" "x nginx" "CPU us/req"
+row "---" "---" "---" "---" "---" "---" "---"
+nginx_pids="$(cat "$work/nginx.pid") $(pgrep -P "$(cat "$work/nginx.pid")" | tr '\n' ' ')"
+server_pids=$nginx_pids
+read -r nginx_rps p50 p99 errors cpu < <(measure "http://127.0.0.1:$nginx_port/probe.json")
+row "nginx: static body, 11 bytes" "$nginx_rps" "$p50" "$p99" "$errors" "1.00" "$cpu"
 ratio() { python3 -c "print(f'{float($1)/float($2):.2f}')"; }
 # nginx again, just before a row, as that row's reference.
-reference() { read -r nginx_rps _ _ _ < <(measure "http://127.0.0.1:$nginx_port/probe.json"); }
+reference() {
+  local own=$server_pids
+  server_pids=$nginx_pids
+  read -r nginx_rps _ _ _ _ < <(measure "http://127.0.0.1:$nginx_port/probe.json")
+  server_pids=$own
+}
 
 if [ "$mhd" = 1 ] && [ -x "$build/bench/backend/mhd-probe-server" ]; then
   port=$(start_listening "$work/mhd.log" "$build/bench/backend/mhd-probe-server")
+  server_pids=$(cat "$work/mhd.log.pid")
   reference
-  read -r rps p50 p99 errors < <(measure "http://127.0.0.1:$port/oauth2/v3/certs")
-  row "libmicrohttpd: probe body only" "$rps" "$p50" "$p99" "$errors" "$(ratio "$rps" "$nginx_rps")"
+  read -r rps p50 p99 errors cpu < <(measure "http://127.0.0.1:$port/oauth2/v3/certs")
+  row "libmicrohttpd: probe body only" "$rps" "$p50" "$p99" "$errors" "$(ratio "$rps" "$nginx_rps")" "$cpu"
   kill "$(cat "$work/mhd.log.pid")"; rm -f "$work/mhd.log.pid"
 fi
 
@@ -146,15 +169,16 @@ run_backend() {
   local name=$1 db=$2 port
   port=$(start_listening "$work/backend-$name.log" "$backend" --listen 127.0.0.1:0 --db "$db")
   prepare_backend "$port" "$name"
+  server_pids=$(cat "$work/backend-$name.log.pid")
   reference
-  read -r rps p50 p99 errors < <(measure "http://127.0.0.1:$port/oauth2/v3/certs")
-  row "$name: GET /oauth2/v3/certs (probe)" "$rps" "$p50" "$p99" "$errors" "$(ratio "$rps" "$nginx_rps")"
+  read -r rps p50 p99 errors cpu < <(measure "http://127.0.0.1:$port/oauth2/v3/certs")
+  row "$name: GET /oauth2/v3/certs (probe)" "$rps" "$p50" "$p99" "$errors" "$(ratio "$rps" "$nginx_rps")" "$cpu"
   reference
-  read -r rps p50 p99 errors < <(measure "http://127.0.0.1:$port/cloud/items/profile" "$work/read-$name.lua")
-  row "$name: GET /cloud/items/{key}" "$rps" "$p50" "$p99" "$errors" "$(ratio "$rps" "$nginx_rps")"
+  read -r rps p50 p99 errors cpu < <(measure "http://127.0.0.1:$port/cloud/items/profile" "$work/read-$name.lua")
+  row "$name: GET /cloud/items/{key}" "$rps" "$p50" "$p99" "$errors" "$(ratio "$rps" "$nginx_rps")" "$cpu"
   reference
-  read -r rps p50 p99 errors < <(measure "http://127.0.0.1:$port/OpenAiChat" "$work/chat-$name.lua")
-  row "$name: POST /OpenAiChat (builtin)" "$rps" "$p50" "$p99" "$errors" "$(ratio "$rps" "$nginx_rps")"
+  read -r rps p50 p99 errors cpu < <(measure "http://127.0.0.1:$port/OpenAiChat" "$work/chat-$name.lua")
+  row "$name: POST /OpenAiChat (builtin)" "$rps" "$p50" "$p99" "$errors" "$(ratio "$rps" "$nginx_rps")" "$cpu"
   kill "$(cat "$work/backend-$name.log.pid")"; rm -f "$work/backend-$name.log.pid"
 }
 
