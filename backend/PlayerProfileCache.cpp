@@ -27,6 +27,9 @@ PlayerProfileCache::Profile PlayerProfileCache::Parse(const std::string& playerI
         profile = std::make_shared<const PlayerBotConfiguration>(Json::Read<PlayerBotConfiguration>(stored));
     } catch (const JsonError&) {
     }
+    if (stored.size() > MaxRememberedBytes) {
+        return profile;
+    }
     std::lock_guard lock(shard.mutex);
     if (shard.entries.size() >= EntriesPerShard && !shard.entries.contains(playerId)) {
         shard.entries.clear();

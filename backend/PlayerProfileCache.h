@@ -7,7 +7,10 @@
 // turn with no invalidation, and one player's entry never answers for another.
 //
 // Bounded: each of a fixed number of shards holds at most a fixed number of entries; a full shard
-// is dropped whole, which only costs one parse per player on their next turn.
+// is dropped whole, which only costs one parse per player on their next turn. A stored text longer
+// than MaxRememberedBytes (a real profile is well under 1 KiB; a cloud value may be 1 MiB) is
+// parsed every time and never kept, so the cache holds at most Shards * EntriesPerShard *
+// MaxRememberedBytes of text (256 MiB in the worst case, under 1 KiB per player in practice).
 //
 // Thread rules: every method may be called from any thread at once (one lock per shard). A parsed
 // profile is shared read-only by the turns that use it.
@@ -28,6 +31,7 @@ class PlayerProfileCache {
 public:
     static constexpr std::size_t Shards = 16;
     static constexpr std::size_t EntriesPerShard = 4096;
+    static constexpr std::size_t MaxRememberedBytes = 4096;
 
     using Profile = std::shared_ptr<const PlayerBotConfiguration>;
 

@@ -41,6 +41,20 @@ TEST(PlayerProfileCacheTest, ReusesAParseOnlyWhileThePlayersStoredTextStaysTheSa
               std::vector<std::string>{"Funny"});
 }
 
+TEST(PlayerProfileCacheTest, ParsesALongTextEveryTimeWithoutKeepingIt)
+{
+    PlayerProfileCache cache;
+    const std::string padded = R"({"BotName":"Max","padding":")" +
+                               std::string(PlayerProfileCache::MaxRememberedBytes, 'x') + R"("})";
+    const auto first = cache.Parse("alice", padded);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->BotName, "Max");
+    const auto second = cache.Parse("alice", padded);
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first) << "a long text is not remembered";
+    EXPECT_EQ(second->BotName, "Max");
+}
+
 TEST(PlayerProfileCacheTest, StaysRightPastItsBound)
 {
     PlayerProfileCache cache;
