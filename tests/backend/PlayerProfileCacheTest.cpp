@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace companion::testing {
 namespace {
@@ -53,6 +56,27 @@ TEST(PlayerProfileCacheTest, ParsesALongTextEveryTimeWithoutKeepingIt)
     ASSERT_TRUE(second);
     EXPECT_NE(second, first) << "a long text is not remembered";
     EXPECT_EQ(second->BotName, "Max");
+}
+
+TEST(PlayerProfileCacheTest, ThreadsSharingAPlayerAlwaysGetTheProfileOfTheTextTheyGive)
+{
+    PlayerProfileCache cache;
+    std::atomic<int> wrong{0};
+    {
+        std::vector<std::jthread> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([&, t] {
+                for (int i = 0; i < 300; ++i) {
+                    const std::string trait = (i + t) % 2 == 0 ? "Kind" : "Shy";
+                    const auto profile = cache.Parse(t < 2 ? "shared" : "own" + std::to_string(t), ProfileText("Max", trait));
+                    if (!profile || profile->ChoosenBotTraits_loc != std::vector<std::string>{trait}) {
+                        ++wrong;
+                    }
+                }
+            });
+        }
+    }
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(PlayerProfileCacheTest, StaysRightPastItsBound)
