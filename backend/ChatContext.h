@@ -5,9 +5,9 @@
 // app's prompts do not carry. A plain value; the profile is shared read-only (the backend keeps
 // parsed profiles between turns), never changed through it.
 
-#include "config/PlayerBotConfiguration.h"
-
 #include <memory>
+
+#include "config/PlayerBotConfiguration.h"
 
 namespace companion {
 
@@ -15,4 +15,4 @@ struct ChatContext {
     std::shared_ptr<const PlayerBotConfiguration> profile;
 };
 
-} // namespace companion
+}  // namespace companion

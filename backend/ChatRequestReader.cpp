@@ -25,36 +25,34 @@ public:
     bool string(string_t& value) override { return Scalar(Kind::String, &value); }
     bool binary(binary_t&) override { return false; }
 
-    bool start_object(std::size_t) override
-    {
+    bool start_object(std::size_t) override {
         if (skipDepth_ > 0) {
             ++skipDepth_;
             return true;
         }
         switch (state_) {
-        case State::Start:
-            state_ = State::RootKey;
-            return true;
-        case State::RootValue:
-            if (member_ != Member::Unknown) return false;
-            skipDepth_ = 1;
-            return true;
-        case State::MessageList:
-            messages_->emplace_back();
-            messageSeen_ = 0;
-            state_ = State::MessageKey;
-            return true;
-        case State::MessageValue:
-            if (messageMember_ != MessageMember::Unknown) return false;
-            skipDepth_ = 1;
-            return true;
-        default:
-            return false;
+            case State::Start:
+                state_ = State::RootKey;
+                return true;
+            case State::RootValue:
+                if (member_ != Member::Unknown) return false;
+                skipDepth_ = 1;
+                return true;
+            case State::MessageList:
+                messages_->emplace_back();
+                messageSeen_ = 0;
+                state_ = State::MessageKey;
+                return true;
+            case State::MessageValue:
+                if (messageMember_ != MessageMember::Unknown) return false;
+                skipDepth_ = 1;
+                return true;
+            default:
+                return false;
         }
     }
 
-    bool end_object() override
-    {
+    bool end_object() override {
         if (skipDepth_ > 0) {
             return EndSkipped();
         }
@@ -69,27 +67,26 @@ public:
         return false;
     }
 
-    bool start_array(std::size_t) override
-    {
+    bool start_array(std::size_t) override {
         if (skipDepth_ > 0) {
             ++skipDepth_;
             return true;
         }
         if (state_ == State::RootValue) {
             switch (member_) {
-            case Member::ChatMessages:
-            case Member::FeelingsChats:
-                messages_ = member_ == Member::ChatMessages ? &out_.chatMessages : &out_.FeelingsChats;
-                state_ = State::MessageList;
-                return true;
-            case Member::Stop:
-                state_ = State::StopList;
-                return true;
-            case Member::Unknown:
-                skipDepth_ = 1;
-                return true;
-            case Member::QuotedName:
-                return false;
+                case Member::ChatMessages:
+                case Member::FeelingsChats:
+                    messages_ = member_ == Member::ChatMessages ? &out_.chatMessages : &out_.FeelingsChats;
+                    state_ = State::MessageList;
+                    return true;
+                case Member::Stop:
+                    state_ = State::StopList;
+                    return true;
+                case Member::Unknown:
+                    skipDepth_ = 1;
+                    return true;
+                case Member::QuotedName:
+                    return false;
             }
         }
         if (state_ == State::MessageValue && messageMember_ == MessageMember::Unknown) {
@@ -99,8 +96,7 @@ public:
         return false;
     }
 
-    bool end_array() override
-    {
+    bool end_array() override {
         if (skipDepth_ > 0) {
             return EndSkipped();
         }
@@ -111,8 +107,7 @@ public:
         return false;
     }
 
-    bool key(string_t& name) override
-    {
+    bool key(string_t& name) override {
         if (skipDepth_ > 0) {
             return true;
         }
@@ -146,49 +141,46 @@ private:
 
     // A member named twice is left to Json::Read, which has its own rule for it; unknown members
     // may repeat, since they are skipped either way.
-    static bool FirstTime(unsigned& seen, unsigned member)
-    {
+    static bool FirstTime(unsigned& seen, unsigned member) {
         const unsigned bit = 1u << member;
         if ((seen & bit) != 0) return false;
         seen |= bit;
         return true;
     }
 
-    bool EndSkipped()
-    {
+    bool EndSkipped() {
         if (--skipDepth_ == 0) {
             state_ = state_ == State::RootValue ? State::RootKey : State::MessageKey;
         }
         return true;
     }
 
-    bool Scalar(Kind kind, string_t* value)
-    {
+    bool Scalar(Kind kind, string_t* value) {
         if (skipDepth_ > 0) {
             return true;
         }
         switch (state_) {
-        case State::RootValue:
-            state_ = State::RootKey;
-            if (member_ == Member::Unknown || kind == Kind::Null) return true;  // null reads as absent
-            if (member_ == Member::QuotedName && kind == Kind::String) {
-                out_.quotedName = std::move(*value);
+            case State::RootValue:
+                state_ = State::RootKey;
+                if (member_ == Member::Unknown || kind == Kind::Null) return true;  // null reads as absent
+                if (member_ == Member::QuotedName && kind == Kind::String) {
+                    out_.quotedName = std::move(*value);
+                    return true;
+                }
+                return false;
+            case State::MessageValue:
+                state_ = State::MessageKey;
+                if (messageMember_ == MessageMember::Unknown || kind == Kind::Null) return true;
+                if (kind != Kind::String) return false;
+                (messageMember_ == MessageMember::Content ? messages_->back().content : messages_->back().role) =
+                    std::move(*value);
                 return true;
-            }
-            return false;
-        case State::MessageValue:
-            state_ = State::MessageKey;
-            if (messageMember_ == MessageMember::Unknown || kind == Kind::Null) return true;
-            if (kind != Kind::String) return false;
-            (messageMember_ == MessageMember::Content ? messages_->back().content : messages_->back().role) =
-                std::move(*value);
-            return true;
-        case State::StopList:
-            if (kind != Kind::String) return false;
-            out_.stop.push_back(std::move(*value));
-            return true;
-        default:
-            return false;
+            case State::StopList:
+                if (kind != Kind::String) return false;
+                out_.stop.push_back(std::move(*value));
+                return true;
+            default:
+                return false;
         }
     }
 
@@ -202,10 +194,9 @@ private:
     std::size_t skipDepth_ = 0;
 };
 
-} // namespace
+}  // namespace
 
-std::optional<ChatRequest> ChatRequestReader::TryRead(std::string_view text)
-{
+std::optional<ChatRequest> ChatRequestReader::TryRead(std::string_view text) {
     ChatRequest request;
     ChatRequestEvents events(request);
     // Json::Read parses with the same defaults: strict (nothing after the value), no comments.
@@ -215,12 +206,11 @@ std::optional<ChatRequest> ChatRequestReader::TryRead(std::string_view text)
     return request;
 }
 
-ChatRequest ChatRequestReader::Read(std::string_view text)
-{
+ChatRequest ChatRequestReader::Read(std::string_view text) {
     if (auto request = TryRead(text)) {
         return std::move(*request);
     }
     return Json::Read<ChatRequest>(text);
 }
 
-} // namespace companion
+}  // namespace companion

@@ -8,10 +8,10 @@
 //
 // Thread rules: pure functions, callable from any thread at once.
 
-#include "conversation/ChatRequest.h"
-
 #include <optional>
 #include <string_view>
+
+#include "conversation/ChatRequest.h"
 
 namespace companion {
 
@@ -23,4 +23,4 @@ public:
     static std::optional<ChatRequest> TryRead(std::string_view text);
 };
 
-} // namespace companion
+}  // namespace companion

@@ -1,18 +1,16 @@
 #include "backend/PlayerProfileCache.h"
 
-#include "platform/json/JsonError.h"
-
 #include <functional>
+
+#include "platform/json/JsonError.h"
 
 namespace companion {
 
-PlayerProfileCache::Shard& PlayerProfileCache::ShardOf(const std::string& playerId)
-{
+PlayerProfileCache::Shard& PlayerProfileCache::ShardOf(const std::string& playerId) {
     return shards_[std::hash<std::string>{}(playerId) % Shards];
 }
 
-PlayerProfileCache::Profile PlayerProfileCache::Parse(const std::string& playerId, std::string_view stored)
-{
+PlayerProfileCache::Profile PlayerProfileCache::Parse(const std::string& playerId, std::string_view stored) {
     Shard& shard = ShardOf(playerId);
     {
         std::lock_guard lock(shard.mutex);
@@ -25,8 +23,7 @@ PlayerProfileCache::Profile PlayerProfileCache::Parse(const std::string& playerI
     Profile profile;
     try {
         profile = std::make_shared<const PlayerBotConfiguration>(Json::Read<PlayerBotConfiguration>(stored));
-    } catch (const JsonError&) {
-    }
+    } catch (const JsonError&) {}
     if (stored.size() > MaxRememberedBytes) {
         return profile;
     }
@@ -38,4 +35,4 @@ PlayerProfileCache::Profile PlayerProfileCache::Parse(const std::string& playerI
     return profile;
 }
 
-} // namespace companion
+}  // namespace companion

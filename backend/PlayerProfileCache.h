@@ -15,8 +15,6 @@
 // Thread rules: every method may be called from any thread at once (one lock per shard). A parsed
 // profile is shared read-only by the turns that use it.
 
-#include "config/PlayerBotConfiguration.h"
-
 #include <array>
 #include <cstddef>
 #include <memory>
@@ -24,6 +22,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+
+#include "config/PlayerBotConfiguration.h"
 
 namespace companion {
 
@@ -55,4 +55,4 @@ private:
     std::array<Shard, Shards> shards_;
 };
 
-} // namespace companion
+}  // namespace companion

@@ -2,20 +2,20 @@
 // takes the app's own requests without falling back.
 
 #include "backend/ChatRequestReader.h"
-#include "platform/json/JsonError.h"
-#include "tests/backend/AppChatRequest.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/json/JsonError.h"
+#include "tests/backend/AppChatRequest.h"
+
 namespace companion::testing {
 namespace {
 
 // The record as text, or the error it gave.
-std::string Outcome(std::string_view text, bool reference)
-{
+std::string Outcome(std::string_view text, bool reference) {
     try {
         return "read " + Json::Write(reference ? Json::Read<ChatRequest>(text) : ChatRequestReader::Read(text));
     } catch (const JsonError& error) {
@@ -23,8 +23,7 @@ std::string Outcome(std::string_view text, bool reference)
     }
 }
 
-TEST(ChatRequestReaderTest, TakesTheAppsRequestsInOnePass)
-{
+TEST(ChatRequestReaderTest, TakesTheAppsRequestsInOnePass) {
     for (const auto language : {Languages::English, Languages::Română, Languages::Español}) {
         auto request = MakeAppChatRequest({.language = language, .question = "¿Qué tal? \"quoted\" \\ \n"});
         request.quotedName = "Einstein";
@@ -35,8 +34,7 @@ TEST(ChatRequestReaderTest, TakesTheAppsRequestsInOnePass)
     }
 }
 
-TEST(ChatRequestReaderTest, GivesWhatJsonReadGivesForAnyText)
-{
+TEST(ChatRequestReaderTest, GivesWhatJsonReadGivesForAnyText) {
     const std::vector<std::string> texts{
         R"({"chatMessages":[{"content":"hi","role":"user"}],"FeelingsChats":[],"stop":["Ana:"],"quotedName":"None"})",
         R"({"quotedName":"x","stop":[],"chatMessages":[{"role":"system","content":"a"},{"content":"b"}]})",
@@ -44,16 +42,34 @@ TEST(ChatRequestReaderTest, GivesWhatJsonReadGivesForAnyText)
         R"({"extra":{"a":[1,{"b":null}],"c":"d"},"chatMessages":[{"content":"x","more":[[]],"n":1.5}],"x":true,"x":2})",
         // null reads like a missing member.
         R"({"chatMessages":null,"stop":null,"quotedName":null,"FeelingsChats":[{"content":null,"role":"user"}]})",
-        R"({})", " { } ", R"({"chatMessages":[]})",
+        R"({})",
+        " { } ",
+        R"({"chatMessages":[]})",
         // Escapes and non-ASCII text.
         R"({"chatMessages":[{"content":"\u00e9\ud83d\ude00\n\"\\\/","role":"user"}]})",
         // What the plain shape leaves to Json::Read: errors, duplicates, other types.
-        R"({"quotedName":"a","quotedName":"b"})", R"({"chatMessages":[{"content":"a","content":"b"}]})",
-        R"({"chatMessages":[null]})", R"({"chatMessages":[["x"]]})", R"({"chatMessages":[{"content":5}]})",
-        R"({"chatMessages":{}})", R"({"stop":[1]})", R"({"stop":"Ana:"})", R"({"quotedName":["x"]})",
-        R"({"stop":[null]})", R"([])", "null", "\"text\"", "5", "",
-        R"({"chatMessages":[)", R"({"a":1} x)", R"({"a":1}{})", "{\"content\":\"\xff\"}", R"({"s":"\ud800"})",
-        "{/*c*/}", R"({"chatMessages":[{"content":"a"}],})",
+        R"({"quotedName":"a","quotedName":"b"})",
+        R"({"chatMessages":[{"content":"a","content":"b"}]})",
+        R"({"chatMessages":[null]})",
+        R"({"chatMessages":[["x"]]})",
+        R"({"chatMessages":[{"content":5}]})",
+        R"({"chatMessages":{}})",
+        R"({"stop":[1]})",
+        R"({"stop":"Ana:"})",
+        R"({"quotedName":["x"]})",
+        R"({"stop":[null]})",
+        R"([])",
+        "null",
+        "\"text\"",
+        "5",
+        "",
+        R"({"chatMessages":[)",
+        R"({"a":1} x)",
+        R"({"a":1}{})",
+        "{\"content\":\"\xff\"}",
+        R"({"s":"\ud800"})",
+        "{/*c*/}",
+        R"({"chatMessages":[{"content":"a"}],})",
     };
     constexpr std::size_t plainShapes = 8;  // the texts before the comment on what is left to Json::Read
     for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -62,5 +78,5 @@ TEST(ChatRequestReaderTest, GivesWhatJsonReadGivesForAnyText)
     }
 }
 
-} // namespace
-} // namespace companion::testing
+}  // namespace
+}  // namespace companion::testing

@@ -12,13 +12,11 @@
 namespace companion::testing {
 namespace {
 
-std::string ProfileText(const std::string& botName, const std::string& trait)
-{
+std::string ProfileText(const std::string& botName, const std::string& trait) {
     return R"({"BotName":")" + botName + R"(","ChoosenBotTraits_loc":[")" + trait + R"("]})";
 }
 
-TEST(PlayerProfileCacheTest, ReusesAParseOnlyWhileThePlayersStoredTextStaysTheSame)
-{
+TEST(PlayerProfileCacheTest, ReusesAParseOnlyWhileThePlayersStoredTextStaysTheSame) {
     PlayerProfileCache cache;
     const auto first = cache.Parse("alice", ProfileText("Max", "Funny"));
     ASSERT_TRUE(first);
@@ -44,11 +42,10 @@ TEST(PlayerProfileCacheTest, ReusesAParseOnlyWhileThePlayersStoredTextStaysTheSa
               std::vector<std::string>{"Funny"});
 }
 
-TEST(PlayerProfileCacheTest, ParsesALongTextEveryTimeWithoutKeepingIt)
-{
+TEST(PlayerProfileCacheTest, ParsesALongTextEveryTimeWithoutKeepingIt) {
     PlayerProfileCache cache;
-    const std::string padded = R"({"BotName":"Max","padding":")" +
-                               std::string(PlayerProfileCache::MaxRememberedBytes, 'x') + R"("})";
+    const std::string padded =
+        R"({"BotName":"Max","padding":")" + std::string(PlayerProfileCache::MaxRememberedBytes, 'x') + R"("})";
     const auto first = cache.Parse("alice", padded);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->BotName, "Max");
@@ -58,8 +55,7 @@ TEST(PlayerProfileCacheTest, ParsesALongTextEveryTimeWithoutKeepingIt)
     EXPECT_EQ(second->BotName, "Max");
 }
 
-TEST(PlayerProfileCacheTest, ThreadsSharingAPlayerAlwaysGetTheProfileOfTheTextTheyGive)
-{
+TEST(PlayerProfileCacheTest, ThreadsSharingAPlayerAlwaysGetTheProfileOfTheTextTheyGive) {
     PlayerProfileCache cache;
     std::atomic<int> wrong{0};
     {
@@ -68,7 +64,8 @@ TEST(PlayerProfileCacheTest, ThreadsSharingAPlayerAlwaysGetTheProfileOfTheTextTh
             threads.emplace_back([&, t] {
                 for (int i = 0; i < 300; ++i) {
                     const std::string trait = (i + t) % 2 == 0 ? "Kind" : "Shy";
-                    const auto profile = cache.Parse(t < 2 ? "shared" : "own" + std::to_string(t), ProfileText("Max", trait));
+                    const auto profile =
+                        cache.Parse(t < 2 ? "shared" : "own" + std::to_string(t), ProfileText("Max", trait));
                     if (!profile || profile->ChoosenBotTraits_loc != std::vector<std::string>{trait}) {
                         ++wrong;
                     }
@@ -79,8 +76,7 @@ TEST(PlayerProfileCacheTest, ThreadsSharingAPlayerAlwaysGetTheProfileOfTheTextTh
     EXPECT_EQ(wrong.load(), 0);
 }
 
-TEST(PlayerProfileCacheTest, StaysRightPastItsBound)
-{
+TEST(PlayerProfileCacheTest, StaysRightPastItsBound) {
     PlayerProfileCache cache;
     const std::size_t players = PlayerProfileCache::Shards * PlayerProfileCache::EntriesPerShard + 100;
     for (std::size_t i = 0; i < players; ++i) {
@@ -93,5 +89,5 @@ TEST(PlayerProfileCacheTest, StaysRightPastItsBound)
     }
 }
 
-} // namespace
-} // namespace companion::testing
+}  // namespace
+}  // namespace companion::testing

@@ -4,9 +4,9 @@
 // whichever process filled it). Mounting needs root (or CAP_SYS_ADMIN); Mounted() says whether it
 // worked, and the test skips when it did not. Unmounted by the destructor.
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,8 +19,7 @@ namespace companion::testing {
 
 class SmallDisk {
 public:
-    SmallDisk(const std::filesystem::path& where, std::size_t bytes) : path_(where)
-    {
+    SmallDisk(const std::filesystem::path& where, std::size_t bytes) : path_(where) {
         std::filesystem::create_directories(path_);
         const std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
         if (::mount("tmpfs", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, options.c_str()) == 0) {
@@ -29,8 +28,7 @@ public:
             error_ = std::strerror(errno);
         }
     }
-    ~SmallDisk()
-    {
+    ~SmallDisk() {
         if (mounted_) {
             ::umount2(path_.c_str(), MNT_DETACH);
         }
@@ -42,8 +40,7 @@ public:
     const std::string& Error() const { return error_; }
     const std::filesystem::path& Path() const { return path_; }
 
-    std::uintmax_t FreeBytes() const
-    {
+    std::uintmax_t FreeBytes() const {
         struct statvfs stats {};
         ::statvfs(path_.c_str(), &stats);
         return static_cast<std::uintmax_t>(stats.f_bavail) * stats.f_frsize;
@@ -51,8 +48,7 @@ public:
 
     // Writes a file of up to `bytes` (all that fits when the disk fills first) and returns how many
     // bytes it holds.
-    std::uintmax_t Fill(const std::string& name, std::uintmax_t bytes = UINTMAX_MAX) const
-    {
+    std::uintmax_t Fill(const std::string& name, std::uintmax_t bytes = UINTMAX_MAX) const {
         const int fd = ::open((path_ / name).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
         if (fd < 0) {
             return 0;
@@ -77,4 +73,4 @@ private:
     std::string error_;
 };
 
-} // namespace companion::testing
+}  // namespace companion::testing
