@@ -1,5 +1,5 @@
 // The companion-backend program itself: --help from the build, the listening line, a clean stop on
-// SIGTERM, and acknowledged writes that survive SIGKILL.
+// SIGTERM, acknowledged writes that survive SIGKILL, and recovery from a real full disk.
 
 #include "tests/backend/BackendProcess.h"
 #include "tests/backend/BackendTestSupport.h"
