@@ -255,7 +255,7 @@ TEST(BuiltinChatResponderTest, AConversationGetsFittingAnswersThatNeverRepeat)
                 {.language = conversation.language, .player = conversation.player, .bot = conversation.bot,
                  .question = turn.question});
             request.chatMessages.insert(request.chatMessages.end() - 1, history.begin(), history.end());
-            const auto response = responder.Respond(request, ChatContext{conversation.profile});
+            const auto response = responder.Respond(request, ChatContext{std::make_shared<const PlayerBotConfiguration>(conversation.profile)});
 
             const auto& names = conversation.language == Languages::Română   ? ResponseFeeling_RoNames
                                 : conversation.language == Languages::Español ? ResponseFeeling_SpNames
