@@ -28,22 +28,20 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/ProgramRun.h"
 #include "tests/support/TemporaryDirectory.h"
 
-extern char** environ;
 
 namespace companion {
 namespace {
 
+using test::Outcome;
+using test::ReadText;
+using test::Spawn;
+
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-std::string ReadText(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // A program started directly (no shell), its standard output read line by line through a pipe, its
 // standard error in a file. Killed (by its own id) if the test leaves before it ends.

@@ -20,54 +20,24 @@
 #include <vector>
 
 #include "adapters/espeak/EspeakEngine.h"
+#include "tests/app/ProgramRun.h"
 #include "tests/support/TemporaryDirectory.h"
 
-extern char** environ;
 
 namespace companion {
 namespace {
+
+using test::Outcome;
+using test::ReadText;
+using test::Spawn;
 
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
 using ::testing::SizeIs;
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
 
-std::string ReadText(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
-// Runs a program directly (no shell) with its standard output and error in files of `directory`.
-Outcome Spawn(std::vector<std::string> arguments, const std::filesystem::path& directory) {
-    const std::string out = (directory / "stdout").string();
-    const std::string err = (directory / "stderr").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char*> argv;
-    for (auto& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    Outcome outcome;
-    if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        if (waitpid(child, &status, 0) == child && WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    outcome.out = ReadText(out);
-    outcome.err = ReadText(err);
-    return outcome;
-}
 
 bool Speak(const std::string& text, const std::filesystem::path& wav) {
     return Spawn({"espeak-ng", "-v", "en-us", "-s", "150", "-w", wav.string(), "--", text}, wav.parent_path()).status == 0;
