@@ -20,8 +20,10 @@ namespace companion {
 
 class PocketsphinxDecoder {
 public:
-    // Throws PocketsphinxError when pocketsphinx cannot load the model.
-    explicit PocketsphinxDecoder(const PocketsphinxModel& model);
+    // Throws PocketsphinxError when pocketsphinx cannot load the model. Without the second passes
+    // (the flat-lexicon search and the best-path rescoring at the end of an utterance) the final
+    // hypothesis is the first pass's.
+    explicit PocketsphinxDecoder(const PocketsphinxModel& model, bool secondPasses = true);
     ~PocketsphinxDecoder();
     PocketsphinxDecoder(const PocketsphinxDecoder&) = delete;
     PocketsphinxDecoder& operator=(const PocketsphinxDecoder&) = delete;
