@@ -91,9 +91,9 @@ std::map<std::string, std::vector<Question>> ReadQuestions(const char* file) {
 }
 
 // One iteration ends one question's utterance; the first pass over its audio is not timed.
-void EndOfUtterance(benchmark::State& state, const std::vector<Question>* questions, bool secondPasses) {
+void EndOfUtterance(benchmark::State& state, const std::vector<Question>* questions, bool flat, bool bestPath) {
     const auto model = PocketsphinxModel::ForLanguage("/usr/share/pocketsphinx/model", "en-us");
-    PocketsphinxDecoder decoder(model, secondPasses);
+    PocketsphinxDecoder decoder(model, flat, bestPath);
     std::size_t errors = 0;
     std::size_t words = 0;
     double firstPassSeconds = 0;
@@ -131,10 +131,16 @@ int main(int argc, char** argv) {
     }
     static const auto voices = ReadQuestions(file);
     for (const auto& [voice, questions] : voices) {
-        for (const bool passes : {true, false}) {
-            const std::string name = "EndOfUtterance/" + voice + (passes ? "/second_passes" : "/first_pass_only");
+        struct Passes {
+            const char* name;
+            bool flat;
+            bool bestPath;
+        };
+        for (const Passes passes : {Passes{"both_second_passes", true, true}, Passes{"flat_lexicon_only", true, false},
+                                    Passes{"best_path_only", false, true}, Passes{"first_pass_only", false, false}}) {
+            const std::string name = "EndOfUtterance/" + voice + "/" + passes.name;
             // Whole rounds of the question set, so that the error rate covers each question alike.
-            benchmark::RegisterBenchmark(name.c_str(), EndOfUtterance, &questions, passes)
+            benchmark::RegisterBenchmark(name.c_str(), EndOfUtterance, &questions, passes.flat, passes.bestPath)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(static_cast<benchmark::IterationCount>(questions.size()));

@@ -1,7 +1,7 @@
 #pragma once
 // Where the pocketsphinx engine finds its models: one folder per language code under ModelRoot,
 // laid out as Debian's pocketsphinx-en-us package lays out en-us (see PocketsphinxModel); and
-// whether the decoder runs its second passes (the flat-lexicon search and the best-path rescoring)
+// which of its second passes the decoder runs (the flat-lexicon search and the best-path rescoring)
 // when an utterance ends. Those passes come after the user has released the button, so they are
 // pure waiting; bench/pocketsphinx_passes.cpp weighs their time against the word error rate.
 // A plain value.
@@ -12,7 +12,8 @@ namespace companion {
 
 struct PocketsphinxOptions {
     std::filesystem::path ModelRoot = "/usr/share/pocketsphinx/model";
-    bool SecondPasses = true;
+    bool FlatLexiconPass = true;
+    bool BestPathPass = true;
 };
 
 }  // namespace companion

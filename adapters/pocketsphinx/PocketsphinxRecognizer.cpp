@@ -130,7 +130,7 @@ private:
         try {
             decoder_ = std::make_unique<PocketsphinxDecoder>(
                 PocketsphinxModel::ForLanguage(options_.ModelRoot, language_.empty() ? "en-us" : language_),
-                options_.SecondPasses);
+                options_.FlatLexiconPass, options_.BestPathPass);
         } catch (const std::exception& error) {
             loadError_ = error.what();
         }
