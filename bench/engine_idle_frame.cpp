@@ -4,7 +4,7 @@
 // manual clock moves 1/60 s per frame, so each frame owes the physics steps a 60 Hz display would
 // give it, and the routines and timers see the same time pass. The difference is the idle frame's
 // own cost (goal: 5 us). allocs_per_frame counts operator new calls on the frame's thread (goal:
-// none). COMPANION_TRACE_ALLOCATIONS=N prints the stacks of the first N allocations of the idle
+// none), allocating_frames the frames that made any (the idle companion's scripted lines). COMPANION_TRACE_ALLOCATIONS=N prints the stacks of the first N allocations of the idle
 // frames, to find them.
 #include <benchmark/benchmark.h>
 #include <execinfo.h>
@@ -95,15 +95,22 @@ void IdleAppFrame(benchmark::State& state) {
         if (const char* trace = std::getenv("COMPANION_TRACE_ALLOCATIONS")) traceLeft = std::atol(trace);
         const long before = allocations.load();
         long frames = 0;
+        long allocating = 0;
         countAllocations = true;
         for (auto _ : state) {
+            const long at = allocations.load(std::memory_order_relaxed);
             clock.Advance(kFrame);
             loop.Step();
             ++frames;
+            if (allocations.load(std::memory_order_relaxed) != at) ++allocating;
         }
         countAllocations = false;
         state.counters["allocs_per_frame"] =
             benchmark::Counter(static_cast<double>(allocations.load() - before) / static_cast<double>(std::max(1L, frames)));
+        // Frames that did work: the companion's scripted "are you still there" lines come after
+        // a while without a turn and allocate as any spoken line does.
+        state.counters["allocating_frames"] = benchmark::Counter(static_cast<double>(allocating));
+        state.counters["frames"] = benchmark::Counter(static_cast<double>(frames));
         runtime.Quit();
     }
     std::filesystem::remove_all(data);
