@@ -2,12 +2,16 @@
 
 #include <CLI/CLI.hpp>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "app/BoundedFile.h"
 #include "app/DeploymentSettingsError.h"
 #include "platform/json/Json.h"
 
@@ -49,9 +53,18 @@ std::string Lower(std::string text) {
     return text;
 }
 
+// Loopback is an IP literal in 127.0.0.0/8, ::1, or exactly "localhost": a name such as
+// "127.0.0.1.example.invalid" resolves anywhere, and the token would cross the network in clear.
 bool IsLoopbackHost(const std::string& host) {
-    const auto lower = Lower(host);
-    return lower == "localhost" || lower == "[::1]" || lower.rfind("127.", 0) == 0;
+    if (Lower(host) == "localhost") return true;
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+        const std::string literal = host.substr(1, host.size() - 2);
+        in6_addr address{};
+        return ::inet_pton(AF_INET6, literal.c_str(), &address) == 1 && IN6_IS_ADDR_LOOPBACK(&address);
+    }
+    in_addr address{};
+    // inet_pton takes only the dotted quad, so "127.1" or "0x7f.0.0.1" are names here, not addresses.
+    return ::inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
 }
 
 [[noreturn]] void Refuse(const std::string& where, const std::string& problem) {
@@ -145,7 +158,7 @@ void DeploymentSettings::AddFlags(CLI::App& app, Flags& flags) {
     auto add = [&app](const char* flag, std::optional<std::string>& into, const char* help) {
         app.add_option_function<std::string>(flag, [&into](const std::string& value) { into = value; }, help);
     };
-    add("--settings", flags.settingsFile, "Deployment settings file (JSON); also COMPANION_SETTINGS_FILE");
+    add("--settings", flags.settingsFile, "Deployment settings file (JSON, a regular file of at most 1 MiB); also COMPANION_SETTINGS_FILE");
     add("--backend-url", flags.backendUrl, "Backend origin; unset runs the backend in-process on loopback");
     add("--geolocation-url", flags.geolocationUrl, "IP-geolocation endpoint");
     add("--probe-url", flags.probeUrl, "Connectivity probe address");
@@ -156,15 +169,16 @@ void DeploymentSettings::AddFlags(CLI::App& app, Flags& flags) {
 
 DeploymentSettings DeploymentSettings::ReadFile(const std::filesystem::path& path) {
     const std::string where = "the settings file " + path.string();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) Refuse(where, "cannot be read");
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) Refuse(where, "cannot be read");
+    std::string content;
+    try {
+        content = BoundedFile::Read(path, BoundedFile::kInputFileLimit);
+    } catch (const std::runtime_error& problem) {
+        Refuse(where, problem.what());
+    }
 
     SettingsFile file;
     try {
-        file = Json::Read<SettingsFile>(content.str());
+        file = Json::Read<SettingsFile>(content);
     } catch (const JsonError& error) {
         Refuse(where, std::string("is not a valid settings object: ") + error.what());
     }

@@ -2,7 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -10,6 +13,7 @@
 
 #include "adapters/wavmic/WavFileMicrophone.h"
 #include "app/AppRuntime.h"
+#include "app/BoundedFile.h"
 #include "app/CompanionScene.h"
 #include "app/HeadlessInputError.h"
 #include "app/ScriptedWiring.h"
@@ -43,6 +47,9 @@ constexpr double kCatchUpSeconds = 10.0;
 constexpr double kGreetingWaitSeconds = 3.0;
 // Frames after the companion stops speaking, so the recorder gets the last block of its voice.
 constexpr int kDrainFrames = 2;
+// The question rates the microphone resamples from (a ratio of at most 256 to the recording rate).
+constexpr int kLowestQuestionRate = (SpeechToText::RecordingFrequency + 255) / 256;
+constexpr int kHighestQuestionRate = SpeechToText::RecordingFrequency * 256;
 
 std::filesystem::path TurnFile(const std::filesystem::path& out, std::size_t turn) {
     return out / ("turn-" + std::to_string(turn) + ".wav");
@@ -57,15 +64,14 @@ nlohmann::ordered_json Number(const std::optional<double>& value) {
 }  // namespace
 
 std::shared_ptr<PlayerBotConfiguration> HeadlessSession::ReadProfile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        throw HeadlessInputError("the profile " + file.string() + " cannot be read: " + std::strerror(errno));
-    }
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) throw HeadlessInputError("the profile " + file.string() + " cannot be read");
+    std::string content;
     try {
-        return std::make_shared<PlayerBotConfiguration>(Json::Read<PlayerBotConfiguration>(content.str()));
+        content = BoundedFile::Read(file, BoundedFile::kInputFileLimit);
+    } catch (const std::runtime_error& problem) {
+        throw HeadlessInputError("the profile " + file.string() + " " + problem.what());
+    }
+    try {
+        return std::make_shared<PlayerBotConfiguration>(Json::Read<PlayerBotConfiguration>(content));
     } catch (const JsonError& error) {
         throw HeadlessInputError("the profile " + file.string() + " is not a companion profile in JSON: " + error.what());
     }
@@ -77,10 +83,21 @@ std::shared_ptr<PlayerBotConfiguration> HeadlessSession::Check(const Options& op
     // A clock of its own: the check only reads the files.
     const Time unused;
     for (const auto& question : options.questions) {
+        int rate = 0;
         try {
             WavFileMicrophone probe(question, unused);
+            rate = probe.FileSampleRate();
         } catch (const std::exception& error) {
             throw HeadlessInputError(std::string("the question ") + question.string() + " cannot be used: " + error.what());
+        }
+        // The microphone records at the recognizer's rate; a file it cannot be resampled to would
+        // fail only in the middle of its turn.
+        if (!WavFileMicrophone::CanResample(rate, SpeechToText::RecordingFrequency)) {
+            throw HeadlessInputError("the question " + question.string() + " cannot be used: its rate of " +
+                                     std::to_string(rate) + " Hz cannot be resampled to " +
+                                     std::to_string(SpeechToText::RecordingFrequency) + " Hz (rates from " +
+                                     std::to_string(kLowestQuestionRate) + " to " + std::to_string(kHighestQuestionRate) +
+                                     " Hz can)");
         }
     }
     std::error_code failure;
@@ -89,6 +106,15 @@ std::shared_ptr<PlayerBotConfiguration> HeadlessSession::Check(const Options& op
         throw HeadlessInputError("the output folder " + options.out.string() + " cannot be made: " +
                                  (failure ? failure.message() : std::string("it is not a folder")));
     }
+    // Found now rather than after the start-up: a file is made and removed (permission bits alone
+    // do not tell, for root or on a read-only mount).
+    std::string probe = (options.out / ".companion-write-check-XXXXXX").string();
+    const int descriptor = ::mkstemp(probe.data());
+    if (descriptor < 0) {
+        throw HeadlessInputError("the output folder " + options.out.string() + " cannot be written: " + std::strerror(errno));
+    }
+    ::close(descriptor);
+    ::unlink(probe.c_str());
     return profile;
 }
 
@@ -131,7 +157,17 @@ int HeadlessSession::Run(AppRuntime& runtime, const Options& options, std::FILE*
         return !components.Wizard->IsMenuVisible() && components.Configuration->PlayerBotConfiguration() != nullptr;
     };
     const bool started = runtime.StepUntil(
-        [&] { return profileReady() && components.SpeechToText->HasRecognizer(); }, options.startUpLimit);
+        [&] {
+            return profileReady() && (components.SpeechToText->HasRecognizer() ||
+                                      components.SpeechToText->RecognitionLanguageUnsupported());
+        },
+        options.startUpLimit);
+    if (started && components.SpeechToText->RecognitionLanguageUnsupported()) {
+        std::fprintf(errors, "companion: speech in the profile's language (%s) cannot be recognised: no local speech "
+                             "model for it is installed\n",
+                     components.SpeechToText->RecognizerLanguage().c_str());
+        return 1;
+    }
     if (!started) {
         std::fprintf(errors, "companion: the start-up did not complete within %.0f s (%s)\n",
                      options.startUpLimit.count(),
@@ -154,7 +190,7 @@ int HeadlessSession::Run(AppRuntime& runtime, const Options& options, std::FILE*
         auto microphone = std::make_unique<WavFileMicrophone>(options.questions[index], time);
         const double questionSeconds = static_cast<double>(microphone->FileFrames()) / microphone->FileSampleRate();
         runtime.Microphone().Replace(std::move(microphone));
-        const auto recorder = std::make_unique<WavFileRecorder>(TurnFile(options.out, index + 1));
+        auto recorder = std::make_unique<WavFileRecorder>(TurnFile(options.out, index + 1));
         components.VoiceOutput().sink = recorder.get();
 
         // The previous turn left the button disabled until the frame after it ended.
@@ -186,12 +222,29 @@ int HeadlessSession::Run(AppRuntime& runtime, const Options& options, std::FILE*
             for (int frame = 0; frame < kDrainFrames; ++frame) runtime.Step();
         }
         components.VoiceOutput().sink = nullptr;
+        const bool spoke = recorder->FramesWritten() > 0;
+        const std::filesystem::path voiceFile = recorder->Path();
+        recorder.reset();
+        // A turn without an answer leaves no empty voice file that looks like one.
+        if (!spoke) {
+            std::error_code ignored;
+            std::filesystem::remove(voiceFile, ignored);
+        }
 
         const TurnObserver::Report report = observer.Result();
         std::fprintf(lines, "%s\n", ReportLine(report).c_str());
         std::fflush(lines);
+        const std::string notification =
+            report.notification ? std::string(", and the speak button showed ") + TurnObserver::NotificationName(*report.notification)
+                                : std::string();
         if (!finished) {
             std::fprintf(errors, "companion: turn %zu did not end within %.0f s\n", index + 1, options.turnLimit.count());
+        } else if (report.heard.empty()) {
+            std::fprintf(errors, "companion: turn %zu: no speech was recognised in %s (silence or noise only), so no question was asked%s\n",
+                         index + 1, options.questions[index].string().c_str(), notification.c_str());
+        } else if (report.answer.empty()) {
+            std::fprintf(errors, "companion: turn %zu: \"%s\" was heard but no answer came back%s\n", index + 1,
+                         report.heard.c_str(), notification.c_str());
         }
         if (!finished || report.heard.empty() || report.answer.empty()) failed = true;
     }

@@ -22,9 +22,10 @@
 namespace companion {
 namespace {
 
-constexpr std::array<NotifcationType, 5> kNotifications{
+constexpr std::array<NotifcationType, 6> kNotifications{
     NotifcationType::ButtonReleasedTooSoon, NotifcationType::RequestTookToLongToProcess,
-    NotifcationType::MicrofonePermissionNotGranted, NotifcationType::NoMicrofone, NotifcationType::TryAgain};
+    NotifcationType::MicrofonePermissionNotGranted, NotifcationType::NoMicrofone, NotifcationType::TryAgain,
+    NotifcationType::NoSpeechRecognitionForLanguage};
 
 const SpeechButtonNotification::Messages& MessagesOf(NotifcationType type) {
     switch (type) {
@@ -33,6 +34,8 @@ const SpeechButtonNotification::Messages& MessagesOf(NotifcationType type) {
             return SpeechButtonNotification::_messagesRequestTookToLongToProcess;
         case NotifcationType::MicrofonePermissionNotGranted: return SpeechButtonNotification::_messagesTheAppNeedsMicrofone;
         case NotifcationType::NoMicrofone: return SpeechButtonNotification::_messagesNoMicrofone;
+        case NotifcationType::NoSpeechRecognitionForLanguage:
+            return SpeechButtonNotification::_messagesNoSpeechRecognitionForLanguage;
         case NotifcationType::TryAgain: break;
     }
     return SpeechButtonNotification::_messagesTryAgain;
@@ -158,6 +161,7 @@ std::string TurnObserver::NotificationName(NotifcationType type) {
         case NotifcationType::RequestTookToLongToProcess: return "RequestTookToLongToProcess";
         case NotifcationType::MicrofonePermissionNotGranted: return "MicrofonePermissionNotGranted";
         case NotifcationType::NoMicrofone: return "NoMicrofone";
+        case NotifcationType::NoSpeechRecognitionForLanguage: return "NoSpeechRecognitionForLanguage";
         case NotifcationType::TryAgain: break;
     }
     return "TryAgain";

@@ -24,6 +24,7 @@
 #include "app/DeploymentSettingsError.h"
 #include "app/HeadlessInputError.h"
 #include "app/HeadlessSession.h"
+#include "app/NumberFlagRange.h"
 #include "app/UiScriptAction.h"
 #include "app/UiScriptError.h"
 #include "app/UiScriptParser.h"
@@ -178,18 +179,20 @@ int main(int argc, char** argv) {
                                   "Run the whole scene without a window: hold the speak button while each --say WAV "
                                   "plays, write the answers to --out and print one JSON line per turn");
     app.add_option("--profile", options.profile,
-                   "Headless: the companion profile, a PlayerBotConfiguration in its stored JSON form")
+                   "Headless: the companion profile, a PlayerBotConfiguration in its stored JSON form (a regular file "
+                   "of at most 1 MiB)")
         ->needs(headless);
-    app.add_option("--say", options.questions, "Headless: a question as a WAV file; repeat for several turns")
+    app.add_option("--say", options.questions,
+                   "Headless: a question as a WAV file (63 to 4096000 Hz); repeat for several turns")
         ->needs(headless);
     app.add_option("--out", options.out, "Headless: folder for the companion's voice, turn-1.wav, turn-2.wav, ...")
         ->needs(headless);
     app.add_option("--start-up-seconds", options.startUpSeconds,
                    "How long to wait for sign-in, configuration and cloud store (default 30)")
-        ->check(CLI::PositiveNumber);
+        ->check(companion::NumberFlagRange(1, 3600, "seconds"));
     app.add_option("--turn-seconds", options.turnSeconds,
                    "Headless: how long one turn may take, from the press until the companion is silent (default 60)")
-        ->check(CLI::PositiveNumber);
+        ->check(companion::NumberFlagRange(1, 3600, "seconds"));
     app.add_option("--data-dir", options.dataDirectory,
                    "Where the app keeps its settings, session and embedded backend (default $XDG_DATA_HOME/companion)");
     app.add_option("--ui-script", options.uiScript,
@@ -197,7 +200,15 @@ int main(int argc, char** argv) {
                    "expect (see docs/architecture.md)")
         ->needs(headless)
         ->excludes("--say");
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        // --help and the like; every real usage error is an input error like the others: status 2,
+        // one line.
+        if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(error);
+        std::fprintf(stderr, "companion: %s (see --help)\n", error.what());
+        return 2;
+    }
     if (options.headless && options.uiScript.empty() &&
         (options.profile.empty() || options.questions.empty() || options.out.empty())) {
         std::fprintf(stderr, "companion: --headless needs --profile FILE, at least one --say WAV and --out DIR\n");

@@ -78,7 +78,10 @@ BackendCommandLine::Result BackendCommandLine::Parse(const std::vector<std::stri
                    "HOST:PORT to listen on (IPv6 as [::1]:PORT); port 0 picks a free one. Anything but a loopback "
                    "host exposes plain HTTP to the network")
         ->capture_default_str();
-    app.add_option("--db", database, "SQLite database file; created when missing")->required();
+    app.add_option("--db", database,
+                   "SQLite database file (created when missing), or postgresql://... for a PostgreSQL database "
+                   "that any number of backend instances share")
+        ->required();
     app.add_option("--responder", responder,
                    "who answers POST /OpenAiChat: builtin (offline, deterministic) or openai (forwards to an "
                    "OpenAI-compatible chat-completions server)")
@@ -102,8 +105,35 @@ BackendCommandLine::Result BackendCommandLine::Parse(const std::vector<std::stri
                    "seconds a session token stays valid after its last use")
         ->check(CLI::Range(std::int64_t{1}, std::int64_t{10} * 365 * 24 * 3600))
         ->capture_default_str();
-    app.add_option("--threads", threads, "HTTP worker threads; each open keep-alive connection holds one")
+    app.add_option("--threads", threads, "event-loop threads (at most one per core) and workers for turns forwarded to a chat server")
         ->check(CLI::Range(std::size_t{1}, std::size_t{4096}))
+        ->capture_default_str();
+    double headerTimeout = std::chrono::duration<double>(defaults.http.headerTimeout).count();
+    double bodyTimeout = std::chrono::duration<double>(defaults.http.bodyTimeout).count();
+    double idleTimeout = std::chrono::duration<double>(defaults.http.idleTimeout).count();
+    app.add_option("--max-header-bytes", options.http.headerBytes,
+                   "largest request line and header section; more answers 431")
+        ->check(CLI::Range(std::size_t{1024}, std::size_t{16} * 1024 * 1024))
+        ->capture_default_str();
+    app.add_option("--max-body-bytes", options.http.bodyBytes,
+                   "largest request body, also when sent chunked; more answers 413")
+        ->check(CLI::Range(std::size_t{1024}, std::size_t{1024} * 1024 * 1024))
+        ->capture_default_str();
+    app.add_option("--header-timeout", headerTimeout, "seconds from a request's first byte to the end of its header")
+        ->check(CLI::Range(0.001, 3600.0))
+        ->capture_default_str();
+    app.add_option("--body-timeout", bodyTimeout, "seconds for reading a request body, and for writing an answer")
+        ->check(CLI::Range(0.001, 3600.0))
+        ->capture_default_str();
+    app.add_option("--idle-timeout", idleTimeout, "seconds a connection may wait for its next request")
+        ->check(CLI::Range(0.001, 3600.0))
+        ->capture_default_str();
+    app.add_option("--max-connections", options.http.maxConnections, "open connections in all")
+        ->check(CLI::Range(std::size_t{1}, std::size_t{1000000}))
+        ->capture_default_str();
+    app.add_option("--max-connections-per-address", options.http.maxConnectionsPerAddress,
+                   "open connections from one client address")
+        ->check(CLI::Range(std::size_t{1}, std::size_t{1000000}))
         ->capture_default_str();
     app.add_option("--geo-country", options.geo.country, "country answered by GET /json (empty: the location is unknown)");
     app.add_option("--geo-country-code", options.geo.countryCode, "country code answered by GET /json");
@@ -121,7 +151,8 @@ BackendCommandLine::Result BackendCommandLine::Parse(const std::vector<std::stri
         result.message = app.help();
         return result;
     } catch (const CLI::ParseError& error) {
-        result.exitCode = error.get_exit_code() == 0 ? 2 : error.get_exit_code();
+        // A usage error is an input error like every other: status 2, not the library's own codes.
+        result.exitCode = 2;
         result.message = std::string(error.what()) + "\nRun with --help for the flags.\n";
         return result;
     } catch (const BackendError& error) {
@@ -130,7 +161,23 @@ BackendCommandLine::Result BackendCommandLine::Parse(const std::vector<std::stri
         return result;
     }
 
-    options.databasePath = database;
+    // CLI11's range check lets "nan" through (no comparison with it is true).
+    if (!(openAiTimeout >= 0.001 && openAiTimeout <= 600.0)) {
+        result.exitCode = 2;
+        result.message = "--openai-timeout: must be a number from 0.001 to 600\nRun with --help for the flags.\n";
+        return result;
+    }
+    if (database.starts_with("postgresql://") || database.starts_with("postgres://")) {
+        options.databaseUrl = database;
+    } else {
+        options.databasePath = database;
+    }
+    const auto seconds = [](double value) {
+        return std::chrono::milliseconds(static_cast<std::int64_t>(value * 1000.0 + 0.5));
+    };
+    options.http.headerTimeout = seconds(headerTimeout);
+    options.http.bodyTimeout = seconds(bodyTimeout);
+    options.http.idleTimeout = seconds(idleTimeout);
     options.responder = responder == "openai" ? BackendOptions::Responder::OpenAi : BackendOptions::Responder::Builtin;
     options.openAi.timeout = std::chrono::milliseconds(static_cast<std::int64_t>(openAiTimeout * 1000.0 + 0.5));
     options.accessTokenLifetime = std::chrono::seconds(tokenLifetime);

@@ -7,6 +7,8 @@
 // Secrets (the chat server's API key, the speech key) are held here only in memory and are never
 // printed by anything that prints options.
 
+#include "backend/HttpLimits.h"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -52,16 +54,21 @@ struct BackendOptions {
 
     std::string host = "127.0.0.1";
     int port = 0;  // 0 picks a free port
+    // The embedded default: one SQLite file. Ignored when databaseUrl is set.
     std::filesystem::path databasePath;
+    // "postgresql://..." (or "postgres://..."): a PostgreSQL database shared by any number of
+    // backend instances. Holds the password when the URL does; never printed.
+    std::string databaseUrl;
     Responder responder = Responder::Builtin;
     OpenAi openAi;
     Speech speech;
     Geo geo;
     std::chrono::seconds accessTokenLifetime{3600};
     std::chrono::seconds sessionLifetime{std::chrono::hours(24 * 30)};
-    // Worker threads of the HTTP server. A keep-alive connection holds a worker while it is open,
-    // so this bounds the number of clients served at once.
+    // Worker threads: the chat turns forwarded to a remote model in progress at once. The event
+    // loop runs on as many threads, at most one per core; open connections hold no thread.
     std::size_t threadCount = 64;
+    HttpLimits http;
     // Empty: the system clock.
     BackendClock clock;
 };

@@ -3,11 +3,15 @@
 #include "backend/ApplicationStateBuilder.h"
 #include "backend/BackendError.h"
 #include "backend/BackendStore.h"
+#include "backend/PostgresBackendStore.h"
+#include "backend/SqliteBackendStore.h"
 #include "backend/BearerToken.h"
 #include "backend/BuiltinChatResponder.h"
 #include "backend/CloudKey.h"
+#include "backend/HttpServer.h"
 #include "backend/OpenAiChatResponder.h"
 #include "backend/PlayerAuthenticator.h"
+#include "backend/PostgresError.h"
 #include "backend/SqliteError.h"
 #include "backend/UpstreamError.h"
 #include "config/GeoData.h"
@@ -16,13 +20,11 @@
 #include "platform/json/JsonError.h"
 #include "platform/log/Log.h"
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
-#include <sys/socket.h>
 
-#include <csignal>
 #include <optional>
-#include <regex>
+#include <algorithm>
+#include <array>
 #include <vector>
 #include <thread>
 
@@ -42,27 +44,21 @@ constexpr std::size_t KeepAliveMaxRequests = 100000;
 // long at most, so it is kept short.
 constexpr time_t KeepAliveSeconds = 2;
 constexpr int ListenBacklog = 512;
-// Reads (every token check, every cloud load) take one of these; enough that workers rarely wait.
-constexpr std::size_t ReaderConnections = 16;
+// Reads (every token check, every cloud load) take one of these; more than the event threads, so a
+// request rarely waits for one. On PostgreSQL writes take one too.
+constexpr std::size_t DatabaseConnections = 16;
 
-void SendJson(httplib::Response& res, int status, const JsonValue& body)
+void SendJson(HttpResponse& res, int status, const JsonValue& body)
 {
     res.status = status;
     // Replacing, not throwing: an error message may quote bytes of a client's malformed body.
-    res.set_content(body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace), JsonContentType);
+    res.SetContent(body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace), JsonContentType);
 }
 
-void SendError(httplib::Response& res, int status, std::string_view code, std::string_view message)
+void SendError(HttpResponse& res, int status, std::string_view code, std::string_view message)
 {
     SendJson(res, status, JsonValue{{"error", code}, {"message", message}});
 }
-
-// The server of the Debian cpp-httplib build listens with a backlog of 5, which drops the SYNs of a
-// burst of clients and costs each a one-second retransmission; listen() again widens it.
-class WideBacklogServer : public httplib::Server {
-public:
-    void WidenBacklog(int backlog) { ::listen(svr_sock_, backlog); }
-};
 
 } // namespace
 
@@ -70,71 +66,30 @@ class BackendServer::Impl {
 public:
     explicit Impl(const BackendOptions& options)
         : options_(options),
-          store_(options.databasePath, ReaderConnections),
-          authenticator_(store_, options.clock, options.accessTokenLifetime, options.sessionLifetime),
+          store_(MakeStore(options)),
+          authenticator_(*store_, options.clock, options.accessTokenLifetime, options.sessionLifetime),
           responder_(MakeResponder(options)),
-          applicationState_(options)
+          applicationState_(options),
+          http_(HttpOptions(options), [this](const HttpRequest& req, HttpResponse& res) { Serve(req, res); },
+                [this](const HttpRequest& req) { return IsSlow(req); })
     {
-        Routes();
     }
 
     ~Impl() { Shutdown(); }
 
-    int Listen()
-    {
-        const std::size_t threads = std::max<std::size_t>(options_.threadCount, 1);
-        server_.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-        server_.set_payload_max_length(MaxBodyBytes);
-        server_.set_keep_alive_max_count(KeepAliveMaxRequests);
-        server_.set_keep_alive_timeout(KeepAliveSeconds);
-        server_.set_tcp_nodelay(true);
-        server_.set_default_headers({{"Cache-Control", "no-store"}});
-        // The library's default adds SO_REUSEPORT, which lets a second server bind the same port
-        // and silently take half of the connections. SO_REUSEADDR alone still allows a restart
-        // while old connections linger in TIME_WAIT.
-        server_.set_socket_options([](socket_t sock) {
-            int yes = 1;
-            ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        });
+    int Listen() { return http_.Start(); }
 
-        int port = options_.port;
-        if (port == 0) {
-            port = server_.bind_to_any_port(options_.host);
-        } else if (!server_.bind_to_port(options_.host, port)) {
-            port = -1;
-        }
-        if (port <= 0) {
-            throw BackendError("could not listen on " + options_.host + ":" + std::to_string(options_.port) +
-                               " (address in use, not local, or not permitted)");
-        }
-        server_.WidenBacklog(ListenBacklog);
-        listenThread_ = std::thread([this] {
-            server_.listen_after_bind();
-            listenEnded_.store(true, std::memory_order_release);
-        });
-        // stop() is ignored until the accept loop runs, so Start returns only once it does.
-        while (!server_.is_running() && !listenEnded_.load(std::memory_order_acquire)) {
-            std::this_thread::yield();
-        }
-        if (!server_.is_running()) {
-            Shutdown();
-            throw BackendError("the HTTP server stopped right after it started");
-        }
-        return port;
-    }
-
-    void Shutdown()
-    {
-        if (listenThread_.joinable()) {
-            while (!listenEnded_.load(std::memory_order_acquire) && !server_.is_running()) {
-                std::this_thread::yield();
-            }
-            server_.stop();
-            listenThread_.join();
-        }
-    }
+    void Shutdown() { http_.Stop(); }
 
 private:
+    static std::unique_ptr<BackendStore> MakeStore(const BackendOptions& options)
+    {
+        if (!options.databaseUrl.empty()) {
+            return std::make_unique<PostgresBackendStore>(options.databaseUrl, DatabaseConnections);
+        }
+        return std::make_unique<SqliteBackendStore>(options.databasePath, DatabaseConnections);
+    }
+
     static std::unique_ptr<ChatResponder> MakeResponder(const BackendOptions& options)
     {
         if (options.responder == BackendOptions::Responder::OpenAi) {
@@ -143,123 +98,109 @@ private:
         return std::make_unique<BuiltinChatResponder>();
     }
 
-    using Handler = void (Impl::*)(const httplib::Request&, httplib::Response&);
-
-    // Wraps a handler so that an unexpected error answers 500 and is logged by route, never with
-    // the path (which holds a cloud key) or any header or body.
-    httplib::Server::Handler Guard(const char* route, Handler handler)
-    {
-        return [this, route, handler](const httplib::Request& req, httplib::Response& res) {
-            try {
-                (this->*handler)(req, res);
-            } catch (const std::exception& error) {
-                Log::Error(std::string("companion-backend: ") + route + " failed: " + error.what());
-                SendError(res, 500, "internal_error", "The server could not complete the request.");
-            } catch (...) {
-                Log::Error(std::string("companion-backend: ") + route + " failed with an unknown error");
-                SendError(res, 500, "internal_error", "The server could not complete the request.");
-            }
-        };
-    }
+    using Handler = void (Impl::*)(const HttpRequest&, HttpResponse&);
 
     struct Route {
-        const char* method;
-        std::string path;  // a regular expression over the decoded path
-        std::regex pattern;
-        httplib::Server::Handler handler;
+        std::string_view method;
+        std::string_view path;  // exact, not decoded; the cloud route matches its prefix
+        const char* label;      // names the route in logs, never with the path (which holds a key)
+        Handler handler;
     };
 
-    void Routes()
-    {
-        // The key is read from the raw target, so match any decoded path under the prefix.
-        const std::string items = std::string(CloudKey::RoutePrefix) + R"(([\s\S]+))";
-        const auto add = [this](const char* method, const std::string& path, const char* label, Handler handler) {
-            routes_.push_back(Route{method, path, std::regex(path), Guard(label, handler)});
-        };
-        add("POST", "/auth/anonymous", "POST /auth/anonymous", &Impl::SignInAnonymously);
-        add("POST", "/auth/code", "POST /auth/code", &Impl::SignInWithCode);
-        add("GET", items, "GET /cloud/items/{key}", &Impl::LoadItem);
-        add("PUT", items, "PUT /cloud/items/{key}", &Impl::SaveItem);
-        add("DELETE", items, "DELETE /cloud/items/{key}", &Impl::DeleteItem);
-        add("GET", "/ApplicationState", "GET /ApplicationState", &Impl::ApplicationState);
-        add("POST", "/OpenAiChat", "POST /OpenAiChat", &Impl::Chat);
-        add("GET", "/json", "GET /json", &Impl::GeoLocation);
-        add("GET", "/oauth2/v3/certs", "GET /oauth2/v3/certs", &Impl::Certificates);
-        add("GET", "/privacy", "GET /privacy", &Impl::PrivacyPolicy);
-        add("GET", "/terms", "GET /terms", &Impl::TermsOfUse);
+    const std::array<Route, 11> routes_{{
+        {"POST", "/auth/anonymous", "POST /auth/anonymous", &Impl::SignInAnonymously},
+        {"POST", "/auth/code", "POST /auth/code", &Impl::SignInWithCode},
+        {"GET", CloudKey::RoutePrefix, "GET /cloud/items/{key}", &Impl::LoadItem},
+        {"PUT", CloudKey::RoutePrefix, "PUT /cloud/items/{key}", &Impl::SaveItem},
+        {"DELETE", CloudKey::RoutePrefix, "DELETE /cloud/items/{key}", &Impl::DeleteItem},
+        {"GET", "/ApplicationState", "GET /ApplicationState", &Impl::ApplicationState},
+        {"POST", "/OpenAiChat", "POST /OpenAiChat", &Impl::Chat},
+        {"GET", "/json", "GET /json", &Impl::GeoLocation},
+        {"GET", "/oauth2/v3/certs", "GET /oauth2/v3/certs", &Impl::Certificates},
+        {"GET", "/privacy", "GET /privacy", &Impl::PrivacyPolicy},
+        {"GET", "/terms", "GET /terms", &Impl::TermsOfUse},
+    }};
 
+    const Route* FindRoute(const HttpRequest& req) const
+    {
+        const std::string_view path = req.Path();
+        const std::string_view method = req.Method();
         for (const Route& route : routes_) {
-            const std::string_view method = route.method;
-            if (method == "GET") {
-                server_.Get(route.path, route.handler);
-            } else if (method == "POST") {
-                server_.Post(route.path, route.handler);
-            } else if (method == "PUT") {
-                server_.Put(route.path, route.handler);
-            } else {
-                server_.Delete(route.path, route.handler);
+            if (route.method != method) {
+                continue;
+            }
+            const bool matches = route.path == CloudKey::RoutePrefix
+                                     ? path.size() > route.path.size() && path.starts_with(route.path)
+                                     : path == route.path;
+            if (matches) {
+                return &route;
             }
         }
+        return nullptr;
+    }
 
-        // A POST, PUT or DELETE without Content-Length or Transfer-Encoding has an empty body, but the
-        // Debian cpp-httplib build answers such a request with 400 (curl sends DELETE that way).
-        // Those requests are routed here, before the library tries to read a body.
-        server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-            if (req.method == "GET" || req.has_header("Content-Length") || req.has_header("Transfer-Encoding")) {
-                return httplib::Server::HandlerResponse::Unhandled;
-            }
-            for (const Route& route : routes_) {
-                if (req.method == route.method && std::regex_match(req.path, route.pattern)) {
-                    route.handler(req, res);
-                    return httplib::Server::HandlerResponse::Handled;
-                }
-            }
-            return httplib::Server::HandlerResponse::Unhandled;
-        });
-
-        server_.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
-            if (!res.body.empty()) {
-                return httplib::Server::HandlerResponse::Unhandled;
-            }
-            switch (res.status) {
-            case 404:
-                SendError(res, 404, "not_found", "No such route.");
-                break;
-            case 413:
-                SendError(res, 413, "payload_too_large", "The request body is larger than 1 MiB.");
-                break;
-            case 400:
-                SendError(res, 400, "bad_request", "The request is malformed.");
-                break;
-            default:
-                SendError(res, res.status, "http_" + std::to_string(res.status), "The request could not be served.");
-                break;
-            }
-            return httplib::Server::HandlerResponse::Handled;
-        }));
-        server_.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+    // Routes a request; an unexpected error answers 500 and is logged by route, never with the
+    // path or any header or body.
+    void Serve(const HttpRequest& req, HttpResponse& res)
+    {
+        const Route* route = FindRoute(req);
+        if (route == nullptr) {
+            SendError(res, 404, "not_found", "No such route.");
+            return;
+        }
+        try {
+            (this->*(route->handler))(req, res);
+        } catch (const std::exception& error) {
+            Log::Error(std::string("companion-backend: ") + route->label + " failed: " + error.what());
+            res = HttpResponse{};
             SendError(res, 500, "internal_error", "The server could not complete the request.");
-        });
+        } catch (...) {
+            Log::Error(std::string("companion-backend: ") + route->label + " failed with an unknown error");
+            res = HttpResponse{};
+            SendError(res, 500, "internal_error", "The server could not complete the request.");
+        }
+    }
+
+    // A chat turn forwarded to a remote model waits on the network for seconds; it runs on the
+    // worker pool. Everything else answers from memory or the database and runs on the event loop.
+    bool IsSlow(const HttpRequest& req) const
+    {
+        return options_.responder == BackendOptions::Responder::OpenAi && req.Method() == "POST" &&
+               req.Path() == "/OpenAiChat";
+    }
+
+    static HttpServer::Options HttpOptions(const BackendOptions& options)
+    {
+        HttpServer::Options http;
+        http.host = options.host;
+        http.port = options.port;
+        http.limits = options.http;
+        const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+        http.eventThreads = std::clamp<std::size_t>(options.threadCount, 1, cores);
+        // Only forwarded chat turns run on the workers; the builtin responder needs none waiting.
+        http.workerThreads =
+            options.responder == BackendOptions::Responder::OpenAi ? std::max<std::size_t>(options.threadCount, 1) : 1;
+        return http;
     }
 
     // The signed-in player of a request, or nothing after answering 401.
-    std::optional<std::string> Authenticate(const httplib::Request& req, httplib::Response& res)
+    std::optional<std::string> Authenticate(const HttpRequest& req, HttpResponse& res)
     {
-        if (!req.has_header("Authorization")) {
-            res.set_header("WWW-Authenticate", "Bearer");
+        const auto header = req.Header("Authorization");
+        if (!header) {
+            res.SetHeader("WWW-Authenticate", "Bearer");
             SendError(res, 401, "missing_token", "This route needs the header \"Authorization: bearer <access token>\".");
             return std::nullopt;
         }
-        const std::string header = req.get_header_value("Authorization");
-        const auto token = BearerToken::FromHeader(header);
+        const auto token = BearerToken::FromHeader(*header);
         if (!token) {
-            res.set_header("WWW-Authenticate", "Bearer error=\"invalid_request\"");
+            res.SetHeader("WWW-Authenticate", "Bearer error=\"invalid_request\"");
             SendError(res, 401, "invalid_token", "The Authorization header must be \"bearer <access token>\".");
             return std::nullopt;
         }
         auto player = authenticator_.PlayerForAccessToken(*token);
         if (!player) {
-            res.set_header("WWW-Authenticate", "Bearer error=\"invalid_token\"");
+            res.SetHeader("WWW-Authenticate", "Bearer error=\"invalid_token\"");
             SendError(res, 401, "invalid_token", "The access token is unknown or has expired; sign in again.");
         }
         return player;
@@ -267,14 +208,14 @@ private:
 
     // The body as a JSON object, or nothing after answering 400. An empty body is an empty object
     // when allowEmpty is set.
-    static std::optional<nlohmann::json> BodyObject(const httplib::Request& req, httplib::Response& res,
+    static std::optional<nlohmann::json> BodyObject(const HttpRequest& req, HttpResponse& res,
                                                     bool allowEmpty)
     {
-        if (allowEmpty && req.body.find_first_not_of(" \t\r\n") == std::string::npos) {
+        if (allowEmpty && req.Body().find_first_not_of(" \t\r\n") == std::string::npos) {
             return nlohmann::json::object();
         }
         try {
-            auto body = nlohmann::json::parse(req.body);
+            auto body = nlohmann::json::parse(req.Body());
             if (!body.is_object()) {
                 SendError(res, 400, "bad_request", "The request body must be a JSON object.");
                 return std::nullopt;
@@ -288,7 +229,7 @@ private:
 
     // A string member: absent or null gives an empty string; another type answers 400.
     static std::optional<std::string> StringMember(const nlohmann::json& body, const char* name,
-                                                   httplib::Response& res)
+                                                   HttpResponse& res)
     {
         const auto found = body.find(name);
         if (found == body.end() || found->is_null()) {
@@ -301,7 +242,7 @@ private:
         return found->get<std::string>();
     }
 
-    void SignInAnonymously(const httplib::Request& req, httplib::Response& res)
+    void SignInAnonymously(const HttpRequest& req, HttpResponse& res)
     {
         const auto body = BodyObject(req, res, true);
         if (!body) {
@@ -324,7 +265,7 @@ private:
                       {"expiresIn", signIn->expiresIn}});
     }
 
-    void SignInWithCode(const httplib::Request& req, httplib::Response& res)
+    void SignInWithCode(const HttpRequest& req, HttpResponse& res)
     {
         const auto body = BodyObject(req, res, false);
         if (!body || !StringMember(*body, "code", res)) {
@@ -336,9 +277,9 @@ private:
     }
 
     // The cloud key of a request, or nothing after answering 400.
-    static std::optional<std::string> ItemKey(const httplib::Request& req, httplib::Response& res)
+    static std::optional<std::string> ItemKey(const HttpRequest& req, HttpResponse& res)
     {
-        auto parsed = CloudKey::FromTarget(req.target);
+        auto parsed = CloudKey::FromTarget(req.Target());
         switch (parsed.problem) {
         case CloudKey::Problem::Empty:
             SendError(res, 400, "bad_key", "The cloud key is empty.");
@@ -353,14 +294,14 @@ private:
         return std::move(parsed.key);
     }
 
-    void LoadItem(const httplib::Request& req, httplib::Response& res)
+    void LoadItem(const HttpRequest& req, HttpResponse& res)
     {
         const auto player = Authenticate(req, res);
         const auto key = player ? ItemKey(req, res) : std::nullopt;
         if (!key) {
             return;
         }
-        const auto value = store_.LoadItem(*player, *key);
+        const auto value = store_->LoadItem(*player, *key);
         if (!value) {
             SendError(res, 404, "no_value", "No value is stored under this key.");
             return;
@@ -368,7 +309,7 @@ private:
         SendJson(res, 200, JsonValue{{"value", *value}});
     }
 
-    void SaveItem(const httplib::Request& req, httplib::Response& res)
+    void SaveItem(const HttpRequest& req, HttpResponse& res)
     {
         const auto player = Authenticate(req, res);
         const auto key = player ? ItemKey(req, res) : std::nullopt;
@@ -384,32 +325,32 @@ private:
             SendError(res, 400, "bad_request", "The body must be a JSON object with a string member \"value\".");
             return;
         }
-        store_.SaveItem(*player, *key, value->get_ref<const std::string&>(), NowSeconds());
+        store_->SaveItem(*player, *key, value->get_ref<const std::string&>(), NowSeconds());
         res.status = 204;
     }
 
-    void DeleteItem(const httplib::Request& req, httplib::Response& res)
+    void DeleteItem(const HttpRequest& req, HttpResponse& res)
     {
         const auto player = Authenticate(req, res);
         const auto key = player ? ItemKey(req, res) : std::nullopt;
         if (!key) {
             return;
         }
-        store_.DeleteItem(*player, *key);
+        store_->DeleteItem(*player, *key);
         res.status = 204;
     }
 
-    void ApplicationState(const httplib::Request& req, httplib::Response& res)
+    void ApplicationState(const HttpRequest& req, HttpResponse& res)
     {
         if (!Authenticate(req, res)) {
             return;
         }
-        const auto state = applicationState_.Build(req.get_param_value("country"), req.get_param_value("continent"));
+        const auto state = applicationState_.Build(req.QueryValue("country"), req.QueryValue("continent"));
         res.status = 200;
-        res.set_content(Json::Write(state), JsonContentType);
+        res.SetContent(Json::Write(state), JsonContentType);
     }
 
-    void Chat(const httplib::Request& req, httplib::Response& res)
+    void Chat(const HttpRequest& req, HttpResponse& res)
     {
         const auto player = Authenticate(req, res);
         if (!player) {
@@ -417,7 +358,7 @@ private:
         }
         ChatRequest request;
         try {
-            request = Json::Read<ChatRequest>(req.body);
+            request = Json::Read<ChatRequest>(req.Body());
         } catch (const JsonError& error) {
             SendError(res, 400, "malformed_json", std::string("The chat request is not valid: ") + error.what());
             return;
@@ -429,7 +370,7 @@ private:
         try {
             const ChatResponse response = responder_->Respond(request, ContextFor(*player));
             res.status = 200;
-            res.set_content(Json::Write(response), JsonContentType);
+            res.SetContent(Json::Write(response), JsonContentType);
         } catch (const UpstreamError& error) {
             Log::Error(std::string("companion-backend: POST /OpenAiChat upstream failure: ") + error.what());
             const bool timeout = error.ErrorKind() == UpstreamError::Kind::Timeout;
@@ -443,7 +384,7 @@ private:
     ChatContext ContextFor(const std::string& player)
     {
         ChatContext context;
-        if (const auto stored = store_.LoadItem(player, ProfileKey)) {
+        if (const auto stored = store_->LoadItem(player, ProfileKey)) {
             try {
                 context.profile = Json::Read<PlayerBotConfiguration>(*stored);
             } catch (const JsonError&) {
@@ -452,45 +393,45 @@ private:
         return context;
     }
 
-    void GeoLocation(const httplib::Request& req, httplib::Response& res)
+    void GeoLocation(const HttpRequest& req, HttpResponse& res)
     {
         // With no country configured the stand-in knows none, and says so the way the public service
         // does for an address it cannot place.
         if (options_.geo.country.empty()) {
-            SendJson(res, 200, JsonValue{{"status", "fail"}, {"message", "unknown location"}, {"query", req.remote_addr}});
+            SendJson(res, 200, JsonValue{{"status", "fail"}, {"message", "unknown location"}, {"query", std::string(req.RemoteAddress())}});
             return;
         }
-        const GeoData answer{"success", options_.geo.country, options_.geo.countryCode, req.remote_addr,
+        const GeoData answer{"success", options_.geo.country, options_.geo.countryCode, std::string(req.RemoteAddress()),
                              options_.geo.timezone};
         res.status = 200;
-        res.set_content(Json::Write(answer), JsonContentType);
+        res.SetContent(Json::Write(answer), JsonContentType);
     }
 
-    void Certificates(const httplib::Request&, httplib::Response& res)
+    void Certificates(const HttpRequest&, HttpResponse& res)
     {
         SendJson(res, 200, JsonValue{{"keys", JsonValue::array()}});
     }
 
     // The pages the language screen opens in the browser; a deployment points those settings at its
     // own pages.
-    void PrivacyPolicy(const httplib::Request&, httplib::Response& res)
+    void PrivacyPolicy(const HttpRequest&, HttpResponse& res)
     {
         SendPage(res, "Privacy policy",
                  "This local stand-in keeps an anonymous player id, its cloud items (the companion profile) and "
                  "hashed sign-in tokens in its own database on this machine. Nothing leaves this machine.");
     }
 
-    void TermsOfUse(const httplib::Request&, httplib::Response& res)
+    void TermsOfUse(const HttpRequest&, HttpResponse& res)
     {
         SendPage(res, "Terms of use",
                  "This local stand-in of the companion's backend is for running the app on one machine. "
                  "Its answers are generated locally and carry no warranty.");
     }
 
-    static void SendPage(httplib::Response& res, const char* title, const char* body)
+    static void SendPage(HttpResponse& res, const char* title, const char* body)
     {
         res.status = 200;
-        res.set_content(std::string("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>") + title +
+        res.SetContent(std::string("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>") + title +
                             "</title></head><body><h1>" + title + "</h1><p>" + body + "</p></body></html>",
                         "text/html; charset=utf-8");
     }
@@ -502,14 +443,11 @@ private:
     }
 
     const BackendOptions options_;
-    BackendStore store_;
+    std::unique_ptr<BackendStore> store_;
     PlayerAuthenticator authenticator_;
     std::unique_ptr<ChatResponder> responder_;
     const ApplicationStateBuilder applicationState_;
-    WideBacklogServer server_;
-    std::vector<Route> routes_;
-    std::thread listenThread_;
-    std::atomic<bool> listenEnded_{false};
+    HttpServer http_;
 };
 
 BackendServer::BackendServer() = default;
@@ -525,20 +463,15 @@ int BackendServer::Start(const BackendOptions& options)
     if (impl_) {
         throw BackendError("the backend is already running on port " + std::to_string(port_.load()));
     }
-    if (options.databasePath.empty()) {
+    if (options.databasePath.empty() && options.databaseUrl.empty()) {
         throw BackendError("no database file given");
-    }
-    // The Debian cpp-httplib build writes to sockets without MSG_NOSIGNAL, so a client that
-    // disconnects mid-answer would raise SIGPIPE and end the whole process. Only the default
-    // action is replaced: a host program's own handler stays.
-    struct sigaction current {};
-    if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
-        std::signal(SIGPIPE, SIG_IGN);
     }
     std::unique_ptr<Impl> impl;
     try {
         impl = std::make_unique<Impl>(options);
     } catch (const SqliteError& error) {
+        throw BackendError(std::string("could not open the database: ") + error.what());
+    } catch (const PostgresError& error) {
         throw BackendError(std::string("could not open the database: ") + error.what());
     }
     const int port = impl->Listen();

@@ -5,14 +5,12 @@
 // is configured.
 //
 // Routes and their rules are in backend/README.md. Every route but sign-in, /json and the probe
-// needs "Authorization: bearer <token>"; request bodies are limited to 1 MiB.
+// needs "Authorization: bearer <token>"; the HTTP limits (body 1 MiB by default) are in
+// BackendOptions::http.
 //
 // Thread rules: Start, Stop, IsRunning and Port may be called from any thread, also at once; Stop
-// waits for the requests in flight (and for idle keep-alive connections, at most 2 seconds). Never
-// call Stop from inside a request handler. The destructor stops the server.
-//
-// Process state: the HTTP library writes to sockets without MSG_NOSIGNAL, so Start sets SIGPIPE to
-// ignored when it still has its default action (a host program's own handler is left alone).
+// closes every connection and waits for the requests in flight. Never call Stop from inside a
+// request handler. The destructor stops the server.
 
 #include "backend/BackendOptions.h"
 
@@ -32,7 +30,7 @@ public:
     BackendServer(const BackendServer&) = delete;
     BackendServer& operator=(const BackendServer&) = delete;
 
-    // Opens the database, binds the address and serves from worker threads; returns the bound
+    // Opens the database, binds the address and serves from the event threads; returns the bound
     // port once connections are being accepted. Throws BackendError when the server cannot run
     // (already running, the address cannot be bound, the database cannot be opened, a responder
     // setting is refused).

@@ -1,28 +1,18 @@
 #pragma once
-// The backend's durable state in one SQLite file: players, their session and access tokens (as
-// SHA-256 digests only) and each player's cloud items.
+// The backend's durable state: players, their session and access tokens (as SHA-256 digests only)
+// and each player's cloud items. Two stores hold it: SqliteBackendStore (one file, the embedded
+// default) and PostgresBackendStore (one database shared by any number of backend instances).
+// Both keep the same schema and behaviour; every statement is prepared and takes outside values
+// only as bound parameters, and a write is durable before its method returns.
 //
-// The schema is versioned (PRAGMA user_version) and migrated forward when the store opens; a file
-// written by a newer program, or a file that belongs to another program, is refused with a clear
-// error rather than touched. Every statement is prepared and takes outside values only as bound
-// parameters. Writes commit durably before a method returns (see SqliteConnection).
-//
-// Thread rules: every method may be called from any thread at once. Writes go through one writer
-// connection under a lock; reads take one of a few reader connections, so a read never waits for a
-// writer's disk flush.
+// Thread rules: every method may be called from any thread at once.
 
 #include "backend/SecretToken.h"
-#include "backend/SqliteConnection.h"
 
-#include <condition_variable>
 #include <cstdint>
-#include <filesystem>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace companion {
 
@@ -30,44 +20,38 @@ class BackendStore {
 public:
     static constexpr std::int64_t SchemaVersion = 1;
 
-    // Opens or creates the database and brings its schema up to date. Throws SqliteError.
-    explicit BackendStore(const std::filesystem::path& path, std::size_t readerCount = 4);
-    ~BackendStore();
-    BackendStore(const BackendStore&) = delete;
-    BackendStore& operator=(const BackendStore&) = delete;
+    struct AccessGrant {
+        std::string playerId;
+        std::int64_t expiresAt = 0;
+    };
+
+    virtual ~BackendStore() = default;
 
     // Times are seconds since the Unix epoch; a token is valid while now < its expiry.
 
     // A new player with its first session and access token, in one transaction.
-    void CreatePlayer(const std::string& playerId, std::int64_t now, const TokenHash& session,
-                      std::int64_t sessionExpiry, const TokenHash& access, std::int64_t accessExpiry);
+    virtual void CreatePlayer(const std::string& playerId, std::int64_t now, const TokenHash& session,
+                              std::int64_t sessionExpiry, const TokenHash& access, std::int64_t accessExpiry) = 0;
     // Signs a session in again: when the session is valid, extends it, adds the access token and
     // returns the player. Returns nothing (and writes nothing) for an unknown or expired session.
-    std::optional<std::string> RenewSession(const TokenHash& session, std::int64_t now,
-                                            std::int64_t sessionExpiry, const TokenHash& access,
-                                            std::int64_t accessExpiry);
-    // The player an access token belongs to, if the token is known and not expired.
-    std::optional<std::string> PlayerForAccessToken(const TokenHash& access, std::int64_t now);
+    virtual std::optional<std::string> RenewSession(const TokenHash& session, std::int64_t now,
+                                                    std::int64_t sessionExpiry, const TokenHash& access,
+                                                    std::int64_t accessExpiry) = 0;
+    // The player an access token belongs to and its expiry, if the token is known and not expired.
+    virtual std::optional<AccessGrant> FindAccessToken(const TokenHash& access, std::int64_t now) = 0;
+    std::optional<std::string> PlayerForAccessToken(const TokenHash& access, std::int64_t now)
+    {
+        auto grant = FindAccessToken(access, now);
+        return grant ? std::optional<std::string>(std::move(grant->playerId)) : std::nullopt;
+    }
 
-    std::optional<std::string> LoadItem(const std::string& playerId, std::string_view key);
-    void SaveItem(const std::string& playerId, std::string_view key, std::string_view value, std::int64_t now);
+    virtual std::optional<std::string> LoadItem(const std::string& playerId, std::string_view key) = 0;
+    virtual void SaveItem(const std::string& playerId, std::string_view key, std::string_view value,
+                          std::int64_t now) = 0;
     // True when the key held a value.
-    bool DeleteItem(const std::string& playerId, std::string_view key);
+    virtual bool DeleteItem(const std::string& playerId, std::string_view key) = 0;
 
-    std::int64_t StoredSchemaVersion();
-
-private:
-    class ReaderLease;
-
-    void Migrate();
-    void PurgeExpired(std::int64_t now);
-
-    std::mutex writerMutex_;
-    std::unique_ptr<SqliteConnection> writer_;  // guarded by writerMutex_
-
-    std::mutex readersMutex_;
-    std::condition_variable readerReturned_;
-    std::vector<std::unique_ptr<SqliteConnection>> idleReaders_;  // guarded by readersMutex_
+    virtual std::int64_t StoredSchemaVersion() = 0;
 };
 
 } // namespace companion

@@ -31,15 +31,18 @@ std::optional<PlayerAuthenticator::SignIn> PlayerAuthenticator::SignInAnonymousl
     if (sessionToken.empty()) {
         result.playerId = SecretToken::NewPlayerId();
         result.sessionToken = SecretToken::Generate();
-        store_.CreatePlayer(result.playerId, now, SecretToken::Hash(result.sessionToken), sessionExpiry,
-                            SecretToken::Hash(result.accessToken), accessExpiry);
+        const TokenHash access = SecretToken::Hash(result.accessToken);
+        store_.CreatePlayer(result.playerId, now, SecretToken::Hash(result.sessionToken), sessionExpiry, access,
+                            accessExpiry);
+        cache_.Remember(access, result.playerId, accessExpiry, now);
         return result;
     }
-    auto player = store_.RenewSession(SecretToken::Hash(sessionToken), now, sessionExpiry,
-                                      SecretToken::Hash(result.accessToken), accessExpiry);
+    const TokenHash access = SecretToken::Hash(result.accessToken);
+    auto player = store_.RenewSession(SecretToken::Hash(sessionToken), now, sessionExpiry, access, accessExpiry);
     if (!player) {
         return std::nullopt;
     }
+    cache_.Remember(access, *player, accessExpiry, now);
     result.playerId = std::move(*player);
     // The session token is kept, not rotated: a client that loses the answer to a sign-in must
     // still be able to sign the same player in with the token it already holds.
@@ -52,7 +55,17 @@ std::optional<std::string> PlayerAuthenticator::PlayerForAccessToken(std::string
     if (accessToken.empty()) {
         return std::nullopt;
     }
-    return store_.PlayerForAccessToken(SecretToken::Hash(accessToken), Now());
+    const TokenHash access = SecretToken::Hash(accessToken);
+    const std::int64_t now = Now();
+    if (auto player = cache_.Find(access, now)) {
+        return player;
+    }
+    auto grant = store_.FindAccessToken(access, now);
+    if (!grant) {
+        return std::nullopt;
+    }
+    cache_.Remember(access, grant->playerId, grant->expiresAt, now);
+    return std::move(grant->playerId);
 }
 
 } // namespace companion

@@ -3,10 +3,12 @@
 // creates a player; one with a valid session token signs that player in again and extends the
 // session. Each sign-in issues a fresh access token that expires after the configured lifetime;
 // older access tokens stay valid until their own expiry. Tokens leave only in the sign-in answer:
-// the store sees their SHA-256 digests.
+// the store sees their SHA-256 digests. Checked tokens are remembered (AccessTokenCache) until they
+// expire, so a request reads the database once, for its data.
 //
 // Thread rules: every method may be called from any thread at once.
 
+#include "backend/AccessTokenCache.h"
 #include "backend/BackendOptions.h"
 #include "backend/BackendStore.h"
 
@@ -39,6 +41,7 @@ private:
     std::int64_t Now() const;
 
     BackendStore& store_;
+    AccessTokenCache cache_;
     BackendClock clock_;
     std::chrono::seconds accessLifetime_;
     std::chrono::seconds sessionLifetime_;

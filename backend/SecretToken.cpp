@@ -1,5 +1,6 @@
 #include "backend/SecretToken.h"
 
+#include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
@@ -53,8 +54,14 @@ std::string SecretToken::Generate()
 
 TokenHash SecretToken::Hash(std::string_view token)
 {
+    // Fetched once: the one-shot SHA256() looks the algorithm up in the provider store, under a
+    // process-wide lock, on every call, and every request hashes its token.
+    static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
     TokenHash digest{};
-    SHA256(reinterpret_cast<const unsigned char*>(token.data()), token.size(), digest.data());
+    if (sha256 == nullptr ||
+        EVP_Digest(token.data(), token.size(), digest.data(), nullptr, sha256, nullptr) != 1) {
+        SHA256(reinterpret_cast<const unsigned char*>(token.data()), token.size(), digest.data());
+    }
     return digest;
 }
 

@@ -3,6 +3,7 @@
 #include "backend/SqliteError.h"
 
 #include <fcntl.h>
+#include <mutex>
 #include <unistd.h>
 
 namespace companion {
@@ -21,10 +22,20 @@ void CreatePrivately(const std::filesystem::path& path)
     if (fd >= 0) ::close(fd);
 }
 
+// SQLite's allocation statistics take one process-wide lock on every allocation, which every
+// reader thread then queues on. Nothing here reads them. Only possible before SQLite is first
+// used in the process; later it is refused and changes nothing.
+void TurnOffMemoryStatistics()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
 } // namespace
 
 SqliteConnection::SqliteConnection(const std::filesystem::path& path, Access access)
 {
+    TurnOffMemoryStatistics();
     if (access == Access::ReadWrite) CreatePrivately(path);
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
     const int code = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
@@ -37,18 +48,6 @@ SqliteConnection::SqliteConnection(const std::filesystem::path& path, Access acc
     try {
         sqlite3_busy_timeout(db_, BusyTimeoutMilliseconds);
         sqlite3_extended_result_codes(db_, 1);
-        if (access == Access::ReadWrite) {
-            // WAL is a property of the file: setting it once on the writer holds for every
-            // connection. It must be set outside a transaction.
-            const auto mode = [&] {
-                SqliteStatement pragma(db_, "PRAGMA journal_mode=WAL");
-                SqliteStatement::Run run(pragma);
-                return run.Step() ? run.ColumnText(0) : std::string();
-            }();
-            if (mode != "wal") {
-                throw SqliteError("could not switch the database " + path.string() + " to WAL mode (got '" + mode + "')");
-            }
-        }
         ExecuteScript("PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
         if (access == Access::ReadOnly) {
             ExecuteScript("PRAGMA query_only=ON;");
@@ -67,6 +66,25 @@ SqliteConnection::~SqliteConnection()
     sqlite3_close(db_);
 }
 
+void SqliteConnection::EnableWal()
+{
+    // WAL is a property of the file: setting it once on the writer holds for every connection.
+    SqliteStatement pragma(db_, "PRAGMA journal_mode=WAL");
+    SqliteStatement::Run run(pragma);
+    const std::string mode = run.Step() ? run.ColumnText(0) : std::string();
+    if (mode != "wal") {
+        throw SqliteError("could not switch the database to WAL mode (got '" + mode + "')");
+    }
+    // After a checkpoint the log is cut back to this size rather than kept at its largest, so a
+    // burst of writes does not hold disk space for good.
+    ExecuteScript("PRAGMA journal_size_limit=16777216;");
+}
+
+void SqliteConnection::CheckpointAndTruncate()
+{
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
+
 void SqliteConnection::ExecuteScript(const char* sql)
 {
     char* error = nullptr;
@@ -79,7 +97,7 @@ void SqliteConnection::ExecuteScript(const char* sql)
 
 SqliteStatement& SqliteConnection::Statement(std::string_view sql)
 {
-    auto found = statements_.find(std::string(sql));
+    auto found = statements_.find(sql);
     if (found == statements_.end()) {
         found = statements_.emplace(std::string(sql), std::make_unique<SqliteStatement>(db_, sql)).first;
     }

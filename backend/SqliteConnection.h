@@ -2,7 +2,8 @@
 // One connection to the backend's SQLite database, with its prepared statements cached by text so
 // each statement is compiled once per connection.
 //
-// The database runs in WAL mode with synchronous=FULL: a committed transaction is in the log on
+// The database runs in WAL mode (the owner switches it on with EnableWal once it has checked the
+// file is its own) with synchronous=FULL: a committed transaction is in the log on
 // disk before the commit returns, so whatever the server acknowledged survives a killed process
 // or a power cut. Readers see the last commit without waiting for a writer.
 //
@@ -14,6 +15,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +33,12 @@ public:
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
 
+    // Switches the file to WAL mode (a lasting property of the file, so it is done only once the
+    // file is known to be ours). Outside a transaction.
+    void EnableWal();
+    // Copies the write-ahead log into the database and truncates it; failures are ignored (the
+    // caller's retry reports the state that matters).
+    void CheckpointAndTruncate();
     // Runs fixed statement text (schema, pragmas). Never pass text built from outside input.
     void ExecuteScript(const char* sql);
     // A prepared statement, compiled on first use.
@@ -56,7 +64,12 @@ public:
 
 private:
     sqlite3* db_ = nullptr;
-    std::unordered_map<std::string, std::unique_ptr<SqliteStatement>> statements_;
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    // Looked up by the statement text without copying it.
+    std::unordered_map<std::string, std::unique_ptr<SqliteStatement>, TextHash, std::equal_to<>> statements_;
 };
 
 } // namespace companion

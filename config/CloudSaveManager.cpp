@@ -93,8 +93,51 @@ Task<void> CloudSaveManager::DeleteUserData(std::string key) {
     COMPANION_ASSERT_MAIN_THREAD();
     if (!CloudSaveManagerReady()) Log::Error(kNotReady);
     ForgetPendingSave(key);
+    // Nothing of the component is used after an await but through the weak reference.
+    const auto weak = WeakSelf<CloudSaveManager>();
     CloudKeyValueStore& store = store_;
-    co_await store.DeleteAsync(std::move(key));
+    KeySlot& slot = slots_[key];
+    std::optional<Task<void>> turn;
+    if (slot.inFlight) {
+        // A save of the key still travels: overtaking it would let it write the value back.
+        TaskCompletionSource<void> handedOn;
+        turn = handedOn.GetTask();
+        slot.deleteTurns.push_back(std::move(handedOn));
+    } else {
+        slot.inFlight = true;
+    }
+    if (turn) {
+        auto waitForTurn = std::move(*turn);
+        co_await std::move(waitForTurn);
+    }
+    std::exception_ptr error;
+    try {
+        auto removal = store.DeleteAsync(key);
+        co_await std::move(removal);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (auto self = weak.lock()) self->HandOn(key);
+    if (error) std::rethrow_exception(error);
+}
+
+void CloudSaveManager::HandOn(const std::string& key) {
+    auto found = slots_.find(key);
+    if (found == slots_.end()) return;
+    KeySlot& slot = found->second;
+    slot.inFlight = false;
+    if (!slot.deleteTurns.empty()) {
+        slot.inFlight = true;
+        auto next = std::move(slot.deleteTurns.front());
+        slot.deleteTurns.pop_front();
+        next.SetResult();
+        return;
+    }
+    if (!slot.waiting) {
+        slots_.erase(found);
+    } else if (slot.retryAt <= Now()) {
+        SendWaiting(key);
+    }
 }
 
 std::size_t CloudSaveManager::PendingSaveCount() const {
@@ -165,11 +208,7 @@ void CloudSaveManager::OnSendFinished(const std::string& key, PendingValue pendi
         slot.failures = 0;
     }
 
-    if (!slot.waiting) {
-        slots_.erase(found);
-    } else if (slot.retryAt <= Now()) {
-        SendWaiting(key);
-    }
+    HandOn(key);
     CompleteAll(waiters);
 }
 

@@ -13,7 +13,9 @@
 // background, after 1, 2, 4, ... seconds of real time (at most 30 s between tries), and at once
 // after the next signed-in event, until it is stored. Per key, one save travels at a time, so the
 // store receives a key's values in the order they were asked for; a newer value for a key (or a
-// delete of it) replaces a value still waiting to be sent or retried. Retries live in memory only:
+// delete of it) replaces a value still waiting to be sent or retried. A delete also waits for the
+// key's save in flight, so an older value can never be written back over it, and a save asked for
+// after a delete goes after it. Retries live in memory only:
 // a value still unsent when the app quits is lost.
 //
 // Threads: SaveUserData from any thread. GetUserData, DeleteUserData, the readiness handler, the
@@ -86,7 +88,11 @@ private:
         std::vector<TaskCompletionSource<void>> firstTryDone;
     };
     struct KeySlot {
+        // A save or a delete of the key is travelling.
         bool inFlight = false;
+        // Deletes waiting for the key's operation in flight, in the order asked; each is handed the
+        // key when the one before it ends.
+        std::deque<TaskCompletionSource<void>> deleteTurns;
         std::optional<PendingValue> waiting;
         // The newest save or delete asked for this key; a failed older save is not retried.
         std::uint64_t latestSequence = 0;
@@ -105,6 +111,9 @@ private:
     void OnSendFinished(const std::string& key, PendingValue pending, std::exception_ptr error);
     // A delete is newer than any save of the key that has not reached the store.
     void ForgetPendingSave(const std::string& key);
+    // The key's operation in flight has ended: the next delete goes, else the waiting save (when
+    // due), else the key is forgotten.
+    void HandOn(const std::string& key);
     void DrainWorkerQueue();
     void SendDueRetries();
     double Now() const;

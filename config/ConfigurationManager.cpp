@@ -103,24 +103,40 @@ Routine ConfigurationManager::DownloadRoutine(std::string accessToken) {
             country = kUnknownRegion;
             continent = kUnknownRegion;
         }
-        HttpRequest request;
-        request.method = "GET";
-        request.url = BackendServerUrl + "/ApplicationState";
-        // Unencoded: the HTTP layer percent-encodes each value, so a country such as "Bosnia &
-        // Herzegovina" stays one value.
-        request.query = {{"country", std::move(country)}, {"continent", std::move(continent)}};
-        request.headers = {{"Content-Type", "application/json"},
-                           {"accept", "text/plain"},
-                           {"Authorization", "bearer " + accessToken}};
-
+        // Each attempt sends a fresh token (the one of the signed-in event may have expired since),
+        // and a 401 renews it once and sends the attempt again.
+        std::optional<std::string> refusedToken;
         try {
-            auto exchange = http_.Send(std::move(request));
-            const HttpResponse& response = co_await exchange;
-            if (response.IsSuccess()) {
-                success = true;
-                body = response.body;
-            } else {
+            for (int send = 0; send < 2; ++send) {
+                std::string token = accessToken;
+                if (UserAutheticationService != nullptr) {
+                    auto fresh = UserAutheticationService->GetAccessTokenAsync(refusedToken);
+                    // A routine's await always resumes a frame later; a token at hand costs none.
+                    if (fresh.IsReady()) {
+                        token = std::move(fresh).Get();
+                    } else {
+                        token = co_await std::move(fresh);
+                    }
+                }
+                HttpRequest request;
+                request.method = "GET";
+                request.url = BackendServerUrl + "/ApplicationState";
+                // Unencoded: the HTTP layer percent-encodes each value, so a country such as "Bosnia &
+                // Herzegovina" stays one value.
+                request.query = {{"country", country}, {"continent", continent}};
+                request.headers = {{"Content-Type", "application/json"},
+                                   {"accept", "text/plain"},
+                                   {"Authorization", "bearer " + token}};
+                auto exchange = http_.Send(std::move(request));
+                const HttpResponse& response = co_await exchange;
+                if (response.IsSuccess()) {
+                    success = true;
+                    body = response.body;
+                    break;
+                }
                 errorText = response.StatusText();
+                if (response.status != 401 || UserAutheticationService == nullptr) break;
+                refusedToken = std::move(token);
             }
         } catch (const std::exception& error) {
             errorText = error.what();

@@ -70,7 +70,8 @@ public:
     void SetPlayerBotConfiguration(std::shared_ptr<companion::PlayerBotConfiguration> profile);
     void ClearPlayerBotConfiguration();
 
-    // Starts one download (up to three attempts) with the access token captured here.
+    // Starts one download (up to three attempts). Each attempt asks the sign-in service for a fresh
+    // token; the token given here is used only when there is no sign-in service.
     void DownloadApplicationConfiguration(std::string accessToken);
 
     // The trait list of a profile: the localized traits, or the English ones when the localized

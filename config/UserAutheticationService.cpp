@@ -46,6 +46,10 @@ UserAutheticationService::UserAutheticationService(AuthenticationPlatform& platf
 
 std::optional<std::string> UserAutheticationService::AccessToken() const { return platform_.AccessToken(); }
 
+Task<std::string> UserAutheticationService::GetAccessTokenAsync(std::optional<std::string> refusedToken) {
+    return platform_.GetAccessTokenAsync(std::move(refusedToken));
+}
+
 void UserAutheticationService::Awake() {
     gameServices_.Activate();
     if (LoginScreen != nullptr) {

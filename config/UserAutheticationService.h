@@ -14,7 +14,7 @@
 // Secrets: neither the access token nor the authorization code is ever logged or shown.
 //
 // Threads: main thread only. The platform's notifications and the game-services callbacks arrive on
-// the main thread, and awaited steps resume there. AccessToken may be read from any thread.
+// the main thread, and awaited steps resume there. AccessToken and GetAccessTokenAsync may be used from any thread.
 
 #include <functional>
 #include <optional>
@@ -52,6 +52,10 @@ public:
 
     // The platform's current access token of the signed-in player; absent before the first sign-in.
     std::optional<std::string> AccessToken() const;
+    // The token for one authorized request to the backend, renewed by the platform when due or when
+    // refusedToken is the one it holds (after a 401). Every authorized request takes its token here,
+    // so a token that expires mid-run never stops the app. Any thread.
+    Task<std::string> GetAccessTokenAsync(std::optional<std::string> refusedToken = std::nullopt);
 
     // Subscribes to the platform's four sign-in notifications (once; later calls do nothing).
     void SetupEvents();

@@ -19,6 +19,7 @@
 #include "platform/log/Log.h"
 #include "platform/regex/Regex.h"
 #include "platform/text/TextFormat.h"
+#include "platform/text/Utf8Decoder.h"
 
 namespace companion {
 
@@ -318,6 +319,13 @@ void ChatGenerator::OnOpenAiResponse(const std::string& completedText)
 
 std::string ChatGenerator::TrimCompletedPhrase(std::string_view phrase)
 {
+    // The sentence pattern cannot run over broken UTF-8; such text is kept whole, as broken text is
+    // never trimmed.
+    for (std::size_t at = 0; at < phrase.size();) {
+        const Utf8Decoder::Step step = Utf8Decoder::Next(phrase, at);
+        if (step.codePoint == Utf8Decoder::Invalid) return std::string(phrase);
+        at += step.length;
+    }
     int words = 0;
     for (std::string_view sentence : SentenceEnd().Split(phrase)) {
         words += CountWords(sentence);

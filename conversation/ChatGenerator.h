@@ -92,7 +92,8 @@ public:
     template <class Feeling>
     static std::string GetEnumValuesString();
     // The answer's leading sentences up to the end of the one in which the word count exceeds
-    // WordBudget; the whole answer when it has no more words than that.
+    // WordBudget; the whole answer when it has no more words than that, or when it is not well-formed
+    // UTF-8.
     static std::string TrimCompletedPhrase(std::string_view phrase);
 
     // Copies of the guarded state, for the composition root and tests.

@@ -1,7 +1,8 @@
 #pragma once
-// The five notifications of the bubble next to the speak button, each telling the user why a turn
-// did not work: the button was released too soon, the answer took too long, the microphone is not
-// permitted or missing, or simply try again. Their texts are SpeechButtonNotification's.
+// The notifications of the bubble next to the speak button, each telling the user why a turn did
+// not work: the button was released too soon, the answer took too long, the microphone is not
+// permitted or missing, speech in the profile's language cannot be recognised here, or simply try
+// again. Their texts are SpeechButtonNotification's.
 // A plain value.
 
 namespace companion {
@@ -12,6 +13,8 @@ enum class NotifcationType {
     MicrofonePermissionNotGranted = 2,
     NoMicrofone = 3,
     TryAgain = 4,
+    // Speech recognition has no model for the profile's language on this device.
+    NoSpeechRecognitionForLanguage = 5,
 };
 
 }  // namespace companion

@@ -58,28 +58,41 @@ template <class Answer>
 Task<std::optional<Answer>> OpenAI::MakeOpenAiHttpRequestAsync(std::string json, std::string_view endpoint,
                                                                CancellationToken cancellationToken)
 {
-    HttpRequest request;
-    request.method = "POST";
-    request.url = ConfigurationManager::BackendServerUrl + "/" + std::string(endpoint);
-    request.timeout = std::chrono::seconds(GetTimeout());
-    const std::string accessToken =
-        UserAutheticationService != nullptr ? UserAutheticationService->AccessToken().value_or("") : std::string();
-    request.headers = {{"Authorization", "bearer " + accessToken},
-                       {"Content-Type", "application/json; charset=utf-8"}};
-    request.body = std::move(json);
-
+    const std::int32_t timeout = GetTimeout();
+    std::optional<std::string> refusedToken;
     try {
-        const HttpResponse response = co_await http_.Send(std::move(request), cancellationToken);
-        if (response.IsSuccess()) {
-            if (cancellationToken.IsCancellationRequested()) {
-                Log::Info("MakeOpenAiHttpRequestAsync cancelled");
-                co_return std::nullopt;
+        // A token refused with 401 is renewed once and the request sent again; the second answer
+        // stands, whatever it is.
+        for (int attempt = 0;; ++attempt) {
+            std::string accessToken;
+            if (UserAutheticationService != nullptr) {
+                auto fresh = UserAutheticationService->GetAccessTokenAsync(refusedToken);
+                accessToken = co_await std::move(fresh);
             }
-            _openAiSuccesiveTimeOutCount.store(0);
-            co_return Json::Read<Answer>(response.body);
+            HttpRequest request;
+            request.method = "POST";
+            request.url = ConfigurationManager::BackendServerUrl + "/" + std::string(endpoint);
+            request.timeout = std::chrono::seconds(timeout);
+            request.headers = {{"Authorization", "bearer " + accessToken},
+                               {"Content-Type", "application/json; charset=utf-8"}};
+            request.body = json;
+            auto exchange = http_.Send(std::move(request), cancellationToken);
+            const HttpResponse response = co_await std::move(exchange);
+            if (response.status == 401 && attempt == 0 && UserAutheticationService != nullptr) {
+                refusedToken = std::move(accessToken);
+                continue;
+            }
+            if (response.IsSuccess()) {
+                if (cancellationToken.IsCancellationRequested()) {
+                    Log::Info("MakeOpenAiHttpRequestAsync cancelled");
+                    co_return std::nullopt;
+                }
+                _openAiSuccesiveTimeOutCount.store(0);
+                co_return Json::Read<Answer>(response.body);
+            }
+            Log::Info(TextFormat::Format("MakeOpenAiHttpRequestAsync failed:{0}, error:{1}", response.status, response.body));
+            co_return std::nullopt;
         }
-        Log::Info(TextFormat::Format("MakeOpenAiHttpRequestAsync failed:{0}, error:{1}", response.status, response.body));
-        co_return std::nullopt;
     } catch (const std::exception& error) {
         _openAiSuccesiveTimeOutCount.fetch_add(1);
         Log::Error(error.what());

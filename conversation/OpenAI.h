@@ -12,8 +12,9 @@
 // the count as it is. After an error the next frame asks the connectivity monitor for a probe.
 //
 // The exchange takes its settings (time-out, header, body) from the request itself, so one shared
-// HttpClient serves every turn: there is no per-request client to create and release. The access
-// token goes only into the "Authorization" header and is never logged.
+// HttpClient serves every turn: there is no per-request client to create and release. Each request
+// asks the sign-in service for a fresh access token (renewed when due); a 401 renews it once and the
+// request is sent again. The token goes only into the "Authorization" header and is never logged.
 //
 // Threads: GetChatAnswer runs on the conversation turn's thread, usually a worker; its
 // continuation after the send runs where the HTTP layer completes (on the main thread when it was

@@ -48,6 +48,12 @@ const SpeechButtonNotification::Messages SpeechButtonNotification::_messagesTryA
     {"Română", "Încearcă din nou!"},
 };
 
+const SpeechButtonNotification::Messages SpeechButtonNotification::_messagesNoSpeechRecognitionForLanguage = {
+    {"English", "Speech recognition is not available\nfor this language on this device."},
+    {"Español", "El reconocimiento de voz no está disponible\npara este idioma en este dispositivo."},
+    {"Română", "Recunoașterea vocală nu este disponibilă\npentru această limbă pe acest dispozitiv."},
+};
+
 void SpeechButtonNotification::Awake() {
     if (notificationText != nullptr) notificationTextInitialSize = notificationText->fontSize;
 }
@@ -80,6 +86,7 @@ const SpeechButtonNotification::Messages* SpeechButtonNotification::MessagesFor(
         case NotifcationType::MicrofonePermissionNotGranted: return &_messagesTheAppNeedsMicrofone;
         case NotifcationType::NoMicrofone: return &_messagesNoMicrofone;
         case NotifcationType::TryAgain: return &_messagesTryAgain;
+        case NotifcationType::NoSpeechRecognitionForLanguage: return &_messagesNoSpeechRecognitionForLanguage;
     }
     return nullptr;
 }

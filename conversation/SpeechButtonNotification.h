@@ -48,6 +48,7 @@ public:
     static const Messages _messagesTheAppNeedsMicrofone;
     static const Messages _messagesNoMicrofone;
     static const Messages _messagesTryAgain;
+    static const Messages _messagesNoSpeechRecognitionForLanguage;
 
     void ShowSpeakButtonNotification(NotifcationType notifcationType);
 

@@ -26,6 +26,7 @@
 #include "platform/speech/recognition/PushAudioInputStream.h"
 #include "platform/speech/recognition/SpeechRecognizer.h"
 #include "platform/speech/recognition/SpeechRecognizerFactory.h"
+#include "platform/speech/recognition/UnsupportedRecognitionLanguageError.h"
 #include "platform/text/Trim.h"
 #include "speech/MicrofonesController.h"
 #include "speech/TextToSpeech.h"
@@ -63,7 +64,12 @@ void SpeechToText::Awake() {
     pcmBuffer_.reserve(kPcmBufferReserve);
     if (ConfigurationManager == nullptr) return;
     configurationReadySubscription_ = ConfigurationManager->OnApplicationServerConfigurationReady.Subscribe(
-        Bind(this, [](SpeechToText& self) { self.CreateSpeechRecognizer(true); }));
+        Bind(this, [](SpeechToText& self) {
+            self.CreateSpeechRecognizer(true);
+            // The press's recognizer is gone and the new one was never started: the press ends here
+            // rather than never.
+            self.EndPressWithoutText();
+        }));
     profileChangedSubscription_ =
         ConfigurationManager->OnBotConfigurationChangedEvent.Subscribe(Bind(this, &SpeechToText::OnBotConfigurationChanged));
 }
@@ -89,13 +95,15 @@ Task<void> SpeechToText::StartRecognitionInternal(bool recreateRecognizer) {
     // The component stays alive while the start is in flight, whichever thread resumes it.
     const auto keepAlive = shared_from_this();
     SetState(RecognizerState::NotStarted);
+    pressCompleted_.store(false, std::memory_order_release);
+    pressCount_.fetch_add(1, std::memory_order_acq_rel);
     if (!GetMicrofonePermission()) {
         ShowNotification(NotifcationType::MicrofonePermissionNotGranted);
         RaiseCompleted("");
         co_return;
     }
     if (!CreateSpeechRecognizer(recreateRecognizer)) {
-        ShowNotification(NotifcationType::TryAgain);
+        ShowNotification(languageUnsupported_ ? NotifcationType::NoSpeechRecognitionForLanguage : NotifcationType::TryAgain);
         RaiseCompleted("");
         co_return;
     }
@@ -147,6 +155,12 @@ void SpeechToText::StopContinuousRecognitionAtCompletedSentece() {
 
 void SpeechToText::StopContinuousRecognitionAsync() { StopRecognition().Forget(); }
 
+void SpeechToText::EndPressWithoutText() {
+    _stopRecognitionAtRecognizedHandler.store(false, std::memory_order_release);
+    if (!microfoneRecordingToggle.exchange(false, std::memory_order_acq_rel)) return;
+    RaiseCompleted("");
+}
+
 Task<void> SpeechToText::StopRecognition() {
     const auto keepAlive = shared_from_this();
     _stopRecognitionAtRecognizedHandler.store(false, std::memory_order_release);
@@ -156,9 +170,10 @@ Task<void> SpeechToText::StopRecognition() {
         co_return;
     }
     if (State() == RecognizerState::NotStarted) RaiseCompleted("");
+    const std::uint64_t press = pressCount_.load(std::memory_order_acquire);
     const auto recognizer = CurrentRecognizer();
     if (recognizer != nullptr) co_await recognizer->StopContinuousRecognitionAsync().ResumeAnywhere();
-    SetState(RecognizerState::NotStarted);
+    if (pressCount_.load(std::memory_order_acquire) == press) SetState(RecognizerState::NotStarted);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -185,8 +200,18 @@ bool SpeechToText::CreateSpeechRecognizer(bool recreate) {
 
     RecognizerSlot created;
     created.pushStream = PushAudioInputStream::Create();
+    languageUnsupported_ = false;
     try {
         created.recognizer = recognizerFactory_.Create(config, AudioConfig::FromStreamInput(created.pushStream));
+    } catch (const UnsupportedRecognitionLanguageError& error) {
+        Log::Error(std::string("Could not create the speech recognizer: ") + error.what());
+        languageUnsupported_ = true;
+        // The recognizer of the previous language must not go on listening for this one; the
+        // language is recorded so that only a change of language tries again.
+        ReleaseSpeachRecognizer();
+        std::lock_guard lock(recognizerMutex_);
+        recognizerLanguage = language;
+        return false;
     } catch (const std::exception& error) {
         Log::Error(std::string("Could not create the speech recognizer: ") + error.what());
         return false;
@@ -276,11 +301,8 @@ void SpeechToText::OnBotConfigurationChanged() {
     // this profile's language.
     if (!ConfigurationManager->ApplicationServerConfigurationReady()) return;
     CreateSpeechRecognizer(true);
-    const RecognizerState state = State();
-    if (state == RecognizerState::SpeechStarted || state == RecognizerState::Recognizing ||
-        state == RecognizerState::Recognized) {
-        RaiseCompleted("");
-    }
+    // The press's recognizer is gone, whether or not it had heard speech yet.
+    EndPressWithoutText();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -392,7 +414,15 @@ void SpeechToText::CanceledHandler(const SpeechRecognitionCanceledEventArgs& e) 
     if (e.Reason == CancellationReason::Error) {
         Log::Info("CANCELED: ErrorDetails=" + e.ErrorDetails);
         Log::Info("CANCELED: Did you update the subscription info?");
-        _setCheckInternetConnection.store(true, std::memory_order_release);
+        // Only a lost network can come back while the button is held; any other error would fail
+        // again at once, so it ends the press instead of restarting in a loop.
+        if (e.ErrorCode == CancellationErrorCode::ConnectionFailure || e.ErrorCode == CancellationErrorCode::ServiceTimeout ||
+            e.ErrorCode == CancellationErrorCode::ServiceUnavailable) {
+            _setCheckInternetConnection.store(true, std::memory_order_release);
+            return;
+        }
+        if (MicrofoneRecordingToggle()) queuedNotification_.store(NotifcationType::TryAgain, std::memory_order_release);
+        EndPressWithoutText();
         return;
     }
     RaiseCompleted("");
@@ -402,6 +432,9 @@ void SpeechToText::CanceledHandler(const SpeechRecognitionCanceledEventArgs& e) 
 // Frame step: the connectivity reaction
 
 void SpeechToText::Update() {
+    if (const auto notification = queuedNotification_.exchange(std::nullopt, std::memory_order_acq_rel)) {
+        ShowNotification(*notification);
+    }
     if (!_setCheckInternetConnection.exchange(false, std::memory_order_acq_rel)) return;
     if (CheckInternetConnectionService == nullptr) {
         // Nobody can tell whether the network is back, so the press ends as if it were not.
@@ -541,7 +574,10 @@ void SpeechToText::ShowNotification(NotifcationType type) {
     if (SpeechButtonNotification != nullptr) SpeechButtonNotification->ShowSpeakButtonNotification(type);
 }
 
-void SpeechToText::RaiseCompleted(const std::string& text) { OnSpeechToTextCompleted.Raise(text); }
+void SpeechToText::RaiseCompleted(const std::string& text) {
+    if (pressCompleted_.exchange(true, std::memory_order_acq_rel)) return;
+    OnSpeechToTextCompleted.Raise(text);
+}
 
 const std::string& SpeechToText::SelectedMicrofoneName() const {
     static const std::string none;

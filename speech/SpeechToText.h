@@ -15,7 +15,13 @@
 // utterance there: the final phrase arrives at once instead of after the engine's end-of-speech
 // silence, and the stop follows it as above. A recognizer cancelled with an error leads to a
 // connectivity check on the next frame, and to a restart with a new recognizer only when the network
-// is back and the button is still held. The recognizer is created from the backend's speech key and
+// is back and the button is still held; any other error (an engine that cannot run, a refused key)
+// ends the press with the TryAgain notification, without a restart. A press completes once: what
+// the recognizer hears after that (the button may still be held after the answer) starts no
+// second question; and
+// a recognizer replaced during a press (new configuration or language) ends it with the empty text.
+// An engine without a model for the profile's language says so at each press
+// (NoSpeechRecognitionForLanguage) instead of trying. The recognizer is created from the backend's speech key and
 // region when the configuration arrives, and re-created when the profile's language changes.
 //
 // Streaming (the physics step, FixedUpdate). While a press is recognised, the samples the
@@ -43,6 +49,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -133,6 +140,8 @@ public:
     // The language the current recognizer was created with; empty before the first.
     std::string RecognizerLanguage() const;
     bool HasRecognizer() const;
+    // The engine has no model for the profile's language, so there is no recognizer. Main thread.
+    bool RecognitionLanguageUnsupported() const { return languageUnsupported_; }
 
 protected:
     void Awake() override;
@@ -166,6 +175,9 @@ private:
     Task<void> StopRecognition();
     void OnBotConfigurationChanged();
     void OnCheckInternetConnectionUpdate(bool isConnected);
+    // Ends a press that is still recording with the empty text (its recognizer was replaced or
+    // failed for good). Any thread.
+    void EndPressWithoutText();
 
     void SessionStartedHandler(const SessionEventArgs& e);
     void SessionStoppedHandler(const SessionEventArgs& e);
@@ -214,6 +226,13 @@ private:
     std::atomic<double> _stopRecognitionAtRecognizedHandlerTimer{0.0};
     std::atomic<double> _currentRecordingMiliseconds{0.0};
     std::atomic<bool> _setCheckInternetConnection{false};
+    // Set once the current press has raised its completion: a press completes once, and events
+    // of a recognizer still stopping after that are not a second question.
+    std::atomic<bool> pressCompleted_{false};
+    // Counts presses, so a stop that ends after a new press began leaves that press's state alone.
+    std::atomic<std::uint64_t> pressCount_{0};
+    // A notification noticed on the recognizer's thread, shown by the frame step.
+    std::atomic<std::optional<NotifcationType>> queuedNotification_{std::nullopt};
 
     // Main thread only.
     std::int32_t lastSample = 0;
@@ -223,6 +242,8 @@ private:
     Subscription configurationReadySubscription_;
     Subscription profileChangedSubscription_;
     bool firstEnableDone_ = false;
+    // The last creation failed because the engine has no model for the profile's language.
+    bool languageUnsupported_ = false;
 };
 
 }  // namespace companion

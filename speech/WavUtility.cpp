@@ -1,5 +1,6 @@
 #include "speech/WavUtility.h"
 
+#include <bit>
 #include <cstddef>
 #include <iterator>
 #include <vector>
@@ -30,6 +31,36 @@ std::int32_t ReadInt32(std::span<const std::uint8_t> bytes, std::size_t at) {
                                 (static_cast<std::uint32_t>(bytes[at + 2]) << 16) |
                                 (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
     return static_cast<std::int32_t>(value);
+}
+
+constexpr std::uint16_t PcmCode = 1;
+constexpr std::uint16_t IeeeFloatCode = 3;
+constexpr std::uint16_t ExtensibleCode = 65534;
+// In an extensible format chunk (at least 40 bytes) the subformat GUID starts 24 bytes into the
+// chunk's contents; its first two bytes are the format code it stands for.
+constexpr std::size_t SubFormatAt = 20 + 24;
+constexpr std::int32_t ExtensibleFormatChunk = 40;
+
+bool IsTag(std::span<const std::uint8_t> bytes, std::uint64_t at, const char (&tag)[5]) {
+    return at + 4 <= bytes.size() && bytes[at] == tag[0] && bytes[at + 1] == tag[1] && bytes[at + 2] == tag[2] &&
+           bytes[at + 3] == tag[3];
+}
+
+// Where the data chunk's size field is. Writers put other chunks (LIST, fact, ...) between the
+// format and the data chunk, so the chunks after the format chunk are walked until "data"; when no
+// chunk is called "data", the data is taken to follow the format chunk directly, as it does in the
+// files the speech service writes.
+std::uint64_t DataSizePosition(std::span<const std::uint8_t> bytes, std::int32_t formatSize) {
+    const std::uint64_t directly = 20 + static_cast<std::uint64_t>(formatSize);
+    if (IsTag(bytes, directly, "data")) return directly + 4;
+    // Chunks are padded to an even size.
+    std::uint64_t chunk = directly + (static_cast<std::uint64_t>(formatSize) & 1);
+    while (chunk + 8 <= bytes.size()) {
+        if (IsTag(bytes, chunk, "data")) return chunk + 4;
+        const auto size = static_cast<std::uint32_t>(ReadInt32(bytes, static_cast<std::size_t>(chunk + 4)));
+        chunk += 8 + static_cast<std::uint64_t>(size) + (size & 1);
+    }
+    return directly + 4;
 }
 
 bool IsKnownFormatCode(std::uint16_t code) {
@@ -63,6 +94,15 @@ struct Signed32 {
         const std::uint32_t raw = static_cast<std::uint32_t>(in[0]) | (static_cast<std::uint32_t>(in[1]) << 8) |
                                   (static_cast<std::uint32_t>(in[2]) << 16) | (static_cast<std::uint32_t>(in[3]) << 24);
         return static_cast<float>(static_cast<std::int32_t>(raw)) * (1.0f / 2147483648.0f);
+    }
+};
+
+struct Float32 {
+    static constexpr std::size_t Width = 4;
+    static float Convert(const std::uint8_t* in) {
+        const std::uint32_t raw = static_cast<std::uint32_t>(in[0]) | (static_cast<std::uint32_t>(in[1]) << 8) |
+                                  (static_cast<std::uint32_t>(in[2]) << 16) | (static_cast<std::uint32_t>(in[3]) << 24);
+        return std::bit_cast<float>(raw);
     }
 };
 
@@ -177,8 +217,19 @@ AudioClipData WavUtility::ToAudioClipData(std::span<const std::uint8_t> bytes, s
         default: throw WavFormatError(std::to_string(bitsPerSample) + " bit depth is not supported.");
     }
 
+    // The extensible header names the real format in its subformat; 32-bit float samples (plain or
+    // extensible) are read as floats, everything else by its bit depth alone.
+    std::uint16_t sampleCode = formatCode;
+    if (formatCode == ExtensibleCode && formatSize >= ExtensibleFormatChunk && SubFormatAt + 2 <= bytes.size()) {
+        sampleCode = ReadUInt16(bytes, SubFormatAt);
+        if (sampleCode != PcmCode && sampleCode != IeeeFloatCode) {
+            Log::Warning("Unknown wav code format:" + std::to_string(sampleCode));
+        }
+    }
+    const bool floatSamples = sampleCode == IeeeFloatCode && bitsPerSample == 32;
+
     // Positions are computed in 64 bits: 28 + F cannot overflow there for any 32-bit F.
-    const std::uint64_t dataSizeAt = 24 + static_cast<std::uint64_t>(formatSize);
+    const std::uint64_t dataSizeAt = DataSizePosition(bytes, formatSize);
     if (dataSizeAt + 4 > bytes.size()) {
         throw WavFormatError("The wav data chunk starts past the end of the bytes.");
     }
@@ -200,7 +251,7 @@ AudioClipData WavUtility::ToAudioClipData(std::span<const std::uint8_t> bytes, s
         case 1: clip.data = Samples<Unsigned8>(in, count); break;
         case 2: clip.data = Samples<Signed16>(in, count); break;
         case 3: clip.data = Samples<Signed24>(in, count); break;
-        default: clip.data = Samples<Signed32>(in, count); break;
+        default: clip.data = floatSamples ? Samples<Float32>(in, count) : Samples<Signed32>(in, count); break;
     }
     return clip;
 }

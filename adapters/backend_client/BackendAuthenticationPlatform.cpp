@@ -94,4 +94,8 @@ std::optional<std::string> BackendAuthenticationPlatform::PlayerId() const { ret
 
 std::optional<std::string> BackendAuthenticationPlatform::AccessToken() const { return session_->AccessToken(); }
 
+Task<std::string> BackendAuthenticationPlatform::GetAccessTokenAsync(std::optional<std::string> refusedToken) {
+    return session_->FreshAccessToken(std::move(refusedToken));
+}
+
 }  // namespace companion

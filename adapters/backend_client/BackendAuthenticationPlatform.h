@@ -31,6 +31,7 @@ public:
 
     std::optional<std::string> PlayerId() const override;
     std::optional<std::string> AccessToken() const override;
+    Task<std::string> GetAccessTokenAsync(std::optional<std::string> refusedToken) override;
 
 private:
     Task<void> Run(Task<void> signIn);

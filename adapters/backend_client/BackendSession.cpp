@@ -235,6 +235,19 @@ Task<void> BackendSession::Renew() {
     }
 }
 
+Task<std::string> BackendSession::FreshAccessToken(std::optional<std::string> refusedToken) {
+    auto self = shared_from_this();
+    const auto current = AccessToken();
+    if (!current) throw RequestFailedException("The player is not signed in.");
+    if (AccessTokenIsDue() || (refusedToken && *refusedToken == *current)) {
+        auto renewal = Renew();
+        co_await std::move(renewal);
+    }
+    const auto renewed = AccessToken();
+    if (!renewed) throw RequestFailedException("The player is not signed in.");
+    co_return *renewed;
+}
+
 Task<HttpResponse> BackendSession::SendAuthorized(HttpRequest request) {
     auto self = shared_from_this();
     if (!AccessToken()) throw RequestFailedException("The player is not signed in.");

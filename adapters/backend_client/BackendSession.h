@@ -13,9 +13,10 @@
 //
 // Tokens never appear in a log line or an error message.
 //
-// Thread rules: PlayerId, AccessToken and IsSignedIn may be called from any thread. The calls that
-// return tasks are made from the main thread (the app's sign-in and cloud components) and may run
-// concurrently with each other; their state changes are guarded. Hold the session by shared_ptr:
+// Thread rules: PlayerId, AccessToken, IsSignedIn and FreshAccessToken may be called from any
+// thread (the chat turn asks for its token on a worker). The other calls that return tasks are made
+// from the main thread (the app's sign-in and cloud components); all may run concurrently with each
+// other; their state changes are guarded. Hold the session by shared_ptr:
 // work in flight keeps it alive.
 
 #include <chrono>
@@ -49,6 +50,11 @@ public:
     // Sends a request that needs the player's access token (the Authorization header is added here).
     // Fails with RequestFailedException when nobody is signed in.
     Task<HttpResponse> SendAuthorized(HttpRequest request);
+
+    // The access token for a request sent elsewhere: renewed first when it is due, or when
+    // refusedToken is the token held now (a token another request renewed meanwhile is kept).
+    // Fails as SendAuthorized does when nobody is signed in or the renewal fails.
+    Task<std::string> FreshAccessToken(std::optional<std::string> refusedToken);
 
     std::optional<std::string> PlayerId() const;
     std::optional<std::string> AccessToken() const;

@@ -110,9 +110,19 @@ void WavFileMicrophone::Record() {
     if (!loop_ && recorded_ >= length) recording_ = false;
 }
 
+bool WavFileMicrophone::CanResample(int fromRate, int toRate) {
+    if (fromRate <= 0 || toRate <= 0) return false;
+    return fromRate == toRate || src_is_valid_ratio(static_cast<double>(toRate) / fromRate) != 0;
+}
+
 const std::vector<float>& WavFileMicrophone::FileAt(int frequency) {
     if (frequency == fileRate_) return fileSamples_;
     if (const auto found = resampled_.find(frequency); found != resampled_.end()) return found->second;
+    // Checked before the output is sized: a 1 Hz file would otherwise ask for gigabytes first.
+    if (!CanResample(fileRate_, frequency)) {
+        throw std::runtime_error("The microphone's file at " + std::to_string(fileRate_) + " Hz cannot be resampled to " +
+                                 std::to_string(frequency) + " Hz.");
+    }
     const double ratio = static_cast<double>(frequency) / fileRate_;
     std::vector<float> out(static_cast<std::size_t>(std::ceil(static_cast<double>(fileSamples_.size()) * ratio)) + 16);
     SRC_DATA data{};

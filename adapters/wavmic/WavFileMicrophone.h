@@ -42,6 +42,9 @@ public:
     bool IsRecording(std::string_view deviceName) const override;
     int GetPosition(std::string_view deviceName) override;
 
+    // Whether a file at fromRate can be resampled to toRate (libsamplerate converts by a ratio of at
+    // most 256 either way). A rate it cannot is refused by Start.
+    static bool CanResample(int fromRate, int toRate);
     // The file's rate and its length in frames at that rate.
     int FileSampleRate() const { return fileRate_; }
     std::int64_t FileFrames() const { return static_cast<std::int64_t>(fileSamples_.size()); }

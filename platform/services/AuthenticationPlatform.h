@@ -6,7 +6,8 @@
 //
 // Thread rules: call from the main thread. The notifications are raised on the main thread, and an
 // implementation whose transport completes elsewhere posts them there first. PlayerId and AccessToken
-// may be read from any thread (the chat turn reads the token on a worker thread).
+// may be read from any thread (the chat turn reads the token on a worker thread), and
+// GetAccessTokenAsync may be called from any thread.
 
 #include <optional>
 #include <string>
@@ -31,6 +32,11 @@ public:
     // Absent before the first sign-in.
     virtual std::optional<std::string> PlayerId() const = 0;
     virtual std::optional<std::string> AccessToken() const = 0;
+    // The token for one authorized request: renewed first when it is due, or when refusedToken is
+    // the token held now (the backend answered 401 to it; a token renewed meanwhile is not renewed
+    // again). Fails with RequestFailedException when nobody is signed in or the renewal fails, and
+    // with AuthenticationException when the backend refuses it. May be called from any thread.
+    virtual Task<std::string> GetAccessTokenAsync(std::optional<std::string> refusedToken = std::nullopt) = 0;
 
     Event<> SignedIn;
     Event<std::string> SignInFailed;  // the error's message

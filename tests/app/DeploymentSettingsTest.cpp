@@ -142,8 +142,27 @@ TEST_F(DeploymentSettingsTest, MalformedSettingsFileIsRefused) {
     }
 }
 
+TEST_F(DeploymentSettingsTest, OnlyLoopbackAddressesMaySpeakPlainHttp) {
+    // Names that merely look like loopback resolve anywhere, and the bearer token would travel in clear.
+    for (const std::string url : {"http://127.0.0.1.example.invalid", "http://127.example", "http://localhost.example",
+                                  "http://127.1", "http://128.0.0.1", "http://[::2]:8787", "http://[::1.example]",
+                                  "http://0x7f.0.0.1"}) {
+        EXPECT_NE(ErrorOf({"--backend-url", url}).find("must use https"), std::string::npos) << url;
+    }
+}
+
+TEST_F(DeploymentSettingsTest, TheSettingsFileMustBeASmallRegularFile) {
+    const auto large = WriteFile("large.json", "{\"SpeechEngine\": \"local\"" + std::string(1024 * 1024, ' ') + "}");
+    EXPECT_NE(ErrorOf({"--settings", "/dev/zero"}).find("/dev/zero: is not a regular file"), std::string::npos);
+    EXPECT_NE(ErrorOf({"--settings", "/dev/urandom"}).find("is not a regular file"), std::string::npos);
+    EXPECT_NE(ErrorOf({"--settings", large}).find("is larger than 1 MiB"), std::string::npos);
+    const auto justFits = WriteFile("fits.json", "{\"SpeechEngine\": \"local\"" + std::string(1000 * 1000, ' ') + "}");
+    EXPECT_EQ(Load({"--settings", justFits}).SpeechEngine, SpeechEngineChoice::Local);
+}
+
 TEST_F(DeploymentSettingsTest, LoopbackBackendMaySpeakPlainHttp) {
-    for (const std::string url : {"http://127.0.0.1:8787", "http://localhost:8787/", "http://[::1]:8787"}) {
+    for (const std::string url : {"http://127.0.0.1:8787", "http://localhost:8787/", "http://[::1]:8787",
+                                  "http://127.255.3.4:1", "http://[0:0:0:0:0:0:0:1]:8787"}) {
         const auto settings = Load({"--backend-url", url});
         ASSERT_TRUE(settings.BackendServerUrl.has_value()) << url;
         EXPECT_FALSE(settings.UsesEmbeddedBackend());

@@ -190,6 +190,89 @@ INSTANTIATE_TEST_SUITE_P(
                       BadInputCase{"MissingQuestion", "{\"BotName\": \"Max\"}", false, "question.wav cannot be used"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A WAV file of one channel of 16-bit silence at the given rate.
+void WriteSilentWav(const std::filesystem::path& file, int rate, int frames) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* out = sf_open(file.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(out, nullptr) << sf_strerror(nullptr);
+    const std::vector<short> silence(static_cast<std::size_t>(frames), 0);
+    sf_writef_short(out, silence.data(), frames);
+    sf_close(out);
+}
+
+// Hostile or mistaken inputs of every kind end before anything starts, with one line and status 2.
+TEST_F(HeadlessSessionTest, InputsThatCannotWorkAreRefusedWithStatusTwoAndOneLine) {
+    std::ofstream(Path("profile.json")) << R"({"BotName": "Max"})";
+    ASSERT_TRUE(Speak("hello", Path("question.wav")));
+    WriteSilentWav(Path("one-hertz.wav"), 1, 20);
+    const std::string profile = Path("profile.json").string();
+    const std::string question = Path("question.wav").string();
+    const std::string out = Path("out").string();
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"--headless", "--profile", "/dev/zero", "--say", question, "--out", out}, "/dev/zero is not a regular file"},
+        {{"--headless", "--profile", profile, "--say", Path("one-hertz.wav").string(), "--out", out},
+         "its rate of 1 Hz cannot be resampled to 16000 Hz"},
+        // A folder that exists but takes no files (even for root).
+        {{"--headless", "--profile", profile, "--say", question, "--out", "/proc"}, "/proc cannot be written"},
+        {{"--settings", "/dev/urandom"}, "is not a regular file"},
+        {{"--turn-seconds", "nan"}, "--turn-seconds: must be a number from 1 to 3600 seconds, not \"nan\""},
+        {{"--turn-seconds", "inf"}, "--turn-seconds"},
+        {{"--start-up-seconds", "1e308"}, "--start-up-seconds"},
+        {{"--start-up-seconds", "-5"}, "--start-up-seconds"},
+        {{"--turn-seconds", "soon"}, "--turn-seconds"},
+        {{"--no-such-flag"}, "--no-such-flag"},
+        {{"--say", question}, "--headless"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = Spawn(App(c.args), directory.Path());
+        EXPECT_EQ(run.status, 2) << c.message << ": " << run.err;
+        EXPECT_THAT(Lines(run.err), SizeIs(1)) << run.err;
+        EXPECT_THAT(run.err, HasSubstr(c.message));
+        EXPECT_FALSE(std::filesystem::exists(Path("data"))) << c.message << ": nothing started";
+    }
+}
+
+TEST_F(HeadlessSessionTest, HelpStatesTheRangeOfEveryNumberFlag) {
+    const Outcome run = Spawn({COMPANION_APP, "--help"}, directory.Path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_THAT(run.out, HasSubstr("--turn-seconds FLOAT:a number from 1 to 3600 seconds"));
+    EXPECT_THAT(run.out, HasSubstr("--start-up-seconds FLOAT:a number from 1 to 3600 seconds"));
+    EXPECT_THAT(run.out, HasSubstr("at most 1 MiB"));
+}
+
+// Silence asks nothing: the run says so, and leaves no empty voice file behind.
+TEST_F(HeadlessSessionTest, ASilentQuestionSaysNothingWasHeardAndLeavesNoVoiceFile) {
+    std::ofstream(Path("profile.json")) << R"({"BotName": "Max", "PlayerName": "Ana", "Language": "English"})";
+    WriteSilentWav(Path("silence.wav"), 16000, 16000);
+    const Outcome run = Spawn(App({"--headless", "--profile", Path("profile.json").string(), "--say",
+                                   Path("silence.wav").string(), "--out", Path("out").string()}),
+                              directory.Path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.err, HasSubstr("turn 1: no speech was recognised in"));
+    // The companion's first-meeting line, then the turn's.
+    EXPECT_THAT(Lines(run.out), SizeIs(2));
+    EXPECT_FALSE(std::filesystem::exists(Path("out") / "turn-1.wav"));
+}
+
+// A profile language the local engine has no model for is said at once, not after every press fails.
+TEST_F(HeadlessSessionTest, AProfileLanguageWithoutALocalModelIsSaidAtTheStart) {
+    std::ofstream(Path("profile.json")) << R"({"BotName": "Max", "PlayerName": "Ana", "Language": "Espa\u00f1ol"})";
+    ASSERT_TRUE(Speak("hola", Path("question.wav")));
+    const Outcome run = Spawn(App({"--headless", "--profile", Path("profile.json").string(), "--say",
+                                   Path("question.wav").string(), "--out", Path("out").string(), "--start-up-seconds",
+                                   "20"}),
+                              directory.Path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.err, HasSubstr("(es-ES) cannot be recognised: no local speech model for it is installed"));
+    EXPECT_THAT(run.out, IsEmpty());
+}
+
 TEST_F(HeadlessSessionTest, HelpExplainsEveryFlag) {
     const Outcome run = Spawn({COMPANION_APP, "--help"}, directory.Path());
     EXPECT_EQ(run.status, 0);

@@ -23,7 +23,7 @@
 #include "shell/InitialTutorial.h"
 #include "shell/UIManager.h"
 #include "tests/conversation/turn/TurnScene.h"
-#include "tests/doubles/FakeSetupMenu.h"
+#include "tests/support/FakeSetupMenu.h"
 #include "tests/support/TemporaryDirectory.h"
 
 namespace companion {
@@ -36,7 +36,7 @@ struct WiringDoubles {
     } binding;
     TemporaryDirectory directory;
     Settings settings{directory.Path()};
-    FakeSetupMenu menu;
+    test::FakeSetupMenu menu;
 };
 
 // The spoken-turn scene with the scripted conversation and the start-up shell wired in by

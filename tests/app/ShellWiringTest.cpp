@@ -23,7 +23,7 @@
 #include "shell/SkyboxChanger.h"
 #include "shell/SlowDownTIme.h"
 #include "tests/shell/ShellScene.h"
-#include "tests/support/RecordingSetupMenu.h"
+#include "tests/support/FakeSetupMenu.h"
 
 namespace companion {
 namespace {
@@ -46,7 +46,7 @@ protected:
     UnavailableGameServicesPlatform platform;
     UnavailableAnalyticsConsent consent;
     UnavailablePushNotifications push;
-    test::RecordingSetupMenu wizard;
+    test::FakeSetupMenu wizard;
 };
 
 TEST_F(ShellWiringTest, WiresTheShellToTheWizardTheApplicationAndTheStandIns) {
@@ -61,7 +61,7 @@ TEST_F(ShellWiringTest, WiresTheShellToTheWizardTheApplicationAndTheStandIns) {
     wizard.visible = true;
     s.scene.GetInput().PressKey(KeyCode::Escape);
     s.Frame();
-    EXPECT_EQ(wizard.escapePresses, 1);
+    EXPECT_EQ(wizard.escapes, 1);
     EXPECT_FALSE(s.loop.QuitRequested());
 
     made.skyList->SetValue(1);

@@ -18,7 +18,7 @@
 #include "platform/engine/ui/RichTextLabel.h"
 #include "platform/log/Log.h"
 #include "tests/app/AppSceneFixture.h"
-#include "tests/support/FakeApplicationService.h"
+#include "tests/support/RecordingApplicationService.h"
 
 namespace companion {
 namespace {
@@ -62,7 +62,7 @@ protected:
 
     LogCapture log;
     test::AppSceneFixture app;
-    test::FakeApplicationService application;
+    test::RecordingApplicationService application;
     std::vector<nlohmann::json> lines;
 };
 
@@ -100,6 +100,7 @@ TEST_F(UiScriptRunnerTest, ACancelledTypeLeavesTheFieldAsItWasAndTheKeyboardClos
 
 TEST_F(UiScriptRunnerTest, AScreenshotGoesThroughTheApplicationServiceAndNotAvailableIsNoError) {
     log.Clear();
+    application.screenshotResult = ScreenshotResult::NotAvailable;
     Run("screenshot shot-1.png");
     application.screenshotResult = ScreenshotResult::Saved;
     Run("screenshot shot-2.png");

@@ -91,11 +91,16 @@ TEST(BackendCommandLineTest, BadCommandLinesEndWithAClearMessage)
         {{"--db", "b.db", "--openai-api-key", "sk-flag"}, "--openai-api-key"},
         {{"--db", "b.db", "--threads", "0"}, "--threads"},
         {{"--db", "b.db", "--token-lifetime", "soon"}, "--token-lifetime"},
+        {{"--db", "b.db", "--token-lifetime", "1e308"}, "--token-lifetime"},
+        {{"--db", "b.db", "--openai-timeout", "nan"}, "--openai-timeout"},
+        {{"--db", "b.db", "--openai-timeout", "inf"}, "--openai-timeout"},
+        {{"--db", "b.db", "--no-such-flag"}, "--no-such-flag"},
     };
     for (const auto& [args, flag] : cases) {
         const auto result = Parse(args);
         ASSERT_TRUE(result.exitCode) << flag;
-        EXPECT_NE(*result.exitCode, 0) << flag;
+        // A usage error is an input error: 2, never the command-line library's own codes.
+        EXPECT_EQ(*result.exitCode, 2) << flag;
         EXPECT_THAT(result.message, HasSubstr(flag));
         EXPECT_THAT(result.message, HasSubstr("--help"));
     }
@@ -120,6 +125,40 @@ TEST(BackendCommandLineTest, WarnsAboutANetworkAddressAndAMissingKey)
     ASSERT_EQ(result.warnings.size(), 2u);
     EXPECT_THAT(result.warnings[0], HasSubstr("COMPANION_OPENAI_API_KEY"));
     EXPECT_THAT(result.warnings[1], HasSubstr("0.0.0.0"));
+}
+
+TEST(BackendCommandLineTest, ReadsTheHttpLimitsAndAPostgresqlDatabase)
+{
+    const auto defaults = Parse({"--db", "b.db"});
+    ASSERT_FALSE(defaults.exitCode) << defaults.message;
+    EXPECT_EQ(defaults.options.databasePath, "b.db");
+    EXPECT_TRUE(defaults.options.databaseUrl.empty());
+    EXPECT_EQ(defaults.options.http.headerBytes, 64u * 1024);
+    EXPECT_EQ(defaults.options.http.bodyBytes, 1024u * 1024);
+
+    const auto result = Parse({"--db", "postgresql://companion@/backend?host=/run/pg",
+                               "--max-header-bytes", "8192", "--max-body-bytes", "2048", "--header-timeout", "2.5",
+                               "--body-timeout", "7", "--idle-timeout", "0.25", "--max-connections", "50",
+                               "--max-connections-per-address", "5"});
+    ASSERT_FALSE(result.exitCode) << result.message;
+    const BackendOptions& options = result.options;
+    EXPECT_EQ(options.databaseUrl, "postgresql://companion@/backend?host=/run/pg");
+    EXPECT_TRUE(options.databasePath.empty());
+    EXPECT_EQ(options.http.headerBytes, 8192u);
+    EXPECT_EQ(options.http.bodyBytes, 2048u);
+    EXPECT_EQ(options.http.headerTimeout, std::chrono::milliseconds(2500));
+    EXPECT_EQ(options.http.bodyTimeout, std::chrono::milliseconds(7000));
+    EXPECT_EQ(options.http.idleTimeout, std::chrono::milliseconds(250));
+    EXPECT_EQ(options.http.maxConnections, 50u);
+    EXPECT_EQ(options.http.maxConnectionsPerAddress, 5u);
+
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--max-header-bytes", "10"},
+                                                std::vector<std::string>{"--idle-timeout", "0"},
+                                                std::vector<std::string>{"--max-connections-per-address", "0"}}) {
+        std::vector<std::string> args{"--db", "b.db"};
+        args.insert(args.end(), bad.begin(), bad.end());
+        EXPECT_TRUE(Parse(args).exitCode.has_value()) << bad[0];
+    }
 }
 
 } // namespace

@@ -1,119 +1,22 @@
 // The companion-backend program itself: --help from the build, the listening line, a clean stop on
 // SIGTERM, and acknowledged writes that survive SIGKILL.
 
+#include "tests/backend/BackendProcess.h"
 #include "tests/backend/BackendTestSupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
-extern char** environ;
+#include <filesystem>
 
 namespace companion::testing {
 namespace {
 
 using ::testing::HasSubstr;
-
-// The program as a child process with its stdout on a pipe.
-class BackendProcess {
-public:
-    explicit BackendProcess(std::vector<std::string> args)
-    {
-        args.insert(args.begin(), COMPANION_BACKEND_EXE);
-        int pipeFds[2];
-        if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
-            ADD_FAILURE() << "pipe";
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-        std::vector<char*> argv;
-        for (auto& arg : args) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-            ADD_FAILURE() << "could not start " << argv[0];
-            pid_ = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(pipeFds[1]);
-        out_ = pipeFds[0];
-    }
-    ~BackendProcess()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            Wait();
-        }
-        if (out_ >= 0) {
-            ::close(out_);
-        }
-    }
-
-    // Everything the program printed up to the first line break, waiting at most the bound.
-    std::string FirstLine(std::chrono::milliseconds bound = std::chrono::seconds(20))
-    {
-        std::string line;
-        const auto deadline = std::chrono::steady_clock::now() + bound;
-        while (line.find('\n') == std::string::npos) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            pollfd fd{out_, POLLIN, 0};
-            if (left.count() <= 0 || ::poll(&fd, 1, static_cast<int>(left.count())) <= 0) {
-                break;
-            }
-            char c;
-            if (::read(out_, &c, 1) != 1) {
-                break;
-            }
-            line += c;
-        }
-        return line;
-    }
-
-    std::string RestOfOutput()
-    {
-        std::string text;
-        char buffer[4096];
-        ssize_t got;
-        while ((got = ::read(out_, buffer, sizeof buffer)) > 0) {
-            text.append(buffer, static_cast<std::size_t>(got));
-        }
-        return text;
-    }
-
-    int Port()
-    {
-        const std::string line = FirstLine();
-        const std::string prefix = "listening on http://127.0.0.1:";
-        if (line.rfind(prefix, 0) != 0) {
-            ADD_FAILURE() << "unexpected first line: " << line;
-            return 0;
-        }
-        return std::stoi(line.substr(prefix.size()));
-    }
-
-    void Signal(int number) { ::kill(pid_, number); }
-
-    // The exit status as waitpid reports it.
-    int Wait()
-    {
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return status;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-};
 
 TEST(BackendProgramTest, HelpWorksFromTheBuild)
 {
@@ -190,6 +93,90 @@ TEST(BackendProgramTest, AcknowledgedWritesSurviveSigkill)
         }
     }
     EXPECT_EQ(present, writes);
+}
+
+} // namespace
+} // namespace companion::testing
+
+namespace companion::testing {
+namespace {
+
+// The file size limit stands in for a full disk: past it, writes fail as on a full disk (EFBIG,
+// which SQLite reports like ENOSPC), and raising it again is space coming back.
+void LimitFileSize(pid_t pid, rlim_t bytes)
+{
+    rlimit limit{};
+    ASSERT_EQ(::prlimit(pid, RLIMIT_FSIZE, nullptr, &limit), 0);
+    limit.rlim_cur = std::min(bytes, limit.rlim_max);
+    ASSERT_EQ(::prlimit(pid, RLIMIT_FSIZE, &limit, nullptr), 0);
+}
+
+TEST(BackendProgramTest, AFullDiskNeverWedgesTheServer)
+{
+    // Past the limit the kernel would also raise SIGXFSZ; the child inherits it ignored.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction previous {};
+    ::sigaction(SIGXFSZ, &ignore, &previous);
+    TemporaryFolder folder;
+    const std::string database = (folder.Path() / "b.db").string();
+    BackendProcess program({"--listen", "127.0.0.1:0", "--db", database});
+    ::sigaction(SIGXFSZ, &previous, nullptr);
+    const int port = program.Port();
+    ASSERT_GT(port, 0);
+    httplib::Client client("127.0.0.1", port);
+    const auto signIn = client.Post("/auth/anonymous", "{}", "application/json");
+    ASSERT_TRUE(signIn && signIn->status == 200);
+    const auto json = ParseJson(signIn->body);
+    const std::string access = json["accessToken"];
+    const std::string session = json["sessionToken"];
+    const auto put = [&](const std::string& key, std::size_t bytes) {
+        const auto answer = client.Put("/cloud/items/" + key, Bearer(access),
+                                       nlohmann::json{{"value", std::string(bytes, 'v')}}.dump(), "application/json");
+        return answer ? answer->status : -1;
+    };
+    ASSERT_EQ(put("kept", 1000), 204);
+
+    std::uintmax_t used = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+        used = std::max(used, entry.file_size());
+    }
+    LimitFileSize(program.Pid(), used + 256 * 1024);
+    int full = 0;
+    for (int i = 0; i < 40 && full == 0; ++i) {
+        full = put("big-" + std::to_string(i), 200 * 1024) == 500 ? 1 : 0;
+    }
+    ASSERT_EQ(full, 1) << "the limit never filled";
+    // While full, reads still answer.
+    const auto whileFull = client.Get("/cloud/items/kept", Bearer(access));
+    ASSERT_TRUE(whileFull);
+    EXPECT_EQ(whileFull->status, 200);
+
+    LimitFileSize(program.Pid(), RLIM_INFINITY);
+    EXPECT_EQ(put("after", 1000), 204);
+    const auto again = client.Post("/auth/anonymous", nlohmann::json{{"sessionToken", session}}.dump(), "application/json");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->status, 200);
+    const auto read = client.Get("/cloud/items/kept", Bearer(access));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->status, 200);
+
+    // Full again and killed there; the restarted server signs in and reads once space is back.
+    LimitFileSize(program.Pid(), 1);
+    EXPECT_EQ(put("lost", 200 * 1024), 500);
+    program.Signal(SIGKILL);
+    program.Wait();
+    BackendProcess restarted({"--listen", "127.0.0.1:0", "--db", database});
+    const int restartedPort = restarted.Port();
+    ASSERT_GT(restartedPort, 0);
+    httplib::Client second("127.0.0.1", restartedPort);
+    const auto renewed =
+        second.Post("/auth/anonymous", nlohmann::json{{"sessionToken", session}}.dump(), "application/json");
+    ASSERT_TRUE(renewed);
+    ASSERT_EQ(renewed->status, 200);
+    const auto kept = second.Get("/cloud/items/after", Bearer(ParseJson(renewed->body)["accessToken"]));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->status, 200);
 }
 
 } // namespace

@@ -39,6 +39,7 @@ public:
                 changed_.wait_for(lock, std::chrono::seconds(10), [&] { return released_; });
             }
             const std::size_t call = bodies_.size() - 1;
+            ++answered_;
             res.status = status_;
             res.set_content(call < answers_.size() ? answers_[call] : answers_.back(), "application/json");
         });
@@ -68,6 +69,18 @@ public:
         released_ = true;
         changed_.notify_all();
     }
+    // True once the upstream has received `calls` requests, waiting at most `bound`.
+    bool WaitForCalls(std::size_t calls, std::chrono::seconds bound)
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, bound, [&] { return bodies_.size() >= calls; });
+    }
+    // Calls that have been answered (a stalled one only once released or past its bound).
+    std::size_t Answered()
+    {
+        std::lock_guard lock(mutex_);
+        return answered_;
+    }
     std::vector<nlohmann::json> Bodies()
     {
         std::lock_guard lock(mutex_);
@@ -90,6 +103,7 @@ private:
     std::vector<std::string> answers_{"{}"};
     Mode mode_ = Mode::Answer;
     bool released_ = false;
+    std::size_t answered_ = 0;
     std::vector<nlohmann::json> bodies_;
     std::vector<std::string> authorizations_;
 };
@@ -197,6 +211,30 @@ TEST_F(OpenAiChatResponderTest, UpstreamTimeOutAnswers502)
     EXPECT_THAT(error["message"].get<std::string>(), HasSubstr("500 ms"));
     // The feelings call is not made once the conversation call failed.
     EXPECT_EQ(upstream_.Bodies().size(), 1u);
+}
+
+TEST_F(OpenAiChatResponderTest, AStalledUpstreamHoldsUpNoOtherRequest)
+{
+    // One event loop: a forwarded turn that waited on it would hold up every other connection.
+    server_.Stop();
+    options_.threadCount = 1;
+    options_.openAi.timeout = std::chrono::seconds(20);
+    port_ = server_.Start(options_);
+    player_ = SignIn();
+    upstream_.Set(200, {Completion("late", 1, 1)}, FakeOpenAiServer::Mode::Stall);
+    std::thread chat([&] { Chat(MakeAppChatRequest({})); });
+    ASSERT_TRUE(upstream_.WaitForCalls(1, std::chrono::seconds(10)));
+    auto client = Client();
+    const auto probe = client.Get("/oauth2/v3/certs");
+    const auto item = client.Get("/cloud/items/missing", Bearer(player_.accessToken));
+    // Answered while the upstream still holds the turn.
+    EXPECT_EQ(upstream_.Answered(), 0u) << "the other requests waited for the turn";
+    upstream_.Release();
+    chat.join();
+    ASSERT_TRUE(probe);
+    EXPECT_EQ(probe->status, 200);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->status, 404);
 }
 
 TEST_F(OpenAiChatResponderTest, UnreachableUpstreamAnswers502)

@@ -92,6 +92,34 @@ std::optional<std::string> FakeAuthenticationPlatform::AccessToken() const {
     return accessToken_;
 }
 
+Task<std::string> FakeAuthenticationPlatform::GetAccessTokenAsync(std::optional<std::string> refusedToken) {
+    std::string token;
+    {
+        std::lock_guard lock(mutex_);
+        if (!accessToken_) {
+            return Task<std::string>::FromException(
+                std::make_exception_ptr(RequestFailedException("The player is not signed in.")));
+        }
+        if (tokenDue_ || (refusedToken && *refusedToken == *accessToken_)) {
+            tokenDue_ = false;
+            ++renewals_;
+            accessToken_ = "fake-access-token-" + std::to_string(++tokensIssued_);
+        }
+        token = *accessToken_;
+    }
+    return Task<std::string>::FromResult(std::move(token));
+}
+
+void FakeAuthenticationPlatform::ExpireAccessToken() {
+    std::lock_guard lock(mutex_);
+    tokenDue_ = true;
+}
+
+int FakeAuthenticationPlatform::RenewalCalls() const {
+    std::lock_guard lock(mutex_);
+    return renewals_;
+}
+
 void FakeAuthenticationPlatform::EnqueueSignInResult(ResultKind kind, std::string message) {
     std::lock_guard lock(mutex_);
     script_.push_back({kind, std::move(message)});

@@ -39,6 +39,10 @@ public:
     Task<void> SignInWithGooglePlayGamesAsync(std::string authorizationCode) override;
     std::optional<std::string> PlayerId() const override;
     std::optional<std::string> AccessToken() const override;
+    // Renews (a new "fake-access-token-<n>") when the token is marked due or refusedToken is the
+    // current one; otherwise answers the current token. Fails with RequestFailedException without
+    // a token.
+    Task<std::string> GetAccessTokenAsync(std::optional<std::string> refusedToken) override;
 
     // Script of the next sign-ins (either kind).
     void EnqueueSignInResult(ResultKind kind, std::string message = {});
@@ -47,6 +51,9 @@ public:
     void SetAccessToken(std::optional<std::string> token);
     // Makes InitializeAsync fail with RequestFailedException carrying the message.
     void FailInitialize(std::string message);
+    // Marks the token due, so the next GetAccessTokenAsync renews it.
+    void ExpireAccessToken();
+    int RenewalCalls() const;
 
     int InitializeCalls() const;
     int AnonymousSignInCalls() const;
@@ -64,6 +71,8 @@ private:
     std::string playerId_ = "fake-player";             // guarded by mutex_
     std::optional<std::string> accessToken_;           // guarded by mutex_
     int tokensIssued_ = 0;                             // guarded by mutex_
+    bool tokenDue_ = false;                            // guarded by mutex_
+    int renewals_ = 0;                                 // guarded by mutex_
     std::optional<std::string> initializeFailure_;     // guarded by mutex_
     std::deque<SignInResult> script_;                  // guarded by mutex_
     int initializeCalls_ = 0;                          // guarded by mutex_

@@ -14,7 +14,7 @@
 #include "scripted/ScriptedConversationsController.h"
 #include "scripted/ScriptedUtterance.h"
 #include "tests/conversation/turn/TurnScene.h"
-#include "tests/doubles/FakeSetupMenu.h"
+#include "tests/support/FakeSetupMenu.h"
 #include "tests/support/TemporaryDirectory.h"
 
 namespace companion::scripted_test {
@@ -27,7 +27,7 @@ struct ScriptedDoubles {
     } binding;
     TemporaryDirectory directory;
     Settings settings{directory.Path()};
-    FakeSetupMenu menu;
+    test::FakeSetupMenu menu;
 };
 
 class ScriptedScene : protected ScriptedDoubles, public turn_test::TurnScene {

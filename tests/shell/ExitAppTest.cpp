@@ -8,7 +8,7 @@
 #include "platform/engine/SceneObject.h"
 #include "tests/shell/ShellScene.h"
 #include "tests/support/RecordingApplicationService.h"
-#include "tests/support/RecordingSetupMenu.h"
+#include "tests/support/FakeSetupMenu.h"
 
 namespace companion {
 namespace {
@@ -30,7 +30,7 @@ TEST_P(ExitAppTest, BackAndKeypadEnterGoToTheWizardWhileItIsVisible) {
     const KeyCase& c = GetParam();
     test::ShellScene s;
     test::RecordingApplicationService application;
-    test::RecordingSetupMenu wizard;
+    test::FakeSetupMenu wizard;
     wizard.visible = c.wizardVisible;
     auto& exit = s.scene.CreateObject("ExitApp").AddComponent<ExitApp>(application);
     exit.BotConfigurationMenuController = &wizard;
@@ -43,8 +43,8 @@ TEST_P(ExitAppTest, BackAndKeypadEnterGoToTheWizardWhileItIsVisible) {
     s.Frame();
 
     EXPECT_EQ(application.quitRequests, c.quits);
-    EXPECT_EQ(wizard.escapePresses, c.escapes);
-    EXPECT_EQ(wizard.enterPresses, c.enters);
+    EXPECT_EQ(wizard.escapes, c.escapes);
+    EXPECT_EQ(wizard.enters, c.enters);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -12,7 +12,7 @@
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/RichTextLabel.h"
 #include "tests/conversation/turn/SpeakButtonScene.h"
-#include "tests/doubles/FakeSetupMenu.h"
+#include "tests/support/FakeSetupMenu.h"
 #include "tests/support/TemporaryDirectory.h"
 
 namespace companion {
@@ -25,7 +25,7 @@ struct TutorialDoubles {
     } binding;
     TemporaryDirectory directory;
     Settings settings{directory.Path()};
-    FakeSetupMenu menu;
+    test::FakeSetupMenu menu;
 };
 
 // The speak button's scene with the welcome panel wired as the app wires it: the component on an

@@ -151,15 +151,52 @@ TEST(WavUtilityTest, FormatCodeIsOnlyWarnedAboutNeverUsedForTheConversion) {
     }
 }
 
-TEST(WavUtilityTest, ChunkBetweenFormatAndDataIsReadFromWhereDataWouldHaveBeen) {
-    // The layout is fixed: the size read is the foreign chunk's, the samples are its contents.
+TEST(WavUtilityTest, ChunksBetweenFormatAndDataAreSkipped) {
     WavBuilder wav;
-    wav.between = {'L', 'I', 'S', 'T', 4, 0, 0, 0, 0x01, 0x00, 0xFF, 0x7F};
     wav.Samples16({100, 200, 300});
-    EXPECT_EQ(Decode(wav.Build()).data, (std::vector<float>{1.0f / 32767.0f, 1.0f}));
-
-    wav.between = {'L', 'I', 'S', 'T', 0xE8, 0x03, 0, 0, 'a', 'b', 'c', 'd'};  // 1000 bytes claimed
+    const std::vector<float> expected{100.0f / 32767.0f, 200.0f / 32767.0f, 300.0f / 32767.0f};
+    wav.between = {'L', 'I', 'S', 'T', 4, 0, 0, 0, 0x01, 0x00, 0xFF, 0x7F};
+    EXPECT_EQ(Decode(wav.Build()).data, expected);
+    // An odd-sized chunk is padded to an even size; two chunks in a row.
+    wav.between = {'f', 'a', 'c', 't', 3, 0, 0, 0, 'a', 'b', 'c', 0, 'L', 'I', 'S', 'T', 0, 0, 0, 0};
+    EXPECT_EQ(Decode(wav.Build()).data, expected);
+    // A chunk that claims more than there is: no "data" tag follows it, so the data is read where
+    // it would be without the chunk, and its claimed size runs past the end.
+    wav.between = {'L', 'I', 'S', 'T', 0xE8, 0x03, 0, 0, 'a', 'b', 'c', 'd'};
     EXPECT_NE(DecodeError(wav.Build()), "decoded");
+}
+
+// sox's default output above 16 bits: the extensible header (subformat PCM or float) and a "fact"
+// chunk before the data.
+TEST(WavUtilityTest, SoxDefaultExtensibleFilesDecodeAsSoxReadsThem) {
+    struct Case {
+        int bits;
+        const char* encoding;
+    };
+    for (const Case c : {Case{24, "signed-integer"}, Case{32, "signed-integer"}, Case{32, "floating-point"}}) {
+        SCOPED_TRACE(std::to_string(c.bits) + " bits " + c.encoding);
+        SoxOracle sox;
+        const auto wav = sox.Path("tone.wav");
+        ASSERT_TRUE(SoxOracle::Run({"-D", "-n", "-r", "16000", "-b", std::to_string(c.bits), "-c", "2", "-e", c.encoding,
+                                    wav.string(), "synth", "0.05", "sine", "440", "sine", "660", "gain", "-0.01"}));
+        const auto bytes = SoxOracle::ReadFile(wav);
+        ASSERT_GT(bytes.size(), 60u);
+        const auto expected = sox.ReadAsInt32(wav);
+        ASSERT_GT(expected.size(), 100u);
+
+        LogCapture log;
+        const AudioClipData clip = Decode(bytes);
+        EXPECT_EQ(clip.channels, 2);
+        EXPECT_EQ(clip.sampleRate, 16000);
+        ASSERT_EQ(clip.data.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            // sox rounds float samples to integers; integer samples are exact.
+            const float reference = static_cast<float>(expected[i]) * (1.0f / 2147483648.0f);
+            ASSERT_NEAR(clip.data[i], reference, std::string(c.encoding) == "floating-point" ? 1e-6f : 0.0f)
+                << "sample " << i;
+        }
+        EXPECT_TRUE(log.ConsoleLines(LogLevel::Warning).empty());
+    }
 }
 
 struct HostileCase {

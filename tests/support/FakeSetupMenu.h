@@ -1,7 +1,10 @@
 #pragma once
-// A setup wizard stand-in for tests of the subsystems that react to it: the test raises its four
-// events itself and sets whether it is visible; the back key, Enter and paging are counted.
-// Main thread only.
+// FakeSetupMenu: the setup wizard's interface for tests of the components that follow it. The
+// test plays the wizard's event sequences with the helpers below (each sets the visibility the
+// real wizard has when it raises them) or raises the events itself. It starts visible, as the
+// wizard shows its loading screen from the start. Paging and keys are counted.
+//
+// Thread rules: main thread only, as the wizard.
 
 #include "platform/async/Task.h"
 #include "platform/wizard/SetupMenu.h"
@@ -15,14 +18,36 @@ public:
     void EnterPressed() override { ++enters; }
     Task<void> NextButtonClicked() override {
         ++nexts;
-        co_return;
+        return Task<void>::FromResult();
     }
     Task<void> PrevButtonClicked() override {
         ++prevs;
-        co_return;
+        return Task<void>::FromResult();
     }
 
-    bool visible = false;
+    // First run: the user finished the wizard's last page.
+    void FinishFirstRun() {
+        visible = false;
+        OnMenuClosed.Raise();
+        OnMenuClosedAfterAppStart.Raise();
+    }
+    // A later start: the stored profile was found and applied.
+    void StartWithStoredProfile() {
+        OnMenuOpenAtStartNotNeeded.Raise();
+        visible = false;
+        OnMenuClosed.Raise();
+    }
+    // Opened again from the main screen, and closed without finishing.
+    void Open() {
+        visible = true;
+        OnMenuOpen.Raise();
+    }
+    void Close() {
+        visible = false;
+        OnMenuClosed.Raise();
+    }
+
+    bool visible = true;
     int escapes = 0;
     int enters = 0;
     int nexts = 0;

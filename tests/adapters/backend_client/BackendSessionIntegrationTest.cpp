@@ -124,6 +124,23 @@ TEST_F(BackendSessionIntegrationTest, ExpiredAccessTokenIsRenewedAgainstTheBacke
     EXPECT_NE(app.platform->AccessToken(), before);
 }
 
+// The token handed out for requests sent elsewhere (the chat turn, the configuration download):
+// kept while valid, renewed when the backend refused it, and a renewal another request already made
+// is not repeated.
+TEST_F(BackendSessionIntegrationTest, ARefusedTokenHandedOutForOtherRequestsIsRenewedOnce) {
+    auto app = Start();
+    Await(app.platform->SignInAnonymouslyAsync({}));
+    const std::string first = Await(app.platform->GetAccessTokenAsync(std::nullopt));
+    EXPECT_EQ(first, app.platform->AccessToken());
+    EXPECT_EQ(Await(app.platform->GetAccessTokenAsync(std::nullopt)), first);
+
+    backendNow = backendNow.load() + 2h;
+    const std::string renewed = Await(app.platform->GetAccessTokenAsync(first));
+    EXPECT_NE(renewed, first);
+    EXPECT_EQ(Await(app.platform->GetAccessTokenAsync(first)), renewed);
+    EXPECT_EQ(Await(app.store->LoadAsync({"k"})).size(), 0u);
+}
+
 TEST_F(BackendSessionIntegrationTest, NeitherTokenReachesAnyLogLine) {
     LogCapture log;
     std::vector<std::string> secrets;

@@ -13,6 +13,7 @@
 
 #include "adapters/pocketsphinx/PocketsphinxRecognizerFactory.h"
 #include "platform/speech/recognition/PushAudioInputStream.h"
+#include "platform/speech/recognition/UnsupportedRecognitionLanguageError.h"
 #include "tests/speech/recognition/SpokenSentence.h"
 #include "tests/support/TemporaryDirectory.h"
 
@@ -117,6 +118,11 @@ protected:
         config.SpeechRecognitionLanguage = language;
         return factory.Create(config, AudioConfig::FromStreamInput(stream));
     }
+    // The recognizer without the factory's check for a model, as one made before a model was removed.
+    std::unique_ptr<SpeechRecognizer> MakeDirectly(const std::string& language, AudioStreamFormat format = {}) {
+        stream = PushAudioInputStream::Create(format);
+        return std::make_unique<PocketsphinxRecognizer>(PocketsphinxOptions{}, language, stream);
+    }
     std::vector<std::uint8_t> Spoken(const test::SpokenSentence& sentence) {
         const auto wav = directory.Path() / "sentence.wav";
         EXPECT_TRUE(test::SpeakToWav(sentence.text, wav)) << "espeak-ng must be installed";
@@ -213,7 +219,7 @@ TEST_F(PocketsphinxRecognizerTest, WhatItCannotRecogniseCancelsWithAnErrorSaying
     for (const auto& row : table) {
         SCOPED_TRACE(row.language);
         EventLog events;
-        auto recognizer = Make(row.language, row.format);
+        auto recognizer = MakeDirectly(row.language, row.format);
         events.Attach(*recognizer);
         ASSERT_TRUE(recognizer->StartContinuousRecognitionAsync().Wait(kBound));
         ASSERT_TRUE(events.WaitFor("SessionStopped"));
@@ -225,9 +231,19 @@ TEST_F(PocketsphinxRecognizerTest, WhatItCannotRecogniseCancelsWithAnErrorSaying
     }
 }
 
+// A language with no model can never be recognised: the factory refuses it at once, so the app can
+// say so instead of starting a recognizer that cancels at every press.
+TEST_F(PocketsphinxRecognizerTest, TheFactoryRefusesALanguageWithoutAModel) {
+    for (const char* language : {"es-ES", "ro-RO", "../../etc"}) {
+        EXPECT_THROW(Make(language), UnsupportedRecognitionLanguageError) << language;
+    }
+    EXPECT_NE(Make("en-us"), nullptr);
+    EXPECT_NE(Make(""), nullptr) << "no language is the default one";
+}
+
 TEST_F(PocketsphinxRecognizerTest, DestroyingARunningRecognizerStopsItsThreadAndItsEvents) {
     EventLog events;
-    auto recognizer = Make("xx-yy");
+    auto recognizer = MakeDirectly("xx-yy");
     events.Attach(*recognizer);
     auto started = recognizer->StartContinuousRecognitionAsync();
     auto stopping = recognizer->StopContinuousRecognitionAsync();

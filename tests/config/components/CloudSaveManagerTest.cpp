@@ -271,6 +271,33 @@ TEST_F(CloudSaveManagerTest, OneSaveOfAKeyTravelsAtATimeAndTheNewestWaitingValue
     EXPECT_THAT(store.Data(), ElementsAre(Pair("k", "3"), Pair("other", "x")));
 }
 
+// A delete sent while a save of the key travels could reach the store first, and the save would
+// write the deleted profile back.
+TEST_F(CloudSaveManagerTest, ADeleteWaitsForTheKeysSaveInFlightAndALaterSaveWaitsForTheDelete) {
+    StartSignedIn();
+    store.SetHeld(true);
+    auto save = manager->SaveUserData("k", "old");
+    auto removal = manager->DeleteUserData("k");
+    auto other = manager->SaveUserData("other", "x");
+    harness.Frame();
+    EXPECT_THAT(store.Deletes(), IsEmpty());
+    EXPECT_EQ(store.Saves(), (Saves{One("k", "old"), One("other", "x")}));
+
+    ASSERT_TRUE(store.ReleaseNext());
+    ASSERT_TRUE(harness.RunUntil([&] { return store.Deletes().size() == 1; }));
+    auto later = manager->SaveUserData("k", "new");
+    harness.Frame();
+    EXPECT_EQ(store.Saves().size(), 2u) << "the later save waits for the delete";
+    EXPECT_FALSE(removal.IsReady());
+
+    store.SetHeld(false);
+    store.ReleaseAll();
+    ASSERT_TRUE(harness.RunUntil([&] { return removal.IsReady() && later.IsReady() && save.IsReady(); }));
+    EXPECT_EQ(store.Saves(), (Saves{One("k", "old"), One("other", "x"), One("k", "new")}));
+    EXPECT_THAT(store.Data(), ElementsAre(Pair("k", "new"), Pair("other", "x")));
+    EXPECT_EQ(manager->PendingSaveCount(), 0u);
+}
+
 TEST_F(CloudSaveManagerTest, AnOlderSaveThatFailsWhileANewerOneWaitsIsNotRetried) {
     StartSignedIn();
     store.SetHeld(true);

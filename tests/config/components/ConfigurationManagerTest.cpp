@@ -183,7 +183,7 @@ TEST(ConfigurationManagerRegionTest, ARetryBuiltAfterTheLookupFinishedCarriesIts
 }
 
 TEST_F(ConfigurationManagerTest, ThreeFailuresHalfASecondApartLogOneErrorAndChangeNothing) {
-    world.backendScript = {Outcome::Answer(401), Outcome::Error(HttpErrorKind::Network, "connection reset"),
+    world.backendScript = {Outcome::Answer(403), Outcome::Error(HttpErrorKind::Network, "connection reset"),
                            Outcome::Answer(500)};
     world.Load();
     world.SignIn("token");
@@ -228,17 +228,34 @@ TEST_F(ConfigurationManagerTest, AFailureThenASuccessStoresTheConfigurationAndRa
     EXPECT_THAT(log.ConsoleLines(LogLevel::Error), IsEmpty());
 }
 
-TEST_F(ConfigurationManagerTest, EveryAttemptUsesTheTokenCapturedAtTheSignedInEvent) {
-    world.backendScript = {Outcome::Answer(401), Outcome::Answer(401), Outcome::Answer(401)};
+// A download long after sign-in must not send the token of the signed-in event: a due token is
+// renewed first, and a 401 renews it once and sends the attempt again at once.
+TEST_F(ConfigurationManagerTest, AnAttemptSendsAFreshTokenAndRenewsOnceOnA401) {
+    world.backendScript = {Outcome::Answer(401), Outcome::Answer(200, Configuration("westeurope"))};
+    world.Load();
+    world.platform.SetAccessToken("first-token");
+    world.platform.ExpireAccessToken();
+    world.auth->OnAuthenticationSuccededEvent.Raise();
+    world.FinishDownload();
+    ASSERT_EQ(world.backendRequests.size(), 2u);
+    EXPECT_THAT(world.backendRequests[0].headers, ::testing::Contains(Pair("Authorization", "bearer fake-access-token-1")));
+    EXPECT_THAT(world.backendRequests[1].headers, ::testing::Contains(Pair("Authorization", "bearer fake-access-token-2")));
+    // The retry after the 401 is part of the same attempt: no half-second pause between the two.
+    EXPECT_LT(world.requestTimes[1] - world.requestTimes[0], 0.5);
+    EXPECT_EQ(world.platform.RenewalCalls(), 2);
+    EXPECT_EQ(world.readyEvents, 1);
+}
+
+TEST_F(ConfigurationManagerTest, ASecond401EndsTheAttempt) {
+    world.backendScript = {Outcome::Answer(401), Outcome::Answer(401), Outcome::Answer(401),
+                           Outcome::Answer(401), Outcome::Answer(401), Outcome::Answer(401)};
     world.Load();
     world.SignIn("first-token");
-    world.harness.Frame();
-    world.platform.SetAccessToken("renewed-token");
     world.FinishDownload();
-    ASSERT_EQ(world.backendRequests.size(), 3u);
-    for (const auto& request : world.backendRequests) {
-        EXPECT_THAT(request.headers, ::testing::Contains(Pair("Authorization", "bearer first-token")));
-    }
+    // Three attempts of two sends each, then the error line; nothing ready.
+    EXPECT_EQ(world.backendRequests.size(), 6u);
+    EXPECT_EQ(world.readyEvents, 0);
+    EXPECT_EQ(world.platform.RenewalCalls(), 3);
 }
 
 TEST_F(ConfigurationManagerTest, KeysTheRecordsDoNotDeclareAreIgnored) {

@@ -388,6 +388,8 @@ INSTANTIATE_TEST_SUITE_P(
         TrimCase{"NoBreakSpaceAfterStop", Words(10) + "\u00A0" + Words(10) + "\u3000" + Words(3),
                  Words(10) + "\u00A0" + Words(10)},
         TrimCase{"NoSentenceEnd", Words(20, ""), Words(20, "")},
+        // Broken UTF-8 is never trimmed (nor does it stop the turn).
+        TrimCase{"BrokenUtf8StaysWhole", Words(16) + " \xC3\x28 " + Words(3), Words(16) + " \xC3\x28 " + Words(3)},
         TrimCase{"Empty", "", ""}),
     [](const auto& info) { return info.param.name; });
 

@@ -71,6 +71,43 @@ TEST(OpenAITest, PostsTheRequestWithTheBearerTokenAndTheFirstTimeOut)
                   R"(hi","role":"user"}],"stop":["Ana:"],"quotedName":"None"})");
 }
 
+// The access token expires during a run (an hour by default): every turn asks for a fresh one, and
+// a token the backend refuses is renewed once and the turn sent again.
+TEST(OpenAITest, ADueTokenIsRenewedAndA401RenewsOnceAndRetries)
+{
+    ChatTestScene s;
+    s.Ready();
+    s.platform.ExpireAccessToken();
+    s.chatHttp.EnqueueAnswer(200, Answer("First."));
+    s.chatHttp.EnqueueAnswer(401, R"({"error":"invalid_token"})");
+    s.chatHttp.EnqueueAnswer(200, Answer("Second."));
+
+    EXPECT_EQ(Await(s.openAi->GetChatAnswer("one")).responseContent, "First.");
+    EXPECT_EQ(Await(s.openAi->GetChatAnswer("two")).responseContent, "Second.");
+
+    const auto requests = s.chatHttp.Requests();
+    ASSERT_THAT(requests, SizeIs(3));
+    EXPECT_THAT(requests[0].headers, Contains(Pair("Authorization", "bearer fake-access-token-1")));
+    EXPECT_THAT(requests[1].headers, Contains(Pair("Authorization", "bearer fake-access-token-1")));
+    EXPECT_THAT(requests[2].headers, Contains(Pair("Authorization", "bearer fake-access-token-2")));
+    EXPECT_EQ(requests[1].body, requests[2].body);
+    EXPECT_EQ(requests[2].timeout, std::chrono::seconds(25));
+    EXPECT_EQ(s.openAi->SuccessiveTimeOutCount(), 0);
+}
+
+TEST(OpenAITest, ASecond401EndsTheTurnEmpty)
+{
+    ChatTestScene s;
+    s.Ready();
+    s.chatHttp.EnqueueAnswer(401);
+    s.chatHttp.EnqueueAnswer(401);
+    s.chatHttp.EnqueueAnswer(200, Answer("Not asked for."));
+
+    EXPECT_EQ(Await(s.openAi->GetChatAnswer("hi")).responseContent, "");
+    EXPECT_EQ(s.chatHttp.RequestCount(), 2u);
+    EXPECT_EQ(s.platform.RenewalCalls(), 1);
+}
+
 TEST(OpenAITest, AnswerIsRecordedRaisedAndSpokenWithoutTheNamePrefix)
 {
     ChatTestScene s;

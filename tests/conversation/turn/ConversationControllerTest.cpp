@@ -64,6 +64,29 @@ TEST(ConversationControllerTest, AnsweredTurnIsOverWhileTheCompanionIsStillSpeak
     EXPECT_FALSE(s.BubbleShown());
 }
 
+// The user holds the button a moment past the end of the answer: a later phrase the recognizer
+// still hears starts no second chat request without a press.
+TEST(ConversationControllerTest, APhraseHeardAfterTheTurnEndedStartsNoSecondRequest) {
+    TurnScene s;
+    s.Ready();
+    s.chatHttp.EnqueueAnswer(200, ChatAnswer("Hello Ana."));
+    s.chatHttp.EnqueueAnswer(200, ChatAnswer("Nobody asked."));
+    s.PressAndStartListening();
+    s.Run(0.5);
+    s.SaySentence("how are you today", /*releaseFirst=*/false);
+    ASSERT_TRUE(s.WaitForTurnsOver(1));
+    const auto recognizer = s.recognizers.Latest();
+
+    // A phrase still in the recognizer's pipeline is not a new question.
+    recognizer->RaiseSpeechStartDetected();
+    recognizer->RaiseRecognized("and another thing");
+    recognizer->RaiseSpeechEndDetected();
+    ASSERT_TRUE(s.recognizers.WaitIdle());
+    s.Run(0.5);
+    EXPECT_EQ(s.chatHttp.RequestCount(), 1u);
+    EXPECT_EQ(s.dialogProcessedEvents.load(), 1);
+}
+
 TEST(ConversationControllerTest, PressWhileTheCompanionSpeaksSilencesItAndListensAgain) {
     TurnScene s;
     s.Ready();

@@ -1,3 +1,4 @@
+#include "platform/speech/recognition/UnsupportedRecognitionLanguageError.h"
 #include "tests/doubles/recognition/FakeSpeechRecognizerFactory.h"
 
 #include <stdexcept>
@@ -208,10 +209,18 @@ std::unique_ptr<SpeechRecognizer> FakeSpeechRecognizerFactory::Create(const Spee
             --failuresLeft_;
             throw std::runtime_error(failure_);
         }
+        if (!unsupportedLanguage_.empty() && config.SpeechRecognitionLanguage == unsupportedLanguage_) {
+            throw UnsupportedRecognitionLanguageError("no model for " + unsupportedLanguage_);
+        }
         handle = std::shared_ptr<Handle>(new Handle(executor_, config, audioConfig.Stream));
         handles_.push_back(handle);
     }
     return std::make_unique<Handle::Recognizer>(handle);
+}
+
+void FakeSpeechRecognizerFactory::SetUnsupportedLanguage(std::string language) {
+    std::lock_guard lock(mutex_);
+    unsupportedLanguage_ = std::move(language);
 }
 
 void FakeSpeechRecognizerFactory::FailCreation(std::string message, int count) {

@@ -83,6 +83,9 @@ public:
 
     // The next `count` Create calls throw std::runtime_error with the message.
     void FailCreation(std::string message, int count = 1);
+    // Every Create for this language throws UnsupportedRecognitionLanguageError, as an engine
+    // without a model for it does.
+    void SetUnsupportedLanguage(std::string language);
 
     std::size_t CreatedCount() const;
     // The handle of the index-th recognizer made (from 0), or of the latest; null when none.
@@ -100,6 +103,7 @@ private:
     std::vector<std::shared_ptr<Handle>> handles_;  // guarded by mutex_
     std::string failure_;                           // guarded by mutex_
     int failuresLeft_ = 0;                          // guarded by mutex_
+    std::string unsupportedLanguage_;               // guarded by mutex_
 };
 
 }  // namespace companion

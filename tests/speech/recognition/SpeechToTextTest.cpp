@@ -129,6 +129,7 @@ TEST_F(SpeechToTextTest, PartialAndFinalResultsAccumulateIntoTheCompletedText) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Recognizer recognizer = Press();
+        const std::size_t stopsBefore = recognizer->StopCount();
         ASSERT_TRUE(recognizer->RaiseSpeechStartDetected());
         for (const auto& step : c.steps) {
             switch (step.kind) {
@@ -143,6 +144,7 @@ TEST_F(SpeechToTextTest, PartialAndFinalResultsAccumulateIntoTheCompletedText) {
         ASSERT_FALSE(Completed().empty());
         EXPECT_EQ(Completed().back(), c.completed);
         EXPECT_EQ(Stt().State(), RecognizerState::SpeechEnded);
+        EXPECT_EQ(recognizer->StopCount(), stopsBefore);
     }
 }
 
@@ -329,6 +331,63 @@ TEST_F(SpeechToTextTest, LanguageChangeDuringAPressEndsItWithTheEmptyText) {
     EXPECT_EQ(Completed().size(), 1u);
 }
 
+// An engine error is not a lost network: one error ends the press with TryAgain, with no probe and
+// no new recognizer, however long the button is held.
+TEST_F(SpeechToTextTest, AnEngineErrorEndsThePressWithTryAgainAndNeverRestarts) {
+    for (const CancellationErrorCode code : {CancellationErrorCode::BadRequest, CancellationErrorCode::RuntimeError,
+                                             CancellationErrorCode::AuthenticationFailure}) {
+        SCOPED_TRACE(std::string(CancellationErrorCodeName(code)));
+        world.reset();
+        Ready();
+        World().probe.SetResponder([](const HttpRequest&) { return FakeHttpClient::Outcome::Answer(204); });
+        const Recognizer recognizer = Press();
+        const std::size_t created = recognizers.CreatedCount();
+        ASSERT_TRUE(recognizer->RaiseCanceled(CancellationReason::Error, "No model for the language", code));
+        World().Frames(1.0);
+        ASSERT_TRUE(recognizers.WaitIdle());
+        EXPECT_EQ(Completed(), std::vector<std::string>{""});
+        EXPECT_EQ(World().probe.RequestCount(), 0u);
+        EXPECT_EQ(recognizers.CreatedCount(), created);
+        EXPECT_EQ(recognizer->StartCount(), 1u);
+        EXPECT_TRUE(World().BubbleVisible());
+        EXPECT_EQ(World().bubbleText->text, "Please try again!");
+        EXPECT_FALSE(Stt().MicrofoneRecordingToggle());
+        EXPECT_FALSE(microphone.IsRecording(World().microfones->SelectedMicrofoneName())) << "the microphone stops";
+    }
+}
+
+// A profile language the engine has no model for: the first press says so, in the profile's
+// language, and nothing is started; the recognizer of the previous language does not listen on.
+TEST_F(SpeechToTextTest, ALanguageWithoutAModelSaysSoAtThePressInTheProfilesLanguage) {
+    recognizers.SetUnsupportedLanguage("es-ES");
+    Ready();
+    ASSERT_TRUE(Stt().HasRecognizer());
+    World().SetProfile("Espa\xC3\xB1ol");
+    EXPECT_FALSE(Stt().HasRecognizer());
+    World().buttonPressed = true;
+    auto press = Stt().StartSpeechRecognitionAsync();
+    EXPECT_EQ(Completed(), std::vector<std::string>{""});
+    EXPECT_EQ(World().bubbleText->text,
+              "El reconocimiento de voz no est\xC3\xA1 disponible\npara este idioma en este dispositivo.");
+    EXPECT_EQ(microphone.StartCount(), 0u);
+    EXPECT_FALSE(Stt().MicrofoneRecordingToggle());
+}
+
+// The configuration may arrive again (a later sign-in) while the button is held: the new
+// recognizer is not the press's, so the press ends with the empty text instead of never.
+TEST_F(SpeechToTextTest, AConfigurationArrivingDuringAPressEndsItWithTheEmptyText) {
+    Ready();
+    const Recognizer recognizer = Press();
+    World().DeliverConfiguration();
+    ASSERT_TRUE(recognizers.WaitIdle());
+    EXPECT_EQ(Completed(), std::vector<std::string>{""});
+    EXPECT_FALSE(Stt().MicrofoneRecordingToggle());
+    EXPECT_FALSE(recognizer->RaiseSpeechEndDetected());
+    World().Frames(0.1);
+    EXPECT_FALSE(microphone.IsRecording(World().microfones->SelectedMicrofoneName()));
+    EXPECT_EQ(Completed().size(), 1u);
+}
+
 TEST_F(SpeechToTextTest, CancellationWithAnErrorChecksTheNetworkAndRestartsOnlyWhileHeld) {
     struct Case {
         const char* name;
@@ -391,10 +450,13 @@ TEST_F(SpeechToTextTest, CancellationWithAnErrorChecksTheNetworkAndRestartsOnlyW
     }
 }
 
-TEST_F(SpeechToTextTest, CancellationForAnyOtherReasonCompletesWithTheEmptyText) {
+TEST_F(SpeechToTextTest, CancellationForAnyOtherReasonCompletesWithTheEmptyTextOncePerPress) {
     Ready();
     const Recognizer recognizer = Press();
     recognizer->RaiseCanceled(CancellationReason::EndOfStream);
+    recognizer->RaiseCanceled(CancellationReason::CancelledByUser);
+    EXPECT_EQ(Completed(), (std::vector<std::string>{""}));
+    (void)Press();
     recognizer->RaiseCanceled(CancellationReason::CancelledByUser);
     EXPECT_EQ(Completed(), (std::vector<std::string>{"", ""}));
     EXPECT_TRUE(Contains(log.ConsoleLines(LogLevel::Info), "--------CANCELED: Reason=EndOfStream"));

@@ -1,7 +1,7 @@
-// BackendStore: a versioned schema in WAL mode, refusal of files it does not own, durable data
+// SqliteBackendStore: a versioned schema in WAL mode, refusal of files it does not own, durable data
 // across reopening, and safe use from many threads.
 
-#include "backend/BackendStore.h"
+#include "backend/SqliteBackendStore.h"
 #include "backend/SecretToken.h"
 #include "backend/SqliteError.h"
 #include "tests/backend/BackendTestSupport.h"
@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace companion::testing {
@@ -43,16 +45,16 @@ void RawExecute(const std::filesystem::path& path, const std::string& sql)
     sqlite3_close(db);
 }
 
-class BackendStoreTest : public ::testing::Test {
+class SqliteBackendStoreTest : public ::testing::Test {
 protected:
     std::filesystem::path Path() const { return folder_.Path() / "store.db"; }
     TemporaryFolder folder_;
 };
 
-TEST_F(BackendStoreTest, CreatesAVersionedSchemaInWalMode)
+TEST_F(SqliteBackendStoreTest, CreatesAVersionedSchemaInWalMode)
 {
     {
-        BackendStore store(Path());
+        SqliteBackendStore store(Path());
         EXPECT_EQ(store.StoredSchemaVersion(), BackendStore::SchemaVersion);
     }
     EXPECT_EQ(RawPragma(Path(), "journal_mode"), 1);
@@ -60,45 +62,55 @@ TEST_F(BackendStoreTest, CreatesAVersionedSchemaInWalMode)
     EXPECT_NE(RawPragma(Path(), "application_id"), 0);
 }
 
-TEST_F(BackendStoreTest, RefusesFilesItDoesNotOwnAndLeavesThemAsTheyWere)
+TEST_F(SqliteBackendStoreTest, RefusesFilesItDoesNotOwnAndLeavesThemAsTheyWere)
 {
     struct Case {
         std::string name, setup, message;
         std::int64_t userVersion;
     };
     {
-        BackendStore store(Path());
+        SqliteBackendStore store(Path());
     }
     const auto ours = RawPragma(Path(), "application_id");
     const std::vector<Case> cases{
         {"newer.db", "PRAGMA application_id=" + std::to_string(ours) + "; PRAGMA user_version=2;", "newer", 2},
         {"foreign.db", "PRAGMA application_id=1234; CREATE TABLE t(x);", "another program", 0},
         {"unmarked.db", "PRAGMA user_version=5; CREATE TABLE t(x);", "not written by companion-backend", 5},
+        {"plain.db", "CREATE TABLE t(x); INSERT INTO t VALUES (1);", "not written by companion-backend", 0},
+    };
+    const auto bytes = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
     };
     for (const auto& c : cases) {
         const auto path = folder_.Path() / c.name;
         RawExecute(path, c.setup);
+        const std::string before = bytes(path);
         try {
-            BackendStore store(path);
+            SqliteBackendStore store(path);
             ADD_FAILURE() << c.name << " was opened";
         } catch (const SqliteError& error) {
             EXPECT_THAT(error.what(), HasSubstr(c.message)) << c.name;
         }
+        // Not a byte changed, and no log beside it: the file was never switched to WAL.
+        EXPECT_EQ(bytes(path), before) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(path.string() + "-wal")) << c.name;
         EXPECT_EQ(RawPragma(path, "user_version"), c.userVersion) << c.name;
+        EXPECT_EQ(RawPragma(path, "journal_mode"), 0) << c.name;
     }
 }
 
-TEST_F(BackendStoreTest, KeepsPlayersTokensAndItemsAcrossReopening)
+TEST_F(SqliteBackendStoreTest, KeepsPlayersTokensAndItemsAcrossReopening)
 {
     const auto session = SecretToken::Hash("session");
     const auto access = SecretToken::Hash("access");
     {
-        BackendStore store(Path());
+        SqliteBackendStore store(Path());
         store.CreatePlayer("p1", 100, session, 1000, access, 200);
         store.SaveItem("p1", "k", "v1", 100);
         store.SaveItem("p1", "k", "v2", 101);
     }
-    BackendStore store(Path());
+    SqliteBackendStore store(Path());
     EXPECT_EQ(store.PlayerForAccessToken(access, 199), "p1");
     EXPECT_EQ(store.PlayerForAccessToken(access, 200), std::nullopt);
     EXPECT_EQ(store.LoadItem("p1", "k"), "v2");
@@ -110,9 +122,9 @@ TEST_F(BackendStoreTest, KeepsPlayersTokensAndItemsAcrossReopening)
     EXPECT_FALSE(store.DeleteItem("p1", "k"));
 }
 
-TEST_F(BackendStoreTest, ManyThreadsReadAndWriteAtOnce)
+TEST_F(SqliteBackendStoreTest, ManyThreadsReadAndWriteAtOnce)
 {
-    BackendStore store(Path(), 3);
+    SqliteBackendStore store(Path(), 3);
     constexpr int threads = 8;
     constexpr int rounds = 30;
     for (int t = 0; t < threads; ++t) {
@@ -142,9 +154,9 @@ TEST_F(BackendStoreTest, ManyThreadsReadAndWriteAtOnce)
     }
 }
 
-TEST_F(BackendStoreTest, SignInsPurgeExpiredTokens)
+TEST_F(SqliteBackendStoreTest, SignInsPurgeExpiredTokens)
 {
-    BackendStore store(Path());
+    SqliteBackendStore store(Path());
     store.CreatePlayer("p1", 100, SecretToken::Hash("s1"), 150, SecretToken::Hash("a1"), 120);
     store.CreatePlayer("p2", 200, SecretToken::Hash("s2"), 5000, SecretToken::Hash("a2"), 4000);
     sqlite3* db = nullptr;

@@ -1,0 +1,168 @@
+#!/usr/bin/env bash
+# Load figures for companion-backend beside nginx, in one run with one client (wrk, 50 keep-alive
+# connections): the probe route, a cloud item read and a builtin chat turn, on SQLite and on
+# PostgreSQL, against nginx serving a static body of the probe's size. With --mhd it also times
+# libmicrohttpd serving the probe route (the HTTP layer the backend's was chosen against).
+#
+#   bench/backend/run-load.sh [--build build/default] [--seconds 10] [--mhd]
+#
+# Everything runs on loopback from a temporary folder: nginx with its own configuration, the
+# backend program, and a PostgreSQL server on a Unix socket (as an unprivileged user when run as
+# root, since PostgreSQL refuses root). Needs wrk, nginx and the PostgreSQL server binaries.
+set -euo pipefail
+
+build=build/default
+seconds=10
+mhd=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build) build=$2; shift 2 ;;
+    --seconds) seconds=$2; shift 2 ;;
+    --mhd) mhd=1; shift ;;
+    *) echo "usage: $0 [--build DIR] [--seconds N] [--mhd]" >&2; exit 2 ;;
+  esac
+done
+backend=$build/backend/companion-backend
+[ -x "$backend" ] || { echo "no $backend; build the target companion-backend" >&2; exit 1; }
+
+work=$(mktemp -d /tmp/cb-load-XXXXXX)
+chmod 755 "$work"
+pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | tail -1)
+pg_user=companion-pgtest
+as_user=()
+cleanup() {
+  for pidfile in "$work"/*.pid; do [ -f "$pidfile" ] && kill "$(cat "$pidfile")" 2>/dev/null || true; done
+  [ -d "$work/pg" ] && "${as_user[@]}" "$pg_bin/pg_ctl" -D "$work/pg" -m immediate stop >/dev/null 2>&1 || true
+  sleep 0.2
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+
+# Starts a program that prints "listening on http://127.0.0.1:PORT" and echoes the port.
+start_listening() {
+  local log=$1; shift
+  "$@" > "$log" 2>&1 &
+  echo $! > "$log.pid"
+  for _ in $(seq 1 200); do
+    if grep -q '^listening on' "$log"; then sed -n 's/^listening on http:\/\/127.0.0.1:\([0-9]*\).*/\1/p' "$log"; return; fi
+    sleep 0.05
+  done
+  echo "did not start: $*" >&2; cat "$log" >&2; exit 1
+}
+
+# One wrk run; prints "requests/s p50 p99 errors".
+measure() {
+  local url=$1 script=${2:-}
+  local args=(-t 4 -c 50 -d "${seconds}s" --latency)
+  [ -n "$script" ] && args+=(-s "$script")
+  local out
+  out=$(wrk "${args[@]}" "$url")
+  local rps p50 p99 errors
+  rps=$(awk '/^Requests\/sec/ {print $2}' <<<"$out")
+  p50=$(awk '$1=="50%" {print $2}' <<<"$out")
+  p99=$(awk '$1=="99%" {print $2}' <<<"$out")
+  errors=$(awk '/Non-2xx/ {n+=$NF} /Socket errors/ {gsub(",","");n+=$4+$6+$8+$10} END {print n+0}' <<<"$out")
+  echo "$rps $p50 $p99 $errors"
+}
+
+row() { printf '| %-40s | %10s | %8s | %8s | %6s | %7s |\n' "$1" "$2" "$3" "$4" "$5" "$6"; }
+
+# nginx with a static body of the probe's size.
+mkdir -p "$work/www"
+printf '{"keys":[]}' > "$work/www/probe.json"
+chmod -R a+rX "$work/www"
+nginx_port=$(free_port)
+cat > "$work/nginx.conf" <<EOF
+worker_processes auto;
+pid $work/nginx.pid;
+error_log $work/nginx-error.log;
+events { worker_connections 4096; }
+http {
+  access_log off;
+  server {
+    listen 127.0.0.1:$nginx_port;
+    root $work/www;
+    default_type application/json;
+  }
+}
+EOF
+nginx -p "$work" -c "$work/nginx.conf" -e "$work/nginx-error.log"
+
+cat > "$work/chat.json" <<'EOF'
+{"chatMessages":[{"content":"You are Max, a warm companion who talks with Ana by voice. Current date:12/3/2024 18:05","role":"system"},{"content":"Ana: hello, how are you today?. ","role":"user"}],"FeelingsChats":[{"content":"You name the feeling of a companion's reply.","role":"system"},{"content":"Which one of these feelings fits a reply to the message below best? Happy, Upset, Greetings, Excited, Surprised, Bored, LOL, Shy, Flirty, Confident, Explaining, Neutral, Dance. Message: hello, how are you today?","role":"user"}],"stop":["Ana:"],"quotedName":"None"}
+EOF
+
+# Signs in, stores an item and writes the wrk scripts for the authenticated routes.
+prepare_backend() {
+  local port=$1 name=$2 token
+  token=$(curl -s -X POST -H 'Content-Type: application/json' -d '{}' "http://127.0.0.1:$port/auth/anonymous" |
+          python3 -c 'import json,sys; print(json.load(sys.stdin)["accessToken"])')
+  curl -s -X PUT -H "Authorization: bearer $token" -H 'Content-Type: application/json' \
+       -d '{"value":"{\"botName\":\"Max\",\"playerName\":\"Ana\"}"}' "http://127.0.0.1:$port/cloud/items/profile" >/dev/null
+  cat > "$work/read-$name.lua" <<EOF
+wrk.headers["Authorization"] = "bearer $token"
+EOF
+  python3 - "$work/chat.json" "$token" > "$work/chat-$name.lua" <<'EOF'
+import json, sys
+body = open(sys.argv[1]).read().strip()
+print('wrk.method = "POST"')
+print('wrk.body = ' + json.dumps(body))
+print('wrk.headers["Content-Type"] = "application/json"')
+print('wrk.headers["Authorization"] = "bearer ' + sys.argv[2] + '"')
+EOF
+}
+
+echo "wrk, 4 threads, 50 keep-alive connections, ${seconds} s per row; $(nproc) cores, load average $(cut -d' ' -f1 /proc/loadavg)"
+echo "Each row's ratio is against an nginx run made just before it, so a busy machine skews both alike."
+row "route" "requests/s" "p50" "p99" "errors" "x nginx"
+row "---" "---" "---" "---" "---" "---"
+read -r nginx_rps p50 p99 errors < <(measure "http://127.0.0.1:$nginx_port/probe.json")
+row "nginx: static body, 11 bytes" "$nginx_rps" "$p50" "$p99" "$errors" "1.00"
+ratio() { python3 -c "print(f'{float($1)/float($2):.2f}')"; }
+# nginx again, just before a row, as that row's reference.
+reference() { read -r nginx_rps _ _ _ < <(measure "http://127.0.0.1:$nginx_port/probe.json"); }
+
+if [ "$mhd" = 1 ] && [ -x "$build/bench/backend/mhd-probe-server" ]; then
+  port=$(start_listening "$work/mhd.log" "$build/bench/backend/mhd-probe-server")
+  reference
+  read -r rps p50 p99 errors < <(measure "http://127.0.0.1:$port/oauth2/v3/certs")
+  row "libmicrohttpd: probe body only" "$rps" "$p50" "$p99" "$errors" "$(ratio "$rps" "$nginx_rps")"
+  kill "$(cat "$work/mhd.log.pid")"; rm -f "$work/mhd.log.pid"
+fi
+
+run_backend() {
+  local name=$1 db=$2 port
+  port=$(start_listening "$work/backend-$name.log" "$backend" --listen 127.0.0.1:0 --db "$db")
+  prepare_backend "$port" "$name"
+  reference
+  read -r rps p50 p99 errors < <(measure "http://127.0.0.1:$port/oauth2/v3/certs")
+  row "$name: GET /oauth2/v3/certs (probe)" "$rps" "$p50" "$p99" "$errors" "$(ratio "$rps" "$nginx_rps")"
+  reference
+  read -r rps p50 p99 errors < <(measure "http://127.0.0.1:$port/cloud/items/profile" "$work/read-$name.lua")
+  row "$name: GET /cloud/items/{key}" "$rps" "$p50" "$p99" "$errors" "$(ratio "$rps" "$nginx_rps")"
+  reference
+  read -r rps p50 p99 errors < <(measure "http://127.0.0.1:$port/OpenAiChat" "$work/chat-$name.lua")
+  row "$name: POST /OpenAiChat (builtin)" "$rps" "$p50" "$p99" "$errors" "$(ratio "$rps" "$nginx_rps")"
+  kill "$(cat "$work/backend-$name.log.pid")"; rm -f "$work/backend-$name.log.pid"
+}
+
+run_backend sqlite "$work/backend.db"
+
+if [ -n "$pg_bin" ]; then
+  if [ "$(id -u)" = 0 ]; then
+    id "$pg_user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$pg_user"
+    as_user=(runuser -u "$pg_user" --)
+    mkdir -p "$work/pg" "$work/pgsock"
+    chown "$pg_user" "$work/pg" "$work/pgsock"
+  else
+    mkdir -p "$work/pgsock"
+  fi
+  "${as_user[@]}" "$pg_bin/initdb" -A trust -U companion -E UTF8 -D "$work/pg" >/dev/null
+  "${as_user[@]}" "$pg_bin/pg_ctl" -w -D "$work/pg" -l "$work/pgsock/pg.log" \
+      -o "-c listen_addresses='' -k $work/pgsock -c max_connections=200" start >/dev/null
+  run_backend postgresql "postgresql://companion@/postgres?host=$work/pgsock"
+else
+  echo "(PostgreSQL server binaries not installed: no PostgreSQL rows)"
+fi
