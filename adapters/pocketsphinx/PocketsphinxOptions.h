@@ -12,7 +12,10 @@ namespace companion {
 
 struct PocketsphinxOptions {
     std::filesystem::path ModelRoot = "/usr/share/pocketsphinx/model";
-    bool FlatLexiconPass = true;
+    // Measured on twenty spoken questions (two voices): the flat-lexicon pass costs about 100 ms
+    // per question at the end of the utterance and does not lower the word error rate; the
+    // best-path pass costs about 25 ms and lowers it.
+    bool FlatLexiconPass = false;
     bool BestPathPass = true;
 };
 
