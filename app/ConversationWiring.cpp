@@ -10,6 +10,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/RichTextLabel.h"
 #include "speech/SpeechToText.h"
 #include "speech/TextToSpeech.h"
@@ -23,6 +24,20 @@ constexpr Color kListeningColor{0.906f, 0.298f, 0.235f, 1.0f};
 constexpr Color kProcessingColor{0.953f, 0.612f, 0.071f, 1.0f};
 constexpr float kLabelFontSize = 40.0f;
 constexpr float kNotificationFontSize = 46.0f;
+// The state labels and the notification are dark text; the bubble is a white card.
+constexpr Color kTextColor{0.173f, 0.243f, 0.314f, 1.0f};
+constexpr Color kBubbleColor{1.0f, 1.0f, 1.0f, 1.0f};
+
+// Laid out from the bottom centre of the reference screen (1080 x 1920): the speak button, the
+// state label above it and the notification bubble above that, over the companion's feet.
+RectTransform& PlaceAboveBottom(SceneObject& object, float centreY, Vector2 size) {
+    auto& rect = object.AddComponent<RectTransform>();
+    rect.anchor = {0.5f, 0.0f};
+    rect.pivot = {0.5f, 0.5f};
+    rect.anchoredPosition = {0.0f, centreY};
+    rect.size = size;
+    return rect;
+}
 
 }  // namespace
 
@@ -42,19 +57,32 @@ ChatParts WireChat(Scene& scene, HttpClient& http, Settings& settings, const Con
 
     // The speak button, its labels and its notification bubble.
     SceneObject& canvas = scene.CreateObject("Canvas");
+    canvas.AddComponent<RectTransform>().stretch = true;
     parts.Canvas = &canvas;
     SceneObject& speakButtonObject = canvas.CreateChild("SpeakButton");
+    PlaceAboveBottom(speakButtonObject, 260.0f, {300.0f, 300.0f});
     parts.SpeakButton = &speakButtonObject.AddComponent<Button>();
     parts.SpeakButtonImage = &speakButtonObject.AddComponent<Image>();
     parts.SpeakButtonImage->sprite = "speak-button";
-    parts.RecordingLabel = &canvas.CreateChild("RecordingLabel").AddComponent<RichTextLabel>();
-    parts.ProcessingLabel = &canvas.CreateChild("ProcessingLabel").AddComponent<RichTextLabel>();
-    parts.RecordingLabel->fontSize = kLabelFontSize;
-    parts.ProcessingLabel->fontSize = kLabelFontSize;
-    parts.RecordingLabel->GetObject().SetActive(false);
-    parts.ProcessingLabel->GetObject().SetActive(false);
+    parts.SpeakButtonImage->color = kIdleColor;
+    SceneObject& recording = canvas.CreateChild("RecordingLabel");
+    PlaceAboveBottom(recording, 465.0f, {900.0f, 80.0f});
+    parts.RecordingLabel = &recording.AddComponent<RichTextLabel>();
+    SceneObject& processing = canvas.CreateChild("ProcessingLabel");
+    PlaceAboveBottom(processing, 465.0f, {900.0f, 80.0f});
+    parts.ProcessingLabel = &processing.AddComponent<RichTextLabel>();
+    for (RichTextLabel* label : {parts.RecordingLabel, parts.ProcessingLabel}) {
+        label->fontSize = kLabelFontSize;
+        label->color = kTextColor;
+        label->GetObject().SetActive(false);
+    }
     SceneObject& bubble = canvas.CreateChild("SpeechButtonNotification");
+    PlaceAboveBottom(bubble, 640.0f, {960.0f, 200.0f});
+    auto& bubbleCard = bubble.AddComponent<Image>();
+    bubbleCard.sprite = "panel";
+    bubbleCard.color = kBubbleColor;
     auto& bubbleText = bubble.AddComponent<RichTextLabel>();
+    bubbleText.color = kTextColor;
     bubbleText.fontSize = kNotificationFontSize;
     parts.Notification = &bubble.AddComponent<SpeechButtonNotification>();
     parts.Notification->ConfigurationManager = config.Configuration;

@@ -28,12 +28,18 @@
 namespace companion {
 namespace {
 
-// Scene data: the panels' colours (white cards, the hint's dark blue-grey text) and font sizes.
-constexpr Color kCardColor{1.0f, 1.0f, 1.0f, 0.96f};
+// Scene data: the panels' colours (opaque white cards, the hint's dark blue-grey text, light grey
+// close keys, the accent blue of the main screen's keys) and sizes.
+constexpr Color kCardColor{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr Color kTextColor{0.173f, 0.243f, 0.314f, 1.0f};  // #2C3E50, the colour the hint returns to
+constexpr Color kHintColor{0.5f, 0.55f, 0.6f, 1.0f};
+constexpr Color kCloseKeyColor{0.925f, 0.941f, 0.945f, 1.0f};
+constexpr Color kAccentColor{0.161f, 0.502f, 0.725f, 1.0f};
 constexpr float kTitleFontSize = 56.0f;
 constexpr float kHintFontSize = 40.0f;  // the hint's size tags come back to 40
+constexpr float kFieldFontSize = 36.0f;
 constexpr float kIconButtonSize = 88.0f;
+constexpr float kMainKeySize = 120.0f;  // as the main screen's other keys
 
 RectTransform& Place(SceneObject& object, Vector2 anchor, Vector2 pivot, Vector2 position, Vector2 size) {
     auto& rect = object.AddComponent<RectTransform>();
@@ -54,8 +60,25 @@ RectTransform& Stretch(SceneObject& object) {
 Button& CornerButton(SceneObject& parent, const char* name, const char* sprite) {
     SceneObject& object = parent.CreateChild(name);
     Place(object, {1.0f, 1.0f}, {1.0f, 1.0f}, {-24.0f, -24.0f}, {kIconButtonSize, kIconButtonSize});
-    object.AddComponent<Image>().sprite = sprite;
+    auto& image = object.AddComponent<Image>();
+    image.sprite = sprite;
+    image.color = kCloseKeyColor;
     return object.AddComponent<Button>();
+}
+
+// A text field of the prompt panel, with a hint of what goes in it while it is empty.
+InputField& Field(SceneObject& parent, const char* name, const char* hint, Vector2 anchor, Vector2 position) {
+    SceneObject& object = parent.CreateChild(name);
+    Place(object, anchor, anchor, position, {920.0f, 500.0f});
+    object.AddComponent<RichTextLabel>().fontSize = kFieldFontSize;
+    auto& field = object.AddComponent<InputField>();
+    SceneObject& placeholder = object.CreateChild("Placeholder");
+    Place(placeholder, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {860.0f, 120.0f});
+    auto& label = placeholder.AddComponent<RichTextLabel>();
+    label.text = hint;
+    label.fontSize = kFieldFontSize;
+    label.color = kHintColor;
+    return field;
 }
 
 RichTextLabel& Label(SceneObject& parent, const char* name, Vector2 anchor, Vector2 pivot, Vector2 position,
@@ -73,15 +96,17 @@ InitialTutorial& BuildWelcomePanel(const ScriptedWiring::References& references)
     Stretch(holder);
     auto& tutorial = holder.AddComponent<InitialTutorial>(references.settings);
 
+    // A card over the companion's legs, just above the speak button it explains: the companion's
+    // face stays in view.
     SceneObject& panel = holder.CreateChild("Panel");
-    Place(panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 160.0f}, {960.0f, 520.0f});
+    Place(panel, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 520.0f}, {960.0f, 460.0f});
     auto& card = panel.AddComponent<Image>();
     card.sprite = "panel";
     card.color = kCardColor;
     tutorial.TitleText =
-        &Label(panel, "TitleText", {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -48.0f}, {820.0f, 110.0f}, kTitleFontSize);
+        &Label(panel, "TitleText", {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -40.0f}, {760.0f, 110.0f}, kTitleFontSize);
     tutorial.SubtitleText =
-        &Label(panel, "SubtitleText", {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 60.0f}, {860.0f, 260.0f}, kHintFontSize);
+        &Label(panel, "SubtitleText", {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 50.0f}, {860.0f, 240.0f}, kHintFontSize);
     tutorial.CloseInitialTutorialButton = &CornerButton(panel, "CloseInitialTutorialButton", "close");
     panel.SetActive(false);
 
@@ -97,22 +122,22 @@ ScriptedPromptScreen& BuildPromptScreen(SceneObject& canvas) {
     Stretch(holder);
     auto& screen = holder.AddComponent<ScriptedPromptScreen>();
 
+    // The show key: a speech bubble in the upper left corner, as large as the keys of the right one.
     SceneObject& show = holder.CreateChild("ShowButton");
-    Place(show, {0.0f, 1.0f}, {0.0f, 1.0f}, {24.0f, -24.0f}, {kIconButtonSize, kIconButtonSize});
-    show.AddComponent<Image>().sprite = "prompt";
+    Place(show, {0.0f, 1.0f}, {0.0f, 1.0f}, {30.0f, -30.0f}, {kMainKeySize, kMainKeySize});
+    auto& showImage = show.AddComponent<Image>();
+    showImage.sprite = "prompt";
+    showImage.color = kAccentColor;
     screen.ShowButton = &show.AddComponent<Button>();
 
+    // The panel lies between the corner keys and the speak button, covering neither.
     SceneObject& root = holder.CreateChild("SceenRoot");
-    Place(root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {1000.0f, 1400.0f});
+    Place(root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 110.0f}, {1000.0f, 1260.0f});
     auto& card = root.AddComponent<Image>();
     card.sprite = "panel";
     card.color = kCardColor;
-    SceneObject& description = root.CreateChild("BotDescription");
-    Place(description, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -140.0f}, {920.0f, 540.0f});
-    screen.BotDescription = &description.AddComponent<InputField>();
-    SceneObject& questions = root.CreateChild("WarmUpQuestions");
-    Place(questions, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 60.0f}, {920.0f, 540.0f});
-    screen.WarmUpQuestions = &questions.AddComponent<InputField>();
+    screen.BotDescription = &Field(root, "BotDescription", "Bot description", {0.5f, 1.0f}, {0.0f, -120.0f});
+    screen.WarmUpQuestions = &Field(root, "WarmUpQuestions", "Warm-up questions", {0.5f, 0.0f}, {0.0f, 40.0f});
     screen.CloseButton = &CornerButton(root, "CloseButton", "close");
     root.SetActive(false);
 

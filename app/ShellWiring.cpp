@@ -6,7 +6,6 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/ui/Dropdown.h"
 #include "platform/engine/ui/Image.h"
-#include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/RichTextLabel.h"
 #include "shell/AppPushNotifications.h"
 #include "shell/ColorButtonChildren.h"
@@ -23,10 +22,6 @@
 
 namespace companion {
 namespace {
-
-// Scene data: the sky list sits in the upper right corner of the reference screen.
-constexpr Vector2 kSkyListSize{320.0f, 90.0f};
-constexpr Vector2 kSkyListMargin{-30.0f, -30.0f};
 
 void CollectTintTargets(SceneObject& object, ColorButtonChildren& tint) {
     for (Image* image : object.GetComponents<Image>()) tint.ColoredImages.push_back(image);
@@ -53,12 +48,9 @@ ShellWiring::Components ShellWiring::Wire(Scene& scene, const Services& services
     made.screenshot->screenShotButton = data.screenshotKey;
     made.screenshot->ScreenshotFolder = data.screenshotFolder;
 
+    // The sky list is a developer tool: it has no layout, so the main screen does not show it (and
+    // it covers nothing there); scripts and tests pick a sky through its value.
     SceneObject& skyObject = scene.CreateObject("SkyboxChanger");
-    auto& layout = skyObject.AddComponent<RectTransform>();
-    layout.anchor = {1.0f, 1.0f};
-    layout.pivot = {1.0f, 1.0f};
-    layout.anchoredPosition = kSkyListMargin;
-    layout.size = kSkyListSize;
     made.skyList = &skyObject.AddComponent<Dropdown>();
     made.skyList->AddOptions(data.skies);
     made.skybox = &skyObject.AddComponent<SkyboxChanger>(services.application);

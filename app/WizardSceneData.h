@@ -38,12 +38,20 @@ public:
     static constexpr Color DefaultTextColor{0.173f, 0.243f, 0.314f, 1.0f};
     static constexpr Color SelectedButtonColor{0.161f, 0.502f, 0.725f, 1.0f};
     static constexpr Color DefaultButtonColor{0.925f, 0.941f, 0.945f, 1.0f};
-    // Texts of the pages (titles, subtitles, labels) and the page background.
+    // Texts of the pages (titles, subtitles, labels).
     static constexpr Color TextColor{0.173f, 0.243f, 0.314f, 1.0f};
-    static constexpr Color PageColor{1.0f, 1.0f, 1.0f, 0.92f};
     static constexpr Color ButtonColor{0.161f, 0.502f, 0.725f, 1.0f};
     static constexpr Color ButtonTextColor{1.0f, 1.0f, 1.0f, 1.0f};
-    static constexpr Color WarningColor{0.498f, 0.549f, 0.553f, 1.0f};
+    // Small print (the delete warning, the celebrity disclaimer): a grey dark enough to read on the sky.
+    static constexpr Color WarningColor{0.333f, 0.392f, 0.439f, 1.0f};
+    // The links of the first page: a light key with accent text; the delete key in red.
+    static constexpr Color LinkColor{0.925f, 0.941f, 0.945f, 1.0f};
+    static constexpr Color DangerColor{0.753f, 0.224f, 0.169f, 1.0f};
+    // The wizard's and the loading screen's backdrop (the sky, opaque) and the see-through mask.
+    static constexpr Color BackdropColor{1.0f, 1.0f, 1.0f, 1.0f};
+    static constexpr Color SeeThroughColor{1.0f, 1.0f, 1.0f, 0.0f};
+    // Degrees per second; negative turns clockwise.
+    static constexpr float LoadingWheelSpeed = -270.0f;
     static constexpr float TitleFontSize = 72.0f;
     static constexpr float SubtitleFontSize = 48.0f;
     static constexpr float OptionFontSize = 44.0f;

@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "app/WizardSceneData.h"
+#include "avatar/AvatarAnimatorAsset.h"
 #include "avatar/CharacterProperties.h"
 #include "platform/engine/ObjectTemplate.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/animation/Animator.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/GridLayout.h"
 #include "platform/engine/ui/Image.h"
@@ -27,6 +29,7 @@
 #include "wizard/PlayerPronounsScreen.h"
 #include "wizard/QuotedCelebrityScreen.h"
 #include "wizard/RelationScreen.h"
+#include "shell/LoadinWheel.h"
 
 namespace companion {
 namespace {
@@ -40,6 +43,7 @@ constexpr Vector2 kCenter{0.5f, 0.5f};
 constexpr Vector2 kTopRight{1.0f, 1.0f};
 constexpr Vector2 kOptionCell{900.0f, 110.0f};
 constexpr Vector2 kTraitCell{440.0f, 110.0f};
+constexpr Vector2 kCelebrityCell{440.0f, 110.0f};
 constexpr Vector2 kOptionSpacing{20.0f, 20.0f};
 
 RectTransform& Place(SceneObject& object, Vector2 anchor, Vector2 position, Vector2 size) {
@@ -69,7 +73,8 @@ RichTextLabel& AddLabel(SceneObject& parent, std::string name, Vector2 anchor, V
 
 // A button with a background image and its label as the child "Label".
 Button& AddButton(SceneObject& parent, std::string name, std::string sprite, std::string text, Vector2 anchor,
-                  Vector2 position, Vector2 size, Color color = WizardSceneData::ButtonColor) {
+                  Vector2 position, Vector2 size, Color color = WizardSceneData::ButtonColor,
+                  Color textColor = WizardSceneData::ButtonTextColor) {
     SceneObject& object = parent.CreateChild(std::move(name));
     Place(object, anchor, position, size);
     auto& image = object.AddComponent<Image>();
@@ -81,7 +86,7 @@ Button& AddButton(SceneObject& parent, std::string name, std::string sprite, std
     auto& label = labelObject.AddComponent<RichTextLabel>();
     label.text = std::move(text);
     label.fontSize = WizardSceneData::SubtitleFontSize;
-    label.color = WizardSceneData::ButtonTextColor;
+    label.color = textColor;
     return button;
 }
 
@@ -145,10 +150,17 @@ InputField& AddInput(SceneObject& page) {
     return input;
 }
 
-SceneObject& BuildMenuCharacters(Scene& scene) {
-    SceneObject& characters = scene.CreateObject("MenuCharacters");
+// The models the avatar page offers, standing between its arrows. They live inside the page, so
+// they are seen only with it, over the wizard's backdrop; each faces the viewer and idles.
+SceneObject& BuildMenuCharacters(SceneObject& avatarPage) {
+    SceneObject& characters = avatarPage.CreateChild("MenuCharacters");
+    Stretch(characters);
+    const auto animatorAsset = AvatarAnimatorAsset::Build();
     for (const SceneAvatar& model : WizardSceneData::AvatarModels()) {
         SceneObject& avatar = characters.CreateChild(model.name);
+        Place(avatar, kCenter, {0.0f, -90.0f}, {560.0f, 1060.0f});
+        avatar.GetTransform().SetEulerAngles({0.0f, 180.0f, 0.0f});
+        avatar.AddComponent<Animator>().runtimeAnimatorController = animatorAsset;
         avatar.AddComponent<CharacterProperties>().VoiceName = model.voiceName;
         avatar.SetActive(false);
     }
@@ -159,25 +171,34 @@ SceneObject& BuildMenuCharacters(Scene& scene) {
 
 WizardObjects BuildWizard(Scene& scene, const WizardReferences& references) {
     WizardObjects result;
-    SceneObject& characters = references.menuCharacters != nullptr ? *references.menuCharacters : BuildMenuCharacters(scene);
     SceneObject& camera = references.menuCamera != nullptr ? *references.menuCamera : scene.CreateObject("MenuCamera");
 
     SceneObject& root = scene.CreateObject("BotConfigurationMenu");
     Stretch(root);
+    // The wizard covers the main screen (its buttons, the speak button and the companion) with a
+    // backdrop of the scene's sky, so the pages read alone.
+    auto& backdrop = root.AddComponent<Image>();
+    backdrop.sprite = "sky";
+    backdrop.color = WizardSceneData::BackdropColor;
 
     SceneObject& mask = root.CreateChild("SeeThroughMask");
     Stretch(mask);
-    mask.AddComponent<Image>().sprite = "see-through-mask";
+    // See-through: the page under it stays as it is.
+    auto& maskImage = mask.AddComponent<Image>();
+    maskImage.sprite = "see-through-mask";
+    maskImage.color = WizardSceneData::SeeThroughColor;
     mask.SetActive(false);
 
     std::vector<SceneObject*> pages;
 
     auto& language = AddPage<LanguageScreen>(root, "LanguagePage", pages);
     language.OptionList = &AddOptions(*pages.back(), &WizardSceneData::LanguageOptions(), 1, true, kOptionCell, 1, 400.0f);
+    // The two links are quieter than the page's own buttons: accent text on a light key.
     language.PrivacyButton = &AddButton(*pages.back(), "PrivacyButton", "link", "Privacy Policy", kBottom,
-                                        {-250.0f, 300.0f}, {460.0f, 100.0f});
+                                        {-250.0f, 300.0f}, {460.0f, 100.0f}, WizardSceneData::LinkColor,
+                                        WizardSceneData::ButtonColor);
     language.TermsButton = &AddButton(*pages.back(), "TermsButton", "link", "Terms of Use", kBottom, {250.0f, 300.0f},
-                                      {460.0f, 100.0f});
+                                      {460.0f, 100.0f}, WizardSceneData::LinkColor, WizardSceneData::ButtonColor);
     language.ApplicationService = &references.application;
     language.PrivacyPolicyUrl = references.privacyPolicyUrl;
     language.TermsOfUseUrl = references.termsOfUseUrl;
@@ -185,7 +206,7 @@ WizardObjects BuildWizard(Scene& scene, const WizardReferences& references) {
     auto& playerName = AddPage<PlayerNameScreen>(root, "PlayerNamePage", pages);
     playerName.Input = &AddInput(*pages.back());
     playerName.DeletePlayerData = &AddButton(*pages.back(), "DeletePlayerData", "button", "Delete Account", kTop,
-                                             {0.0f, -760.0f}, {600.0f, 120.0f});
+                                             {0.0f, -760.0f}, {600.0f, 120.0f}, WizardSceneData::DangerColor);
     playerName.DeletePlayerDataLabel = &AddLabel(*pages.back(), "DeleteWarning", kTop, {0.0f, -900.0f},
                                                  {960.0f, 100.0f}, WizardSceneData::SmallFontSize,
                                                  WizardSceneData::WarningColor);
@@ -201,9 +222,12 @@ WizardObjects BuildWizard(Scene& scene, const WizardReferences& references) {
     botPronouns.OptionList = &AddOptions(*pages.back(), &WizardSceneData::Pronouns(), 1, true, kOptionCell, 1, 800.0f);
 
     auto& avatar = AddPage<BotAvatar>(root, "BotAvatarPage", pages);
-    avatar.PrevButton = &AddButton(*pages.back(), "PrevAvatarButton", "arrow-left", "<", kLeft, {60.0f, 0.0f},
+    SceneObject& characters =
+        references.menuCharacters != nullptr ? *references.menuCharacters : BuildMenuCharacters(*pages.back());
+    // The arrows draw their own chevrons.
+    avatar.PrevButton = &AddButton(*pages.back(), "PrevAvatarButton", "arrow-left", "", kLeft, {60.0f, 0.0f},
                                    {140.0f, 140.0f});
-    avatar.NextButton = &AddButton(*pages.back(), "NextAvatarButton", "arrow-right", ">", kRight, {-60.0f, 0.0f},
+    avatar.NextButton = &AddButton(*pages.back(), "NextAvatarButton", "arrow-right", "", kRight, {-60.0f, 0.0f},
                                    {140.0f, 140.0f});
     for (SceneObject* model : characters.Children()) avatar.Avatars.push_back(model);
 
@@ -217,16 +241,18 @@ WizardObjects BuildWizard(Scene& scene, const WizardReferences& references) {
 
     auto& celebrity = AddPage<QuotedCelebrityScreen>(root, "QuotedCelebrityPage", pages);
     // Its options come from the backend configuration when the page is set up.
-    celebrity.OptionList = &AddOptions(*pages.back(), nullptr, 1, true, kOptionCell, 1, 800.0f);
+    // Two columns: the backend's list of characters is long, and the disclaimer goes under it.
+    celebrity.OptionList = &AddOptions(*pages.back(), nullptr, 1, true, kCelebrityCell, 2, 820.0f);
     celebrity.ConfigurationManager = &references.configuration;
-    celebrity.ImpersonationWarining = &AddLabel(*pages.back(), "Disclaimer", kBottom, {0.0f, 260.0f},
-                                                {960.0f, 320.0f}, WizardSceneData::SmallFontSize,
+    celebrity.ImpersonationWarining = &AddLabel(*pages.back(), "Disclaimer", kBottom, {0.0f, 250.0f},
+                                                {960.0f, 230.0f}, WizardSceneData::SmallFontSize,
                                                 WizardSceneData::WarningColor);
 
     SceneObject& topBar = root.CreateChild("TopBar");
     Place(topBar, kTop, {0.0f, 0.0f}, {1080.0f, 160.0f});
-    auto& prev = AddButton(topBar, "PrevButton", "arrow-back", "<", kLeft, {30.0f, 0.0f}, {120.0f, 120.0f});
-    auto& close = AddButton(topBar, "CloseButton", "close", "X", kRight, {-30.0f, 0.0f}, {120.0f, 120.0f});
+    // Icon keys: a back chevron and a cross.
+    auto& prev = AddButton(topBar, "PrevButton", "arrow-back", "", kLeft, {30.0f, 0.0f}, {120.0f, 120.0f});
+    auto& close = AddButton(topBar, "CloseButton", "close", "", kRight, {-30.0f, 0.0f}, {120.0f, 120.0f});
     close.GetObject().SetActive(false);
     auto& counter = AddLabel(topBar, "Counter", kCenter, {0.0f, 0.0f}, {300.0f, 100.0f}, WizardSceneData::SubtitleFontSize);
     topBar.SetActive(false);
@@ -235,13 +261,22 @@ WizardObjects BuildWizard(Scene& scene, const WizardReferences& references) {
     Button& next = AddButton(root, "NextButton", "button", "Next", kBottom, {0.0f, 80.0f}, {600.0f, 140.0f});
     next.GetObject().SetActive(false);
 
+    // The loading screen: the sky with a turning wheel, over the wizard until the start-up decision.
     SceneObject& loading = scene.CreateObject("LoadingScreen");
     Stretch(loading);
     auto& loadingImage = loading.AddComponent<Image>();
-    loadingImage.sprite = "loading";
-    loadingImage.color = WizardSceneData::PageColor;
+    loadingImage.sprite = "sky";
+    loadingImage.color = WizardSceneData::BackdropColor;
+    SceneObject& wheel = loading.CreateChild("LoadingWheel");
+    Place(wheel, kCenter, {0.0f, 0.0f}, {180.0f, 180.0f});
+    auto& wheelImage = wheel.AddComponent<Image>();
+    wheelImage.sprite = "spinner";
+    wheelImage.color = WizardSceneData::ButtonColor;
+    wheel.AddComponent<LoadinWheel>().SpeedRotate = WizardSceneData::LoadingWheelSpeed;
     loading.SetActive(false);
 
+    // The main screen's two keys in its upper right corner: the settings gear (the whole set-up
+    // again) and the star of the quoted character (its page alone).
     SceneObject& mainScreen = scene.CreateObject("MainScreen");
     Stretch(mainScreen);
     auto& edit = AddButton(mainScreen, "EditSavedConfiguration", "settings", "", kTopRight, {-30.0f, -30.0f},

@@ -3,7 +3,9 @@
 // in a scene that is not loaded yet (the menu root with its nine pages, top bar, Next button, option
 // lists from the scene data, the loading overlay, the character view and the two buttons of the main
 // screen that reopen the wizard), gives every UI object a RectTransform in reference pixels so that
-// a front-end can draw it, and wires the controller and pages to the services it is handed.
+// a front-end can draw it, and wires the controller and pages to the services it is handed. The
+// wizard's root and the loading screen carry an opaque backdrop (sprite "sky"), so a front-end that
+// draws them over the main screen shows the pages alone.
 //
 // Object names are stable, so ui-scripts and tests find the widgets by path:
 //   BotConfigurationMenu/TopBar/PrevButton, .../TopBar/CloseButton, .../TopBar/Counter
@@ -16,9 +18,10 @@
 //   BotConfigurationMenu/LanguagePage/PrivacyButton, .../TermsButton
 //   BotConfigurationMenu/PlayerNamePage/Input, .../DeletePlayerData, .../DeleteWarning
 //   BotConfigurationMenu/BotNamePage/Input, BotConfigurationMenu/SeeThroughMask
-//   BotConfigurationMenu/BotAvatarPage/NextAvatarButton, .../PrevAvatarButton
+//   BotConfigurationMenu/BotAvatarPage/NextAvatarButton, .../PrevAvatarButton,
+//   .../BotAvatarPage/MenuCharacters/<avatar name> (the models, drawn only with their page)
 //   BotConfigurationMenu/QuotedCelebrityPage/Disclaimer
-//   LoadingScreen, MenuCharacters/<avatar name>, MenuCamera,
+//   LoadingScreen (its wheel: LoadingScreen/LoadingWheel), MenuCamera,
 //   MainScreen/EditSavedConfiguration, MainScreen/OpenMenuAtSelectQuotedCharacter
 //   BotConfigurationMenuController (the controller's own object)
 //

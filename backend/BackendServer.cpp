@@ -48,14 +48,14 @@ constexpr int ListenBacklog = 512;
 // request rarely waits for one. On PostgreSQL writes take one too.
 constexpr std::size_t DatabaseConnections = 16;
 
-void SendJson(HttpResponse& res, int status, const JsonValue& body)
+void SendJson(ServerResponse& res, int status, const JsonValue& body)
 {
     res.status = status;
     // Replacing, not throwing: an error message may quote bytes of a client's malformed body.
     res.SetContent(body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace), JsonContentType);
 }
 
-void SendError(HttpResponse& res, int status, std::string_view code, std::string_view message)
+void SendError(ServerResponse& res, int status, std::string_view code, std::string_view message)
 {
     SendJson(res, status, JsonValue{{"error", code}, {"message", message}});
 }
@@ -70,8 +70,8 @@ public:
           authenticator_(*store_, options.clock, options.accessTokenLifetime, options.sessionLifetime),
           responder_(MakeResponder(options)),
           applicationState_(options),
-          http_(HttpOptions(options), [this](const HttpRequest& req, HttpResponse& res) { Serve(req, res); },
-                [this](const HttpRequest& req) { return IsSlow(req); })
+          http_(HttpOptions(options), [this](const ServerRequest& req, ServerResponse& res) { Serve(req, res); },
+                [this](const ServerRequest& req) { return IsSlow(req); })
     {
     }
 
@@ -98,7 +98,7 @@ private:
         return std::make_unique<BuiltinChatResponder>();
     }
 
-    using Handler = void (Impl::*)(const HttpRequest&, HttpResponse&);
+    using Handler = void (Impl::*)(const ServerRequest&, ServerResponse&);
 
     struct Route {
         std::string_view method;
@@ -121,7 +121,7 @@ private:
         {"GET", "/terms", "GET /terms", &Impl::TermsOfUse},
     }};
 
-    const Route* FindRoute(const HttpRequest& req) const
+    const Route* FindRoute(const ServerRequest& req) const
     {
         const std::string_view path = req.Path();
         const std::string_view method = req.Method();
@@ -141,7 +141,7 @@ private:
 
     // Routes a request; an unexpected error answers 500 and is logged by route, never with the
     // path or any header or body.
-    void Serve(const HttpRequest& req, HttpResponse& res)
+    void Serve(const ServerRequest& req, ServerResponse& res)
     {
         const Route* route = FindRoute(req);
         if (route == nullptr) {
@@ -152,18 +152,18 @@ private:
             (this->*(route->handler))(req, res);
         } catch (const std::exception& error) {
             Log::Error(std::string("companion-backend: ") + route->label + " failed: " + error.what());
-            res = HttpResponse{};
+            res = ServerResponse{};
             SendError(res, 500, "internal_error", "The server could not complete the request.");
         } catch (...) {
             Log::Error(std::string("companion-backend: ") + route->label + " failed with an unknown error");
-            res = HttpResponse{};
+            res = ServerResponse{};
             SendError(res, 500, "internal_error", "The server could not complete the request.");
         }
     }
 
     // A chat turn forwarded to a remote model waits on the network for seconds; it runs on the
     // worker pool. Everything else answers from memory or the database and runs on the event loop.
-    bool IsSlow(const HttpRequest& req) const
+    bool IsSlow(const ServerRequest& req) const
     {
         return options_.responder == BackendOptions::Responder::OpenAi && req.Method() == "POST" &&
                req.Path() == "/OpenAiChat";
@@ -184,7 +184,7 @@ private:
     }
 
     // The signed-in player of a request, or nothing after answering 401.
-    std::optional<std::string> Authenticate(const HttpRequest& req, HttpResponse& res)
+    std::optional<std::string> Authenticate(const ServerRequest& req, ServerResponse& res)
     {
         const auto header = req.Header("Authorization");
         if (!header) {
@@ -208,7 +208,7 @@ private:
 
     // The body as a JSON object, or nothing after answering 400. An empty body is an empty object
     // when allowEmpty is set.
-    static std::optional<nlohmann::json> BodyObject(const HttpRequest& req, HttpResponse& res,
+    static std::optional<nlohmann::json> BodyObject(const ServerRequest& req, ServerResponse& res,
                                                     bool allowEmpty)
     {
         if (allowEmpty && req.Body().find_first_not_of(" \t\r\n") == std::string::npos) {
@@ -229,7 +229,7 @@ private:
 
     // A string member: absent or null gives an empty string; another type answers 400.
     static std::optional<std::string> StringMember(const nlohmann::json& body, const char* name,
-                                                   HttpResponse& res)
+                                                   ServerResponse& res)
     {
         const auto found = body.find(name);
         if (found == body.end() || found->is_null()) {
@@ -242,7 +242,7 @@ private:
         return found->get<std::string>();
     }
 
-    void SignInAnonymously(const HttpRequest& req, HttpResponse& res)
+    void SignInAnonymously(const ServerRequest& req, ServerResponse& res)
     {
         const auto body = BodyObject(req, res, true);
         if (!body) {
@@ -265,7 +265,7 @@ private:
                       {"expiresIn", signIn->expiresIn}});
     }
 
-    void SignInWithCode(const HttpRequest& req, HttpResponse& res)
+    void SignInWithCode(const ServerRequest& req, ServerResponse& res)
     {
         const auto body = BodyObject(req, res, false);
         if (!body || !StringMember(*body, "code", res)) {
@@ -277,7 +277,7 @@ private:
     }
 
     // The cloud key of a request, or nothing after answering 400.
-    static std::optional<std::string> ItemKey(const HttpRequest& req, HttpResponse& res)
+    static std::optional<std::string> ItemKey(const ServerRequest& req, ServerResponse& res)
     {
         auto parsed = CloudKey::FromTarget(req.Target());
         switch (parsed.problem) {
@@ -294,7 +294,7 @@ private:
         return std::move(parsed.key);
     }
 
-    void LoadItem(const HttpRequest& req, HttpResponse& res)
+    void LoadItem(const ServerRequest& req, ServerResponse& res)
     {
         const auto player = Authenticate(req, res);
         const auto key = player ? ItemKey(req, res) : std::nullopt;
@@ -309,7 +309,7 @@ private:
         SendJson(res, 200, JsonValue{{"value", *value}});
     }
 
-    void SaveItem(const HttpRequest& req, HttpResponse& res)
+    void SaveItem(const ServerRequest& req, ServerResponse& res)
     {
         const auto player = Authenticate(req, res);
         const auto key = player ? ItemKey(req, res) : std::nullopt;
@@ -329,7 +329,7 @@ private:
         res.status = 204;
     }
 
-    void DeleteItem(const HttpRequest& req, HttpResponse& res)
+    void DeleteItem(const ServerRequest& req, ServerResponse& res)
     {
         const auto player = Authenticate(req, res);
         const auto key = player ? ItemKey(req, res) : std::nullopt;
@@ -340,7 +340,7 @@ private:
         res.status = 204;
     }
 
-    void ApplicationState(const HttpRequest& req, HttpResponse& res)
+    void ApplicationState(const ServerRequest& req, ServerResponse& res)
     {
         if (!Authenticate(req, res)) {
             return;
@@ -350,7 +350,7 @@ private:
         res.SetContent(Json::Write(state), JsonContentType);
     }
 
-    void Chat(const HttpRequest& req, HttpResponse& res)
+    void Chat(const ServerRequest& req, ServerResponse& res)
     {
         const auto player = Authenticate(req, res);
         if (!player) {
@@ -393,7 +393,7 @@ private:
         return context;
     }
 
-    void GeoLocation(const HttpRequest& req, HttpResponse& res)
+    void GeoLocation(const ServerRequest& req, ServerResponse& res)
     {
         // With no country configured the stand-in knows none, and says so the way the public service
         // does for an address it cannot place.
@@ -407,28 +407,28 @@ private:
         res.SetContent(Json::Write(answer), JsonContentType);
     }
 
-    void Certificates(const HttpRequest&, HttpResponse& res)
+    void Certificates(const ServerRequest&, ServerResponse& res)
     {
         SendJson(res, 200, JsonValue{{"keys", JsonValue::array()}});
     }
 
     // The pages the language screen opens in the browser; a deployment points those settings at its
     // own pages.
-    void PrivacyPolicy(const HttpRequest&, HttpResponse& res)
+    void PrivacyPolicy(const ServerRequest&, ServerResponse& res)
     {
         SendPage(res, "Privacy policy",
                  "This local stand-in keeps an anonymous player id, its cloud items (the companion profile) and "
                  "hashed sign-in tokens in its own database on this machine. Nothing leaves this machine.");
     }
 
-    void TermsOfUse(const HttpRequest&, HttpResponse& res)
+    void TermsOfUse(const ServerRequest&, ServerResponse& res)
     {
         SendPage(res, "Terms of use",
                  "This local stand-in of the companion's backend is for running the app on one machine. "
                  "Its answers are generated locally and carry no warranty.");
     }
 
-    static void SendPage(HttpResponse& res, const char* title, const char* body)
+    static void SendPage(ServerResponse& res, const char* title, const char* body)
     {
         res.status = 200;
         res.SetContent(std::string("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>") + title +

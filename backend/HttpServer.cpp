@@ -372,10 +372,10 @@ private:
         request_ = parser_->release();
         parser_.reset();
         keepAlive_ = request_.keep_alive();
-        const HttpRequest view(request_, address_);
+        const ServerRequest view(request_, address_);
         if (server_.slow_ && server_.slow_(view)) {
             asio::post(server_.workers_, [self = shared_from_this()] {
-                HttpResponse answer = self->Handle();
+                ServerResponse answer = self->Handle();
                 asio::post(self->stream_.get_executor(), [self, answer = std::move(answer)]() mutable {
                     self->Write(std::move(answer));
                 });
@@ -385,14 +385,14 @@ private:
         Write(Handle());
     }
 
-    HttpResponse Handle()
+    ServerResponse Handle()
     {
-        HttpResponse answer;
+        ServerResponse answer;
         try {
-            server_.handler_(HttpRequest(request_, address_), answer);
+            server_.handler_(ServerRequest(request_, address_), answer);
         } catch (const std::exception& error) {
             Log::Error(std::string("companion-backend: a request failed: ") + error.what());
-            answer = HttpResponse{};
+            answer = ServerResponse{};
             answer.status = 500;
             answer.SetContent(ErrorJson("internal_error", "The server could not complete the request."),
                               "application/json; charset=utf-8");
@@ -400,7 +400,7 @@ private:
         return answer;
     }
 
-    void Write(HttpResponse answer, bool closing = false)
+    void Write(ServerResponse answer, bool closing = false)
     {
         response_ = {};
         response_.version(11);
@@ -437,7 +437,7 @@ private:
     void Refuse(int status, std::string_view code, std::string_view message)
     {
         parser_.reset();
-        HttpResponse answer;
+        ServerResponse answer;
         answer.status = status;
         answer.SetContent(ErrorJson(code, message), "application/json; charset=utf-8");
         Write(std::move(answer), true);
@@ -483,7 +483,7 @@ private:
     beast::tcp_stream stream_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
-    HttpRequest::Message request_;
+    ServerRequest::Message request_;
     http::response<http::string_body> response_;
     bool keepAlive_ = true;
     const std::string address_;

@@ -15,8 +15,8 @@
 // handlers in flight.
 
 #include "backend/HttpLimits.h"
-#include "backend/HttpRequest.h"
-#include "backend/HttpResponse.h"
+#include "backend/ServerRequest.h"
+#include "backend/ServerResponse.h"
 
 #include <cstddef>
 #include <functional>
@@ -27,9 +27,9 @@ namespace companion {
 
 class HttpServer {
 public:
-    using Handler = std::function<void(const HttpRequest&, HttpResponse&)>;
+    using Handler = std::function<void(const ServerRequest&, ServerResponse&)>;
     // True for a request whose handler may block for long; it then runs on the worker pool.
-    using SlowRequest = std::function<bool(const HttpRequest&)>;
+    using SlowRequest = std::function<bool(const ServerRequest&)>;
 
     struct Options {
         std::string host = "127.0.0.1";

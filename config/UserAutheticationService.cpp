@@ -99,13 +99,25 @@ void UserAutheticationService::SetupEvents() {
 }
 
 void UserAutheticationService::OnSignedIn() {
+    probeDeferred_ = false;
     Log::App("PlayerID: " + platform_.PlayerId().value_or(""));
     OnAuthenticationSuccededEvent.Raise();
 }
 
 void UserAutheticationService::OnSignInFailed(const std::string& message) {
     if (message == kRateLimitMessage) return;
-    if (!TakeInternetCheckSlot()) return;
+    // A failure within a second of the last probe waits for the next slot rather than being lost:
+    // dropped, nothing would ever sign in again (an offline start fails within its first second).
+    if (!TakeInternetCheckSlot()) {
+        probeDeferred_ = true;
+        return;
+    }
+    StartInternetCheck(true);
+}
+
+void UserAutheticationService::Update() {
+    if (!probeDeferred_ || !TakeInternetCheckSlot()) return;
+    probeDeferred_ = false;
     StartInternetCheck(true);
 }
 

@@ -78,6 +78,8 @@ protected:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+    // Starts the probe a sign-in failure within the one-second throttle asked for, once it allows.
+    void Update() override;
 
 private:
     Routine InitializePlatform();
@@ -96,6 +98,7 @@ private:
     bool eventsSetUp_ = false;
     bool initializing_ = false;
     bool initialized_ = false;
+    bool probeDeferred_ = false;
     Subscription loginClickSubscription_;
     Subscription signedInSubscription_;
     Subscription signInFailedSubscription_;

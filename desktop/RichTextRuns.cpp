@@ -8,6 +8,19 @@
 namespace companion {
 namespace {
 
+// Digits with one decimal point between them ("50.6"); whole numbers are RichTextSizeTags' part.
+std::optional<float> Decimal(std::string_view text) {
+    const std::size_t point = text.find('.');
+    if (point == std::string_view::npos || point == 0 || point + 1 == text.size()) return std::nullopt;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i != point && (text[i] < '0' || text[i] > '9')) return std::nullopt;
+    }
+    float value = 0.0f;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
 std::optional<int> Number(std::string_view digits) {
     if (digits.empty()) return std::nullopt;
     int value = 0;
@@ -64,9 +77,17 @@ private:
         const std::string_view body = tag.substr(1, tag.size() - 2);
         if (body.starts_with("size=")) {
             const auto tags = RichTextSizeTags::Find(tag);
-            if (tags.size() != 1) return false;
+            float size = 0.0f;
+            if (tags.size() == 1) {
+                size = static_cast<float>(tags.front().value);
+            } else if (const auto decimal = Decimal(body.substr(5))) {
+                // A pulsing notification writes its sizes scaled, with decimals ("<size=50.6>").
+                size = *decimal;
+            } else {
+                return false;
+            }
             Flush();
-            sizes_.push_back(static_cast<float>(tags.front().value));
+            sizes_.push_back(size);
             return true;
         }
         if (body == "/size") {

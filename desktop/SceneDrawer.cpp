@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "desktop/AvatarPainter.h"
+#include "desktop/DrawOrder.h"
 #include "desktop/RichTextRuns.h"
 #include "desktop/WidgetInput.h"
 #include "platform/engine/Scene.h"
@@ -28,9 +29,114 @@
 namespace companion {
 namespace {
 
-// The sprite of the microphone, in rich text and as an image name.
+// Rich-text sprites: the smiling face and the microphone.
+constexpr int kSmileSprite = 0;
 constexpr int kMicrophoneSprite = 15;
 constexpr float kPi = 3.14159265f;
+// Corners of panels and keys, at most this round (reference pixels).
+constexpr float kMaxRounding = 36.0f;
+constexpr Color kDarkIcon{0.173f, 0.243f, 0.314f, 1.0f};
+
+float Luminance(const Color& c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
+
+// Image sprites drawn as a round key with an icon on it, and the icon each shows.
+enum class Icon { None, Gear, Star, SpeechBubble, Cross, ChevronLeft, ChevronRight, Microphone, Spinner, NoConnection };
+
+Icon IconOf(const std::string& sprite) {
+    if (sprite == "settings") return Icon::Gear;
+    if (sprite == "celebrity") return Icon::Star;
+    if (sprite == "prompt") return Icon::SpeechBubble;
+    if (sprite == "close") return Icon::Cross;
+    if (sprite == "arrow-back" || sprite == "arrow-left") return Icon::ChevronLeft;
+    if (sprite == "arrow-right") return Icon::ChevronRight;
+    if (sprite == "speak-button" || sprite == "microphone") return Icon::Microphone;
+    if (sprite == "spinner") return Icon::Spinner;
+    if (sprite == "no-connection") return Icon::NoConnection;
+    return Icon::None;
+}
+
+// Icons are drawn in a square of `size` centred on (cx, cy), in `color`; `back` is the colour behind
+// them, for cut-outs.
+void DrawIcon(ImDrawList& list, Icon icon, float cx, float cy, float size, ImU32 color, ImU32 back, float angle) {
+    const float r = size / 2;
+    switch (icon) {
+        case Icon::Gear: {
+            constexpr int teeth = 8;
+            for (int i = 0; i < teeth; ++i) {
+                const float a = angle + 2 * kPi * static_cast<float>(i) / teeth;
+                const float ca = std::cos(a), sa = std::sin(a);
+                const float w = r * 0.2f, inner = r * 0.55f, outer = r * 0.95f;
+                const ImVec2 p1{cx + ca * inner - sa * w, cy + sa * inner + ca * w};
+                const ImVec2 p2{cx + ca * outer - sa * w, cy + sa * outer + ca * w};
+                const ImVec2 p3{cx + ca * outer + sa * w, cy + sa * outer - ca * w};
+                const ImVec2 p4{cx + ca * inner + sa * w, cy + sa * inner - ca * w};
+                list.AddQuadFilled(p1, p2, p3, p4, color);
+            }
+            list.AddCircleFilled({cx, cy}, r * 0.72f, color, 32);
+            list.AddCircleFilled({cx, cy}, r * 0.3f, back, 24);
+            break;
+        }
+        case Icon::Star: {
+            ImVec2 points[10];
+            for (int i = 0; i < 10; ++i) {
+                const float a = -kPi / 2 + kPi * static_cast<float>(i) / 5;
+                const float radius = (i % 2 == 0 ? 1.0f : 0.42f) * r;
+                points[i] = {cx + std::cos(a) * radius, cy + 0.06f * r + std::sin(a) * radius};
+            }
+            // Without anti-aliasing the triangles meet with no seam between them.
+            const ImDrawListFlags flags = list.Flags;
+            list.Flags &= ~ImDrawListFlags_AntiAliasedFill;
+            for (int i = 0; i < 10; ++i) list.AddTriangleFilled({cx, cy + 0.06f * r}, points[i], points[(i + 1) % 10], color);
+            list.Flags = flags;
+            break;
+        }
+        case Icon::SpeechBubble: {
+            const ImVec2 min{cx - r * 0.9f, cy - r * 0.75f}, max{cx + r * 0.9f, cy + r * 0.4f};
+            list.AddRectFilled(min, max, color, r * 0.3f);
+            list.AddTriangleFilled({cx - r * 0.45f, max.y - 1}, {cx - r * 0.05f, max.y - 1}, {cx - r * 0.55f, cy + r * 0.85f},
+                                   color);
+            for (int i = -1; i <= 1; ++i) {
+                list.AddCircleFilled({cx + static_cast<float>(i) * r * 0.45f, (min.y + max.y) / 2}, r * 0.12f, back, 12);
+            }
+            break;
+        }
+        case Icon::Cross: {
+            const float d = r * 0.55f, width = std::max(1.5f, size * 0.12f);
+            list.AddLine({cx - d, cy - d}, {cx + d, cy + d}, color, width);
+            list.AddLine({cx - d, cy + d}, {cx + d, cy - d}, color, width);
+            break;
+        }
+        case Icon::ChevronLeft:
+        case Icon::ChevronRight: {
+            const float side = icon == Icon::ChevronLeft ? 1.0f : -1.0f;
+            const ImVec2 points[3] = {{cx + side * r * 0.25f, cy - r * 0.6f}, {cx - side * r * 0.3f, cy},
+                                      {cx + side * r * 0.25f, cy + r * 0.6f}};
+            list.AddPolyline(points, 3, color, 0, std::max(1.5f, size * 0.13f));
+            break;
+        }
+        case Icon::Spinner: {
+            const float width = std::max(2.0f, size * 0.1f);
+            list.PathArcTo({cx, cy}, r - width, angle, angle + 1.5f * kPi, 40);
+            list.PathStroke(color, 0, width);
+            break;
+        }
+        case Icon::NoConnection: {
+            // A signal whose waves are cut through.
+            const float width = std::max(2.0f, size * 0.07f);
+            const ImVec2 base{cx, cy + r * 0.55f};
+            for (float k : {1.0f, 0.68f, 0.36f}) {
+                list.PathArcTo(base, r * 1.05f * k, -kPi * 0.78f, -kPi * 0.22f, 24);
+                list.PathStroke(color, 0, width);
+            }
+            list.AddCircleFilled(base, width * 1.1f, color, 12);
+            list.AddLine({cx - r * 0.75f, cy - r * 0.75f}, {cx + r * 0.75f, cy + r * 0.75f}, back, width * 2.6f);
+            list.AddLine({cx - r * 0.75f, cy - r * 0.75f}, {cx + r * 0.75f, cy + r * 0.75f}, color, width);
+            break;
+        }
+        case Icon::Microphone:
+        case Icon::None: break;
+    }
+}
 
 ImU32 ToU32(const Color& c, float alpha = 1.0f) {
     return ImGui::ColorConvertFloat4ToU32({c.r, c.g, c.b, c.a * alpha});
@@ -135,7 +241,7 @@ void SceneDrawer::Draw(Scene& scene, const PhoneView& view, ImDrawList& list, co
             list.AddRectFilled({r.x, r.y}, {r.x + r.width, r.y + r.height}, ToU32(SkyColor(band)));
         }
     }
-    const auto roots = scene.RootObjects();
+    const auto roots = DrawOrder::Roots(scene);
     // Characters without a layout share the middle of the view: count them first.
     avatarCount_ = 0;
     int avatarIndex = -1;
@@ -165,9 +271,27 @@ void SceneDrawer::DrawAvatars(SceneObject& object, const PhoneView& view, ImDraw
                               int& index) {
     if (!object.ActiveSelf() || object.IsDestroyed()) return;
     const auto* animator = object.GetComponent<Animator>();
-    if (animator != nullptr && animator->IsActiveAndEnabled() && list == nullptr) {
+    // Characters with a layout are drawn with the UI, in its order (SceneDrawer::DrawObject).
+    const bool free = animator != nullptr && animator->IsActiveAndEnabled() && object.GetComponent<RectTransform>() == nullptr;
+    if (free && list == nullptr) {
         ++index;
-    } else if (animator != nullptr && animator->IsActiveAndEnabled()) {
+    } else if (free) {
+        const float spread = 0.6f / static_cast<float>(std::max(1, avatarCount_));
+        // Characters without a layout stand in the middle of the phone, above the speak button.
+        const float footX = view.left + static_cast<float>(view.width) *
+                                            (0.5f + spread * (static_cast<float>(index) - static_cast<float>(avatarCount_ - 1) / 2.0f));
+        const float footY = view.top + static_cast<float>(view.height) * AvatarFoot;
+        const float height = static_cast<float>(view.height) * AvatarHeight;
+        DrawAvatar(object, *list, footX, footY, height, clockSeconds);
+        ++index;
+    }
+    for (SceneObject* child : object.Children()) DrawAvatars(*child, view, list, clockSeconds, index);
+}
+
+void SceneDrawer::DrawAvatar(const SceneObject& object, ImDrawList& list, float footX, float footY, float height,
+                             double clockSeconds) {
+    const auto* animator = object.GetComponent<Animator>();
+    {
         AvatarPose pose;
         pose.character = object.Name();
         // Views into the animator's state names, which live until the next animation step.
@@ -184,24 +308,8 @@ void SceneDrawer::DrawAvatars(SceneObject& object, const PhoneView& view, ImDraw
         if (const auto* lipSync = object.GetComponent<LipSync>()) pose.mouthOpening = lipSync->MouthOpening();
         pose.yawDegrees = YawOf(object);
         pose.clockSeconds = clockSeconds;
-        float footX, footY, height;
-        if (const auto* rect = object.GetComponent<RectTransform>()) {
-            const Box box = WindowBox(view, rect->rect);
-            footX = (box.left + box.right) / 2;
-            footY = box.bottom;
-            height = box.Height();
-        } else {
-            // Characters without a layout stand in the middle of the phone, above the speak button.
-            const float spread = 0.6f / static_cast<float>(std::max(1, avatarCount_));
-            footX = view.left + static_cast<float>(view.width) *
-                                    (0.5f + spread * (static_cast<float>(index) - static_cast<float>(avatarCount_ - 1) / 2.0f));
-            footY = view.top + static_cast<float>(view.height) * 0.64f;
-            height = static_cast<float>(view.height) * 0.46f;
-        }
-        AvatarPainter::Draw(*list, footX, footY, height, pose);
-        ++index;
+        AvatarPainter::Draw(list, footX, footY, height, pose);
     }
-    for (SceneObject* child : object.Children()) DrawAvatars(*child, view, list, clockSeconds, index);
 }
 
 void SceneDrawer::DrawObject(SceneObject& object, const PhoneView& view, ImDrawList& list, const WidgetInput* input,
@@ -218,22 +326,16 @@ void SceneDrawer::DrawObject(SceneObject& object, const PhoneView& view, ImDrawL
         const auto* button = object.GetComponent<Button>();
         const bool faded = button != nullptr && !button->IsInteractable();
         const float alpha = faded ? 0.45f : 1.0f;
-        const float rounding = std::min(box.Width(), box.Height()) * 0.18f;
+        // What fills the whole view is a backdrop and has square corners.
+        const bool fullView = box.Width() >= static_cast<float>(view.width) - 1.0f &&
+                              box.Height() >= static_cast<float>(view.height) - 1.0f;
+        const float rounding = fullView ? 0.0f : std::min(std::min(box.Width(), box.Height()) * 0.18f, kMaxRounding * scale_);
 
+        if (const auto* animator = object.GetComponent<Animator>(); animator != nullptr && animator->IsActiveAndEnabled()) {
+            DrawAvatar(object, list, (box.left + box.right) / 2, box.bottom, box.Height(), clockSeconds);
+        }
         if (const auto* image = object.GetComponent<Image>(); image != nullptr && image->IsActiveAndEnabled()) {
-            const Color color = pressed ? Shade(image->color, 0.8f) : image->color;
-            const bool round = image->sprite.find("circle") != std::string::npos || image->sprite == "speak-button";
-            if (round) {
-                const ImVec2 centre{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
-                list.AddCircleFilled(centre, std::min(box.Width(), box.Height()) / 2, ToU32(color, alpha), 48);
-            } else {
-                list.AddRectFilled(box.Min(), box.Max(), ToU32(color, alpha), rounding);
-            }
-            if (image->sprite == "speak-button" || image->sprite == "microphone") {
-                const float size = std::min(box.Width(), box.Height()) * 0.5f;
-                DrawSprite(list, kMicrophoneSprite, (box.left + box.right - size) / 2, (box.top + box.bottom - size) / 2, size,
-                           IM_COL32(255, 255, 255, 255));
-            }
+            DrawImage(list, view, *image, box.left, box.top, box.right, box.bottom, rounding, pressed, alpha);
         } else if (button != nullptr) {
             const ImU32 fill = pressed ? IM_COL32(200, 205, 215, 255) : IM_COL32(245, 246, 250, 255);
             list.AddRectFilled(box.Min(), box.Max(), (fill & 0x00FFFFFF) | (static_cast<ImU32>(alpha * 255) << 24), rounding);
@@ -275,6 +377,47 @@ void SceneDrawer::DrawObject(SceneObject& object, const PhoneView& view, ImDrawL
         }
     }
     for (SceneObject* child : object.Children()) DrawObject(*child, view, list, input, clockSeconds);
+}
+
+void SceneDrawer::DrawImage(ImDrawList& list, const PhoneView& view, const Image& image, float left, float top,
+                            float right, float bottom, float rounding, bool pressed, float alpha) {
+    const Box box{left, top, right, bottom};
+    const Color color = pressed ? Shade(image.color, 0.8f) : image.color;
+    const ImVec2 centre{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+    const float side = std::min(box.Width(), box.Height());
+    const Icon icon = IconOf(image.sprite);
+    if (image.sprite == "sky") {
+        // A backdrop of the scene's own sky: what lies behind it is hidden, the look stays.
+        list.PushClipRect(box.Min(), box.Max(), true);
+        for (int band = 0; band < SkyBands; ++band) {
+            const Rect r = SkyBand(view, band);
+            if (r.y + r.height < box.top || r.y > box.bottom) continue;
+            list.AddRectFilled({box.left, r.y}, {box.right, r.y + r.height}, ToU32(SkyColor(band), color.a * alpha));
+        }
+        list.PopClipRect();
+        return;
+    }
+    if (icon == Icon::Spinner || icon == Icon::NoConnection) {
+        // Bare icons, in the image's colour; the spinner turns with its object (a loading wheel).
+        const float angle = image.GetObject().GetTransform().EulerAngles().z * kPi / 180.0f;
+        DrawIcon(list, icon, centre.x, centre.y, side, ToU32(color, alpha), ToU32(SkyColor(SkyBands / 2), alpha), -angle);
+        return;
+    }
+    const bool round = image.sprite.find("circle") != std::string::npos || icon != Icon::None;
+    if (round) {
+        list.AddCircleFilled(centre, side / 2, ToU32(color, alpha), 48);
+    } else {
+        list.AddRectFilled(box.Min(), box.Max(), ToU32(color, alpha), rounding);
+    }
+    if (icon == Icon::None) return;
+    // The icon in white on dark keys, dark on light ones.
+    const ImU32 ink = Luminance(color) < 0.6f ? IM_COL32(255, 255, 255, static_cast<int>(alpha * 255)) : ToU32(kDarkIcon, alpha);
+    if (icon == Icon::Microphone) {
+        const float size = side * 0.5f;
+        DrawSprite(list, kMicrophoneSprite, centre.x - size / 2, centre.y - size / 2, size, ink);
+    } else {
+        DrawIcon(list, icon, centre.x, centre.y, side * 0.56f, ink, ToU32(color, alpha), 0.0f);
+    }
 }
 
 const std::vector<RichTextRun>& SceneDrawer::RunsOf(const RichTextLabel& label) {
@@ -360,7 +503,7 @@ void SceneDrawer::DrawRichText(ImDrawList& list, const std::vector<RichTextRun>&
                 const char* end = piece.run->text.data() + piece.end;
                 // A soft shadow keeps light text readable on the sky.
                 const Color& c = piece.run->color;
-                if (0.3f * c.r + 0.59f * c.g + 0.11f * c.b > 0.5f) {
+                if (Luminance(c) > 0.75f) {
                     list.AddText(&font_, piece.size, {x + 1.5f * scale + 0.5f, pieceY + 1.5f * scale + 0.5f},
                                  IM_COL32(0, 0, 0, 130), begin, end);
                 }
@@ -392,6 +535,17 @@ void SceneDrawer::DrawSprite(ImDrawList& list, int sprite, float x, float y, flo
         list.PathStroke(color, 0, size * 0.07f);
         list.AddLine({cx, y + size * 0.75f}, {cx, y + size * 0.9f}, color, size * 0.07f);
         list.AddLine({cx - size * 0.2f, y + size * 0.92f}, {cx + size * 0.2f, y + size * 0.92f}, color, size * 0.07f);
+        return;
+    }
+    if (sprite == kSmileSprite) {
+        // A smiling face, in its own colours.
+        const float cx = x + size / 2, cy = y + size / 2, r = size * 0.42f;
+        const ImU32 ink = IM_COL32(60, 45, 20, 255);
+        list.AddCircleFilled({cx, cy}, r, IM_COL32(247, 201, 72, 255), 32);
+        list.AddCircleFilled({cx - r * 0.35f, cy - r * 0.25f}, r * 0.12f, ink, 12);
+        list.AddCircleFilled({cx + r * 0.35f, cy - r * 0.25f}, r * 0.12f, ink, 12);
+        list.PathArcTo({cx, cy + r * 0.05f}, r * 0.55f, kPi * 0.2f, kPi * 0.8f, 16);
+        list.PathStroke(ink, 0, std::max(1.5f, r * 0.12f));
         return;
     }
     list.AddCircleFilled({x + size / 2, y + size / 2}, size * 0.35f, color, 16);

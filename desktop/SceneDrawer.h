@@ -28,6 +28,7 @@ struct ImFont;
 
 namespace companion {
 
+class Image;
 class RichTextLabel;
 class Scene;
 class SceneObject;
@@ -46,6 +47,10 @@ public:
     // to the eye as a gradient, and what software rasterisers fill fastest. A canvas may paint the
     // bands itself (SkyBand, SkyColor; window coordinates, y down) and turn drawSky off.
     static constexpr int SkyBands = 48;
+    // Where a character without a layout stands: its feet and its height, in fractions of the view's
+    // height from the top.
+    static constexpr float AvatarFoot = 0.64f;
+    static constexpr float AvatarHeight = 0.46f;
     Color skyTop{0.55f, 0.75f, 0.93f, 1.0f};
     Color skyBottom{0.93f, 0.88f, 0.80f, 1.0f};
     bool drawSky = true;
@@ -73,8 +78,12 @@ private:
         float width, size;
     };
 
-    // Counts the characters when list is null, draws them otherwise.
+    // Counts the characters without a layout when list is null, draws them otherwise.
     void DrawAvatars(SceneObject& object, const PhoneView& view, ImDrawList* list, double clockSeconds, int& index);
+    void DrawAvatar(const SceneObject& object, ImDrawList& list, float footX, float footY, float height,
+                    double clockSeconds);
+    void DrawImage(ImDrawList& list, const PhoneView& view, const Image& image, float left, float top, float right,
+                   float bottom, float rounding, bool pressed, float alpha);
     void DrawObject(SceneObject& object, const PhoneView& view, ImDrawList& list, const WidgetInput* input,
                     double clockSeconds);
     void DrawRichText(ImDrawList& list, const std::vector<RichTextRun>& runs, float scale, float left, float top,

@@ -1,10 +1,12 @@
 #include "desktop/WidgetInput.h"
 
+#include "desktop/DrawOrder.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Dropdown.h"
+#include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/PointerEventRelay.h"
 #include "platform/engine/ui/RectTransform.h"
@@ -24,11 +26,22 @@ bool Hittable(const SceneObject& object) {
     return dropdown != nullptr && dropdown->IsActiveAndEnabled();
 }
 
+// An image the eye cannot see through (a panel, a backdrop) stops the pointer, as on a phone: what
+// it hides takes no touch.
+bool Blocks(const SceneObject& object) {
+    const auto* image = object.GetComponent<Image>();
+    return image != nullptr && image->IsActiveAndEnabled() && image->color.a >= 0.5f;
+}
+
 // Depth first in drawing order: what is drawn last is on top, so the last hit wins.
 void Hit(SceneObject& object, Vector2 point, SceneObject*& hit) {
     if (!object.ActiveSelf() || object.IsDestroyed()) return;
-    if (const auto* rect = object.GetComponent<RectTransform>(); rect != nullptr && rect->Contains(point) && Hittable(object)) {
-        hit = &object;
+    if (const auto* rect = object.GetComponent<RectTransform>(); rect != nullptr && rect->Contains(point)) {
+        if (Hittable(object)) {
+            hit = &object;
+        } else if (Blocks(object)) {
+            hit = nullptr;
+        }
     }
     for (SceneObject* child : object.Children()) Hit(*child, point, hit);
 }
@@ -49,7 +62,7 @@ PointerEventRelay* RelayOf(SceneObject& object) {
 
 SceneObject* WidgetInput::HitTest(Vector2 point) const {
     SceneObject* hit = nullptr;
-    for (SceneObject* root : scene_.RootObjects()) Hit(*root, point, hit);
+    for (SceneObject* root : DrawOrder::Roots(scene_)) Hit(*root, point, hit);
     return hit;
 }
 
@@ -109,6 +122,8 @@ bool WidgetInput::SpaceDown() {
     const auto* rect = button->GetComponent<RectTransform>();
     const Vector2 centre = rect != nullptr ? Vector2{rect->rect.x + rect->rect.width / 2, rect->rect.y + rect->rect.height / 2}
                                            : Vector2{};
+    // A button hidden under a panel (the setup wizard, say) is not there to hold.
+    if (rect != nullptr && HitTest(centre) != button) return false;
     spaceHeld_ = button->WeakSelf();
     relay->Raise(PointerEventType::PointerDown, {centre, -1});
     return true;

@@ -1,7 +1,8 @@
 #pragma once
 // Turns the pointer and keyboard of the desktop window into what the scene's widgets expect, the
 // way a phone's touch screen would: the pointer goes down on the topmost widget under it (a Button,
-// a PointerEventRelay, an InputField or a Dropdown on an active object with a RectTransform), whose
+// a PointerEventRelay, an InputField or a Dropdown on an active object with a RectTransform, in the
+// drawing order of DrawOrder; an opaque Image drawn over a widget hides it from the pointer), whose
 // relay hears PointerDown; the release gives PointerUp, and, still over the same widget, PointerClick
 // and Button::Click. An input field that is clicked takes the text focus, which stands for the
 // phone's on-screen keyboard: Visible while focused, Done on Enter, Canceled on Escape, LostFocus on a

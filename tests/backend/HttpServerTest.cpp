@@ -94,7 +94,7 @@ protected:
         options.eventThreads = 2;
         server_ = std::make_unique<HttpServer>(
             options,
-            [](const HttpRequest& request, HttpResponse& response) {
+            [](const ServerRequest& request, ServerResponse& response) {
                 // Echoes what the handler saw, so a test can tell requests and bodies apart.
                 response.SetContent(std::string(request.Method()) + " " + std::string(request.Target()) +
                                         " body=" + request.Body() + ";",

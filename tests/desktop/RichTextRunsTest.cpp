@@ -26,9 +26,20 @@ TEST(RichTextRunsTest, ClosingTagsRestoreAndLinesBreak) {
     EXPECT_EQ(runs[3], (RichTextRun{RichTextRunKind::Text, "c", 30, kWhite, -1}));
 }
 
+TEST(RichTextRunsTest, ScaledSizesWithDecimalsAreSizes) {
+    // The notification's pulse writes "<size=88>" scaled by 1.1.
+    const auto runs = RichTextRuns::Parse("Hold <size=88.0><sprite=15><size=50.6> while", 46, kWhite);
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[0], (RichTextRun{RichTextRunKind::Text, "Hold ", 46, kWhite, -1}));
+    EXPECT_EQ(runs[1], (RichTextRun{RichTextRunKind::Sprite, {}, 88.0f, kWhite, 15}));
+    EXPECT_FLOAT_EQ(runs[2].size, 50.6f);
+    EXPECT_EQ(runs[2].text, " while");
+}
+
 TEST(RichTextRunsTest, WhatIsNotMarkupStaysAsWritten) {
     // Malformed and unknown tags, a stray "<", and a closing tag with nothing open.
-    for (const char* text : {"<size=-3>x", "<size=5em>x", "<sprite=>x", "<color=red>x", "a < b", "<wave>x", "1<2"}) {
+    for (const char* text : {"<size=-3>x", "<size=5em>x", "<size=5.>x", "<size=.5>x", "<size=1.2.3>x", "<sprite=>x",
+                             "<color=red>x", "a < b", "<wave>x", "1<2"}) {
         const auto runs = RichTextRuns::Parse(text, 30, kWhite);
         ASSERT_EQ(runs.size(), 1u) << text;
         EXPECT_EQ(runs[0].text, text);

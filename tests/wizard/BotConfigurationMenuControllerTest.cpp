@@ -333,7 +333,7 @@ TEST_F(BotConfigurationMenuControllerTest, TheLinksOpenTheDeploymentsPagesInEver
     world->Click(std::string(kLanguagePage) + "/Options/Română");
     world->Click(std::string(kLanguagePage) + "/PrivacyButton");
     world->Click(std::string(kLanguagePage) + "/TermsButton");
-    EXPECT_THAT(world->application.opened, ElementsAre(WizardWorld::kPrivacyUrl, WizardWorld::kTermsUrl));
+    EXPECT_THAT(world->application.urls, ElementsAre(WizardWorld::kPrivacyUrl, WizardWorld::kTermsUrl));
     EXPECT_EQ(world->Text(std::string(kLanguagePage) + "/PrivacyButton/Label"), "Politică de Confidențialitate");
 }
 

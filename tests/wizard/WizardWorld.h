@@ -27,6 +27,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Settings.h"
+#include "tests/support/RecordingApplicationService.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/RichTextLabel.h"
@@ -54,19 +55,6 @@ inline std::string WizardConfigurationJson() {
 }
 
 // Records the addresses it is asked to open.
-class RecordingApplicationService final : public ApplicationService {
-public:
-    bool OpenUrl(const std::string& url) override {
-        opened.push_back(url);
-        return true;
-    }
-    void RequestQuit() override {}
-    ScreenshotResult TakeScreenshot(const std::string&) override { return ScreenshotResult::NotAvailable; }
-    void SetSky(const std::string&) override {}
-
-    std::vector<std::string> opened;
-};
-
 // One run of the app's wizard. The cloud store is handed in so that a second run can start over the
 // first one's data.
 class WizardWorld {

@@ -157,6 +157,9 @@ TEST_F(UserAutheticationServiceTest, OfflineStartShowsThePanelAndTheRetryOnceOnl
     EXPECT_EQ(platform.AnonymousSignInCalls(), 2);
 }
 
+// A failure within the second after the last probe waits for the next slot: never lost (an offline
+// start fails within its first second and would otherwise never sign in), never more than one
+// probe a second.
 TEST_F(UserAutheticationServiceTest, FailuresStartAProbeAtMostOncePerSecondAndNeverForARateLimit) {
     struct Failure {
         double at;  // seconds of real time since start
@@ -169,8 +172,9 @@ TEST_F(UserAutheticationServiceTest, FailuresStartAProbeAtMostOncePerSecondAndNe
     };
     const Case cases[] = {
         {"after the first second", {{1.5, "network unreachable"}}, 1},
-        {"within the first second", {{0.5, "network unreachable"}}, 0},
-        {"two half a second apart", {{1.5, "network unreachable"}, {2.0, "network unreachable"}}, 1},
+        {"within the first second", {{0.5, "network unreachable"}}, 1},
+        {"two half a second apart", {{1.5, "network unreachable"}, {2.0, "network unreachable"}}, 2},
+        {"three within a second", {{1.5, "timeout"}, {1.7, "timeout"}, {1.9, "timeout"}}, 2},
         {"two more than a second apart", {{1.5, "network unreachable"}, {2.7, "network unreachable"}}, 2},
         {"rate limit", {{1.5, "Rate limit has been exceeded"}}, 0},
         {"rate limit does not take the slot", {{1.5, "Rate limit has been exceeded"}, {1.8, "timeout"}}, 1},
@@ -194,7 +198,8 @@ TEST_F(UserAutheticationServiceTest, FailuresStartAProbeAtMostOncePerSecondAndNe
             casePlatform.SignInFailed.Raise(std::string(failure.message));
             caseHarness.Frame();
         }
-        caseHarness.RunFor(0.1);
+        // Long enough for a deferred probe, too short for a third one.
+        caseHarness.RunFor(1.2);
         EXPECT_EQ(caseHttp.RequestCount(), c.probes);
     }
 }

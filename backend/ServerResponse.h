@@ -8,7 +8,7 @@
 
 namespace companion {
 
-struct HttpResponse {
+struct ServerResponse {
     int status = 200;
     std::string contentType;
     std::string body;

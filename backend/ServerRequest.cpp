@@ -1,4 +1,4 @@
-#include "backend/HttpRequest.h"
+#include "backend/ServerRequest.h"
 
 #include "backend/CloudKey.h"
 
@@ -6,18 +6,18 @@
 
 namespace companion {
 
-std::string_view HttpRequest::Path() const
+std::string_view ServerRequest::Path() const
 {
     const std::string_view target = Target();
     return target.substr(0, target.find('?'));
 }
 
-bool HttpRequest::HasHeader(std::string_view name) const
+bool ServerRequest::HasHeader(std::string_view name) const
 {
     return message_.find(boost::beast::string_view(name.data(), name.size())) != message_.end();
 }
 
-std::optional<std::string_view> HttpRequest::Header(std::string_view name) const
+std::optional<std::string_view> ServerRequest::Header(std::string_view name) const
 {
     const auto found = message_.find(boost::beast::string_view(name.data(), name.size()));
     if (found == message_.end()) {
@@ -26,7 +26,7 @@ std::optional<std::string_view> HttpRequest::Header(std::string_view name) const
     return std::string_view(found->value().data(), found->value().size());
 }
 
-std::string HttpRequest::QueryValue(std::string_view name) const
+std::string ServerRequest::QueryValue(std::string_view name) const
 {
     const std::string_view target = Target();
     const auto question = target.find('?');

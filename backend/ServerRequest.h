@@ -14,11 +14,11 @@
 
 namespace companion {
 
-class HttpRequest {
+class ServerRequest {
 public:
     using Message = boost::beast::http::request<boost::beast::http::string_body>;
 
-    HttpRequest(const Message& message, std::string_view remoteAddress)
+    ServerRequest(const Message& message, std::string_view remoteAddress)
         : message_(message), remoteAddress_(remoteAddress)
     {
     }
