@@ -42,6 +42,10 @@ namespace {
 // The speech region the backend names for the on-device engines.
 constexpr const char* kLocalSpeechRegion = "local";
 constexpr std::size_t kWorkerThreads = 4;
+// How long the end of a run waits for work still coming back to the main thread, and how long
+// without any that counts as settled.
+constexpr std::chrono::seconds kSettleLimit{3};
+constexpr std::chrono::milliseconds kSettleQuiet{300};
 
 std::string StartEmbeddedBackend(BackendServer& backend, const DeploymentSettings& settings,
                                  const std::filesystem::path& data) {
@@ -49,6 +53,10 @@ std::string StartEmbeddedBackend(BackendServer& backend, const DeploymentSetting
     BackendOptions options;
     std::filesystem::create_directories(data);
     options.databasePath = data / "backend.db";
+    // What the geolocation stand-in answers; unset, the location is unknown.
+    options.geo.country = settings.EmbeddedCountry.value_or("");
+    options.geo.countryCode = settings.EmbeddedCountryCode.value_or("");
+    options.geo.timezone = settings.EmbeddedTimeZone.value_or("");
     const int port = backend.Start(options);
     const std::string url = "http://127.0.0.1:" + std::to_string(port);
     Log::App("Embedded backend on " + url);
@@ -167,7 +175,16 @@ AppRuntime::AppRuntime(Options options) {
 }
 
 AppRuntime::~AppRuntime() {
-    // Work still queued for the main thread refers to components that are about to go.
+    // Work still coming back to the main thread (a synthesis that completes after the quit, the
+    // coroutine awaiting it) runs while its components are still there, so it ends rather than
+    // being dropped with what it holds; what still arrives after a bounded while is dropped.
+    const auto until = std::chrono::steady_clock::now() + kSettleLimit;
+    auto quietSince = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < until) {
+        if (MainThread::Drain() > 0) quietSince = std::chrono::steady_clock::now();
+        if (std::chrono::steady_clock::now() - quietSince > kSettleQuiet) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     MainThread::Clear();
 }
 

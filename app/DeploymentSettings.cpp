@@ -25,11 +25,14 @@ struct SettingsFile {
     std::optional<std::string> PrivacyPolicyUrl;
     std::optional<std::string> TermsOfUseUrl;
     std::optional<std::string> SpeechEngine;
+    std::optional<std::string> EmbeddedCountry;
+    std::optional<std::string> EmbeddedCountryCode;
+    std::optional<std::string> EmbeddedTimeZone;
 };
 COMPANION_JSON_RECORD(SettingsFile, BackendServerUrl, GeolocationEndpoint, ConnectivityProbeUrl, PrivacyPolicyUrl,
-                      TermsOfUseUrl, SpeechEngine)
+                      TermsOfUseUrl, SpeechEngine, EmbeddedCountry, EmbeddedCountryCode, EmbeddedTimeZone)
 
-enum class Setting { Backend, Geolocation, Probe, Privacy, Terms, Speech };
+enum class Setting { Backend, Geolocation, Probe, Privacy, Terms, Speech, Country, CountryCode, TimeZone };
 
 struct Names {
     Setting setting;
@@ -45,7 +48,12 @@ constexpr Names kNames[] = {
     {Setting::Privacy, "PrivacyPolicyUrl", "COMPANION_PRIVACY_POLICY_URL", "--privacy-url"},
     {Setting::Terms, "TermsOfUseUrl", "COMPANION_TERMS_OF_USE_URL", "--terms-url"},
     {Setting::Speech, "SpeechEngine", "COMPANION_SPEECH_ENGINE", "--speech-engine"},
+    {Setting::Country, "EmbeddedCountry", "COMPANION_EMBEDDED_COUNTRY", "--embedded-country"},
+    {Setting::CountryCode, "EmbeddedCountryCode", "COMPANION_EMBEDDED_COUNTRY_CODE", "--embedded-country-code"},
+    {Setting::TimeZone, "EmbeddedTimeZone", "COMPANION_EMBEDDED_TIME_ZONE", "--embedded-time-zone"},
 };
+// A country's name goes into the chat prompts: a line of plain text.
+constexpr std::size_t kLongestCountryName = 100;
 constexpr const char* kSettingsFileVariable = "COMPANION_SETTINGS_FILE";
 
 std::string Lower(std::string text) {
@@ -109,6 +117,34 @@ SpeechEngineChoice CheckedSpeechEngine(const std::string& where, const std::stri
     Refuse(where, "must be \"local\" or \"cloud\", not \"" + value + "\"");
 }
 
+std::string CheckedCountry(const std::string& where, const std::string& value) {
+    if (value.empty() || value.size() > kLongestCountryName) Refuse(where, "must be a country name of 1 to 100 bytes");
+    if (std::any_of(value.begin(), value.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; })) {
+        Refuse(where, "must not contain control characters");
+    }
+    return value;
+}
+
+std::string CheckedCountryCode(const std::string& where, const std::string& value) {
+    if (value.size() != 2 || !std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isalpha(c); })) {
+        Refuse(where, "must be a two-letter country code (\"ES\"), not \"" + value + "\"");
+    }
+    std::string upper = value;
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return upper;
+}
+
+// A time zone database name: "Europe/Madrid", "America/Argentina/Buenos_Aires", "UTC", "Etc/GMT+3".
+std::string CheckedTimeZone(const std::string& where, const std::string& value) {
+    const bool named = !value.empty() && value.size() <= 64 && std::isalpha(static_cast<unsigned char>(value.front())) &&
+                       std::all_of(value.begin(), value.end(), [](unsigned char c) {
+                           return std::isalnum(c) || c == '/' || c == '_' || c == '-' || c == '+';
+                       }) &&
+                       value.find("//") == std::string::npos && value.back() != '/';
+    if (!named) Refuse(where, "must be a time zone name such as \"Europe/Madrid\", not \"" + value + "\"");
+    return value;
+}
+
 void Apply(DeploymentSettings& settings, Setting setting, const std::string& where, const std::string& value) {
     switch (setting) {
         case Setting::Backend: settings.BackendServerUrl = CheckedUrl(where, value, true); break;
@@ -117,6 +153,9 @@ void Apply(DeploymentSettings& settings, Setting setting, const std::string& whe
         case Setting::Privacy: settings.PrivacyPolicyUrl = CheckedUrl(where, value, false); break;
         case Setting::Terms: settings.TermsOfUseUrl = CheckedUrl(where, value, false); break;
         case Setting::Speech: settings.SpeechEngine = CheckedSpeechEngine(where, value); break;
+        case Setting::Country: settings.EmbeddedCountry = CheckedCountry(where, value); break;
+        case Setting::CountryCode: settings.EmbeddedCountryCode = CheckedCountryCode(where, value); break;
+        case Setting::TimeZone: settings.EmbeddedTimeZone = CheckedTimeZone(where, value); break;
     }
 }
 
@@ -127,6 +166,9 @@ const std::optional<std::string>& FlagOf(const DeploymentSettings::Flags& flags,
         case Setting::Probe: return flags.probeUrl;
         case Setting::Privacy: return flags.privacyUrl;
         case Setting::Terms: return flags.termsUrl;
+        case Setting::Country: return flags.embeddedCountry;
+        case Setting::CountryCode: return flags.embeddedCountryCode;
+        case Setting::TimeZone: return flags.embeddedTimeZone;
         case Setting::Speech: break;
     }
     return flags.speechEngine;
@@ -139,6 +181,9 @@ const std::optional<std::string>& FileValueOf(const SettingsFile& file, Setting 
         case Setting::Probe: return file.ConnectivityProbeUrl;
         case Setting::Privacy: return file.PrivacyPolicyUrl;
         case Setting::Terms: return file.TermsOfUseUrl;
+        case Setting::Country: return file.EmbeddedCountry;
+        case Setting::CountryCode: return file.EmbeddedCountryCode;
+        case Setting::TimeZone: return file.EmbeddedTimeZone;
         case Setting::Speech: break;
     }
     return file.SpeechEngine;
@@ -165,6 +210,10 @@ void DeploymentSettings::AddFlags(CLI::App& app, Flags& flags) {
     add("--privacy-url", flags.privacyUrl, "Privacy policy page");
     add("--terms-url", flags.termsUrl, "Terms of use page");
     add("--speech-engine", flags.speechEngine, "Speech engines: local or cloud");
+    add("--embedded-country", flags.embeddedCountry,
+        "The embedded backend's answer to where the user is: a country name (default: unknown)");
+    add("--embedded-country-code", flags.embeddedCountryCode, "The embedded backend's country code, two letters");
+    add("--embedded-time-zone", flags.embeddedTimeZone, "The embedded backend's time zone, e.g. Europe/Madrid");
 }
 
 DeploymentSettings DeploymentSettings::ReadFile(const std::filesystem::path& path) {

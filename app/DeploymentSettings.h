@@ -11,6 +11,10 @@
 //   privacy policy page   PrivacyPolicyUrl      COMPANION_PRIVACY_POLICY_URL     --privacy-url
 //   terms of use page     TermsOfUseUrl         COMPANION_TERMS_OF_USE_URL       --terms-url
 //   speech engine         SpeechEngine          COMPANION_SPEECH_ENGINE          --speech-engine
+//   embedded location:
+//     country             EmbeddedCountry       COMPANION_EMBEDDED_COUNTRY       --embedded-country
+//     country code        EmbeddedCountryCode   COMPANION_EMBEDDED_COUNTRY_CODE  --embedded-country-code
+//     time zone           EmbeddedTimeZone      COMPANION_EMBEDDED_TIME_ZONE     --embedded-time-zone
 //   the settings file     -                     COMPANION_SETTINGS_FILE          --settings
 //
 // The settings file is a JSON object with the keys above (all optional). An empty environment
@@ -21,7 +25,9 @@
 // The embedded default configures nothing: the app then runs companion-backend in-process on
 // loopback, and Completed() points every address at it (its "/json" geolocation stand-in, its
 // "/oauth2/v3/certs" probe, "/privacy" and "/terms"), with the local speech engines. Addresses left
-// unset beside a configured backend point at that backend the same way.
+// unset beside a configured backend point at that backend the same way. The embedded backend's
+// geolocation stand-in answers the embedded location (a country name, a two-letter code, upper-
+// cased, and a time zone name); unset, the country is unknown and the prompts name none.
 //
 // A plain value; no thread rules. Load and ReadFile read the file system and the environment given.
 
@@ -47,6 +53,9 @@ public:
     std::optional<std::string> PrivacyPolicyUrl;
     std::optional<std::string> TermsOfUseUrl;
     std::optional<SpeechEngineChoice> SpeechEngine;
+    std::optional<std::string> EmbeddedCountry;
+    std::optional<std::string> EmbeddedCountryCode;
+    std::optional<std::string> EmbeddedTimeZone;
 
     // The raw flag values, as the command line parser fills them.
     struct Flags {
@@ -56,6 +65,9 @@ public:
         std::optional<std::string> privacyUrl;
         std::optional<std::string> termsUrl;
         std::optional<std::string> speechEngine;
+        std::optional<std::string> embeddedCountry;
+        std::optional<std::string> embeddedCountryCode;
+        std::optional<std::string> embeddedTimeZone;
         std::optional<std::string> settingsFile;
     };
 

@@ -78,8 +78,8 @@ std::shared_ptr<PlayerBotConfiguration> HeadlessSession::ReadProfile(const std::
 }
 
 std::shared_ptr<PlayerBotConfiguration> HeadlessSession::Check(const Options& options) {
-    auto profile = ReadProfile(options.profile);
-    if (options.questions.empty()) throw HeadlessInputError("no question: give at least one --say WAV");
+    auto profile = options.profile.empty() ? nullptr : ReadProfile(options.profile);
+    if (options.questions.empty() && !options.scripted) throw HeadlessInputError("no question: give at least one --say WAV");
     // A clock of its own: the check only reads the files.
     const Time unused;
     for (const auto& question : options.questions) {
@@ -100,6 +100,8 @@ std::shared_ptr<PlayerBotConfiguration> HeadlessSession::Check(const Options& op
                                      " Hz can)");
         }
     }
+    // A script alone may leave the output folder out: the companion's voice is then not recorded.
+    if (options.out.empty() && options.scripted && options.questions.empty()) return profile;
     std::error_code failure;
     std::filesystem::create_directories(options.out, failure);
     if (failure || !std::filesystem::is_directory(options.out)) {
@@ -134,28 +136,84 @@ std::string HeadlessSession::ReportLine(const TurnObserver::Report& report) {
     return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-int HeadlessSession::Run(AppRuntime& runtime, const Options& options, std::FILE* lines, std::FILE* errors) {
+std::string HeadlessSession::PersonLines(std::size_t turn, const std::filesystem::path& question,
+                                        const TurnObserver::Report& report, const std::filesystem::path& voice) {
+    std::ostringstream text;
+    text << "Turn " << turn << ": played " << question.string() << "\n";
+    text << "  heard:  " << (report.heard.empty() ? std::string("(nothing)") : "\"" + report.heard + "\"") << "\n";
+    if (!report.answer.empty()) {
+        text << "  answer: \"" << report.answer << "\"" << (report.feeling ? " (feeling: " + *report.feeling + ")" : "")
+             << "\n";
+    } else {
+        text << "  answer: (none)\n";
+    }
+    if (report.notification) text << "  the speak button showed: " << TurnObserver::NotificationName(*report.notification) << "\n";
+    if (!voice.empty()) text << "  voice:  " << voice.string() << "  (listen: aplay " << voice.string() << "  or  play " << voice.string() << ")\n";
+    std::string lines = text.str();
+    lines.pop_back();
+    return lines;
+}
+
+int HeadlessSession::Run(AppRuntime& runtime, const Options& options, std::FILE* lines, std::FILE* errors,
+                         const Script& script) {
     CompanionScene& components = runtime.Components();
     const Time& time = runtime.GetScene().GetTime();
-    runtime.Microphone().Replace(std::make_unique<WavFileMicrophone>(options.questions.front(), time));
+    if (!options.questions.empty()) {
+        runtime.Microphone().Replace(std::make_unique<WavFileMicrophone>(options.questions.front(), time));
+    }
     TurnObserver observer(components, runtime.SynthesisTimes());
+    const auto print = [lines](const std::string& line) {
+        std::fprintf(lines, "%s\n", line.c_str());
+        std::fflush(lines);
+    };
 
     // Each scripted line (the greeting, the silence prompts) is a JSON line of its own, and its voice
     // goes to DIR/scripted-N.wav.
     std::size_t scriptedLines = 0;
     std::unique_ptr<WavFileRecorder> scriptedRecorder;
     const Subscription scripted = components.Scripted->OnScriptedLine.Subscribe([&](const ScriptedUtterance& line) {
-        std::fprintf(lines, "%s\n", ScriptedWiring::ReportLine(line).c_str());
-        std::fflush(lines);
         ++scriptedLines;
-        if (components.VoiceOutput().sink == nullptr || scriptedRecorder) {
-            scriptedRecorder = std::make_unique<WavFileRecorder>(options.out / ("scripted-" + std::to_string(scriptedLines) + ".wav"));
+        const std::filesystem::path voice = options.out / ("scripted-" + std::to_string(scriptedLines) + ".wav");
+        const bool recorded = !options.out.empty() && (components.VoiceOutput().sink == nullptr || scriptedRecorder);
+        if (options.json) {
+            print(ScriptedWiring::ReportLine(line));
+        } else {
+            const auto profile = components.Configuration->PlayerBotConfiguration();
+            const std::string name = profile && profile->BotName && !profile->BotName->empty() ? *profile->BotName : "The companion";
+            print(name + " says: \"" + line.text + "\"");
+            if (recorded) print("  voice:  " + voice.string() + "  (listen: aplay " + voice.string() + ")");
+        }
+        if (recorded) {
+            scriptedRecorder = std::make_unique<WavFileRecorder>(voice);
             components.VoiceOutput().sink = scriptedRecorder.get();
         }
     });
+    int scriptStatus = 0;
+    if (script) {
+        scriptStatus = script();
+        if (scriptStatus == 2) return 2;
+    }
     const auto profileReady = [&] {
         return !components.Wizard->IsMenuVisible() && components.Configuration->PlayerBotConfiguration() != nullptr;
     };
+    // The greeting comes about a second after the wizard closes; a press would cut it short.
+    const auto hearTheGreeting = [&] {
+        const double startedAt = time.UnscaledTime();
+        runtime.StepUntil([&] { return scriptedLines > 0 || time.UnscaledTime() - startedAt > kGreetingWaitSeconds; },
+                          options.turnLimit);
+        runtime.StepUntil([&] { return components.TextToSpeech->TextToSpeachState() == TextToSpeachState::NotStarted; },
+                          options.turnLimit);
+        for (int frame = 0; frame < kDrainFrames; ++frame) runtime.Step();
+        components.VoiceOutput().sink = nullptr;
+        scriptedRecorder.reset();
+    };
+    // A script alone: the run ends once the companion has said what the script made it say (the
+    // first-meeting line after the wizard, for one).
+    if (options.questions.empty()) {
+        if (profileReady()) hearTheGreeting();
+        runtime.Quit();
+        return scriptStatus;
+    }
     const bool started = runtime.StepUntil(
         [&] {
             return profileReady() && (components.SpeechToText->HasRecognizer() ||
@@ -175,15 +233,7 @@ int HeadlessSession::Run(AppRuntime& runtime, const Options& options, std::FILE*
                                     : "no profile: the wizard is still open, or no configuration or cloud store");
         return 1;
     }
-    // The greeting comes about a second after the wizard closes; a press would cut it short.
-    const double startedAt = time.UnscaledTime();
-    runtime.StepUntil([&] { return scriptedLines > 0 || time.UnscaledTime() - startedAt > kGreetingWaitSeconds; },
-                      options.turnLimit);
-    runtime.StepUntil([&] { return components.TextToSpeech->TextToSpeachState() == TextToSpeachState::NotStarted; },
-                      options.turnLimit);
-    for (int frame = 0; frame < kDrainFrames; ++frame) runtime.Step();
-    components.VoiceOutput().sink = nullptr;
-    scriptedRecorder.reset();
+    hearTheGreeting();
 
     bool failed = false;
     for (std::size_t index = 0; index < options.questions.size(); ++index) {
@@ -232,8 +282,8 @@ int HeadlessSession::Run(AppRuntime& runtime, const Options& options, std::FILE*
         }
 
         const TurnObserver::Report report = observer.Result();
-        std::fprintf(lines, "%s\n", ReportLine(report).c_str());
-        std::fflush(lines);
+        print(options.json ? ReportLine(report)
+                           : PersonLines(index + 1, options.questions[index], report, spoke ? voiceFile : std::filesystem::path()));
         const std::string notification =
             report.notification ? std::string(", and the speak button showed ") + TurnObserver::NotificationName(*report.notification)
                                 : std::string();
@@ -249,7 +299,7 @@ int HeadlessSession::Run(AppRuntime& runtime, const Options& options, std::FILE*
         if (!finished || report.heard.empty() || report.answer.empty()) failed = true;
     }
     runtime.Quit();
-    return failed ? 1 : 0;
+    return failed ? 1 : scriptStatus;
 }
 
 }  // namespace companion

@@ -7,7 +7,13 @@
 //   {"heard": ..., "answer": ..., "feeling": ..., "animation": [base, noArms, noHands],
 //    "notification": null or its name,
 //    "timings_ms": {"release_to_text": ..., "chat": ..., "synthesis": ..., "release_to_first_audio": ...}}
-// A timing that did not happen (no answer, so no synthesis) is null.
+// A timing that did not happen (no answer, so no synthesis) is null. Those are the machine lines
+// (Options::json); otherwise each turn is told for a person, in a few lines: what was played and
+// heard, the answer with its feeling, where its voice is and how to listen to it (PersonLines).
+//
+// A script (the ui-script runner) may run first, once the scripted lines are recorded: a whole
+// first start is then the wizard by script, then the spoken turns. Without questions the run ends
+// after the script, once the companion has finished speaking.
 //
 // Inputs are checked before anything starts (Check): the profile is read in its stored JSON form,
 // every WAV file is opened as audio, the output folder is made. A turn fails when nothing was heard,
@@ -19,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,19 +45,32 @@ public:
         std::filesystem::path out;
         std::chrono::duration<double> startUpLimit{30.0};
         std::chrono::duration<double> turnLimit{60.0};
+        // JSON lines for scripts; otherwise lines for a person.
+        bool json = false;
+        // A script runs before the turns, so questions may be left out; the profile may be too (the
+        // wizard or the stored profile provides it).
+        bool scripted = false;
     };
+    // Runs the ui-script and returns its status: 0 every expect passed, 1 one failed, 2 it could not
+    // run (the session then stops with 2).
+    using Script = std::function<int()>;
 
-    // Reads the profile and checks the WAV files and the output folder; throws HeadlessInputError.
+    // Reads the profile (none when none is given) and checks the WAV files and the output folder;
+    // throws HeadlessInputError.
     static std::shared_ptr<PlayerBotConfiguration> Check(const Options& options);
     // Reads a profile in its stored JSON form; throws HeadlessInputError.
     static std::shared_ptr<PlayerBotConfiguration> ReadProfile(const std::filesystem::path& file);
 
     // Runs every question on a runtime made with the checked profile; the JSON lines go to `lines`,
     // messages about the run to `errors`. Returns the exit status.
-    static int Run(AppRuntime& runtime, const Options& options, std::FILE* lines, std::FILE* errors);
+    static int Run(AppRuntime& runtime, const Options& options, std::FILE* lines, std::FILE* errors,
+                   const Script& script = {});
 
     // The JSON line of one turn.
     static std::string ReportLine(const TurnObserver::Report& report);
+    // The same turn told for a person; `voice` is the answer's WAV file, empty when there is none.
+    static std::string PersonLines(std::size_t turn, const std::filesystem::path& question,
+                                   const TurnObserver::Report& report, const std::filesystem::path& voice);
 };
 
 }  // namespace companion

@@ -19,7 +19,7 @@ struct UiScriptAction {
     bool cancel = false;    // Type: the keyboard is cancelled instead of done
     KeyCode key = KeyCode::None;
     Direction direction = Direction::Left;
-    double seconds = 0.0;   // Wait: game time
+    double seconds = 0.0;   // Wait: game time; an expect: how long it waits for its value (0: looks once)
     int page = 0;           // ExpectPage: 1-based, 0 for none shown
     bool active = false;    // ExpectActive
 };

@@ -148,9 +148,15 @@ Action ParseLine(const std::vector<Word>& w, int line) {
         action.kind = Action::Kind::Wait;
         action.seconds = Seconds(w[1], line);
     } else if (verb == "expect") {
-        if (w.size() < 2) throw UiScriptError(line, "usage: expect text|page|active PATH VALUE");
+        if (w.size() < 2) throw UiScriptError(line, "usage: expect text|page|active PATH VALUE [within SECONDS]");
         const std::string& what = w[1].text;
-        ExpectCount(w, 4, 4, line, ("expect " + what + " PATH VALUE").c_str());
+        const std::string usage = "expect " + what + " PATH VALUE [within SECONDS]";
+        ExpectCount(w, 4, 6, line, usage.c_str());
+        if (w.size() == 5) throw UiScriptError(line, "usage: " + usage);
+        if (w.size() == 6) {
+            if (w[4].quoted || w[4].text != "within") throw UiScriptError(line, "usage: " + usage);
+            action.seconds = Seconds(w[5], line);
+        }
         action.path = Path(w[2], line);
         if (what == "text") {
             action.kind = Action::Kind::ExpectText;

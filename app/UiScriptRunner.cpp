@@ -119,39 +119,11 @@ void UiScriptRunner::Do(const UiScriptAction& action, Result& result) {
     case Action::Kind::Wait:
         Wait(action);
         return;  // the wait ran its own frames
-    case Action::Kind::ExpectText: {
-        SceneObject& object = Find(action);
-        std::string actual;
-        if (const auto* label = object.GetComponent<RichTextLabel>()) {
-            actual = label->text;
-        } else if (const auto* field = object.GetComponent<InputField>()) {
-            actual = field->text;
-        } else {
-            throw UiScriptError(action.line, "\"" + action.path + "\" has no label or input field");
-        }
-        Report(action, "text", action.text, actual, result);
+    case Action::Kind::ExpectText:
+    case Action::Kind::ExpectPage:
+    case Action::Kind::ExpectActive:
+        Expect(action, result);
         return;
-    }
-    case Action::Kind::ExpectPage: {
-        // The page shown is the first active child; pages count from 1.
-        int shown = 0;
-        int index = 0;
-        for (const SceneObject* page : Find(action).Children()) {
-            if (page->IsDestroyed()) continue;
-            ++index;
-            if (page->ActiveSelf()) {
-                shown = index;
-                break;
-            }
-        }
-        Report(action, "page", std::to_string(action.page), std::to_string(shown), result);
-        return;
-    }
-    case Action::Kind::ExpectActive: {
-        const bool active = Find(action).ActiveInHierarchy();
-        Report(action, "active", action.active ? "true" : "false", active ? "true" : "false", result);
-        return;
-    }
     case Action::Kind::Screenshot: {
         const ScreenshotResult taken =
             application_ != nullptr ? application_->TakeScreenshot(action.text) : ScreenshotResult::NotAvailable;
@@ -168,6 +140,53 @@ void UiScriptRunner::Do(const UiScriptAction& action, Result& result) {
     }
     }
     frame_();
+}
+
+std::string UiScriptRunner::Actual(const UiScriptAction& action) const {
+    SceneObject& object = Find(action);
+    switch (action.kind) {
+    case Action::Kind::ExpectText:
+        if (const auto* label = object.GetComponent<RichTextLabel>()) return label->text;
+        if (const auto* field = object.GetComponent<InputField>()) return field->text;
+        throw UiScriptError(action.line, "\"" + action.path + "\" has no label or input field");
+    case Action::Kind::ExpectPage: {
+        // The page shown is the first active child; pages count from 1.
+        int index = 0;
+        for (const SceneObject* page : object.Children()) {
+            if (page->IsDestroyed()) continue;
+            ++index;
+            if (page->ActiveSelf()) return std::to_string(index);
+        }
+        return "0";
+    }
+    default:
+        return object.ActiveInHierarchy() ? "true" : "false";
+    }
+}
+
+void UiScriptRunner::Expect(const UiScriptAction& action, Result& result) {
+    const char* what = action.kind == Action::Kind::ExpectText ? "text" : action.kind == Action::Kind::ExpectPage ? "page" : "active";
+    const std::string expected = action.kind == Action::Kind::ExpectText   ? action.text
+                                 : action.kind == Action::Kind::ExpectPage ? std::to_string(action.page)
+                                                                           : (action.active ? "true" : "false");
+    // A waiting expect runs frames until the value shows or its game time is up; the path may name
+    // an object that is only made meanwhile.
+    const double until = scene_.GetTime().GameTime() + action.seconds;
+    const long long limit = static_cast<long long>(std::ceil(action.seconds * kFramesPerWaitSecond)) + 10;
+    std::string actual;
+    for (long long frames = 0;; ++frames) {
+        const bool waiting = action.seconds > 0.0 && scene_.GetTime().GameTime() < until;
+        if (action.seconds > 0.0 && FindObjectByPath(scene_, action.path) == nullptr) {
+            actual.clear();
+            if (!waiting) break;
+        } else {
+            actual = Actual(action);
+            if (actual == expected || !waiting) break;
+        }
+        if (frames >= limit) throw UiScriptError(action.line, "game time does not advance (is the time scale 0?)");
+        frame_();
+    }
+    Report(action, what, expected, actual, result);
 }
 
 void UiScriptRunner::Swipe(const UiScriptAction& action) {
@@ -204,6 +223,15 @@ void UiScriptRunner::Wait(const UiScriptAction& action) {
         if (frames >= limit) throw UiScriptError(action.line, "game time does not advance (is the time scale 0?)");
         frame_();
     }
+}
+
+std::string UiScriptRunner::PersonLine(const std::string& jsonLine) {
+    const auto line = nlohmann::json::parse(jsonLine, nullptr, false);
+    if (line.is_discarded() || !line.is_object()) return jsonLine;
+    const bool pass = line.value("pass", false);
+    std::string text = "ui-script line " + std::to_string(line.value("line", 0)) + ": " + line.value("expect", std::string()) +
+                       " of " + line.value("path", std::string()) + " is \"" + line.value("actual", std::string()) + "\": ";
+    return text + (pass ? "passed" : "FAILED (expected \"" + line.value("expected", std::string()) + "\")");
 }
 
 void UiScriptRunner::Report(const UiScriptAction& action, const char* what, const std::string& expected,

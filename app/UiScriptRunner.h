@@ -3,7 +3,8 @@
 // on the object its path names (FindObjectByPath), then one frame runs. `wait` runs frames until
 // that much game time has passed. Every `expect` writes one JSON line:
 //   {"line":7,"expect":"text","path":"Canvas/Greeting","expected":"Hi Ana","actual":"Hi Ana","pass":true}
-// A failed expect does not stop the run. `screenshot` goes through the application service; a
+// An expect with `within SECONDS` runs frames until its value shows, for at most that much game
+// time, and reports the value it last saw. A failed expect does not stop the run. `screenshot` goes through the application service; a
 // service that cannot take one (or none at all) is reported on the log, not as an error.
 //
 // Threads: main thread only; `frame` runs one frame of the scene's loop.
@@ -36,11 +37,16 @@ public:
     // the action, game time that does not advance); the actions before it have run.
     Result Run(const std::vector<UiScriptAction>& actions);
 
+    // One expect line told for a person: "ui-script line 7: text of Canvas/Greeting is "Hi Ana": passed".
+    static std::string PersonLine(const std::string& jsonLine);
+
 private:
     void Do(const UiScriptAction& action, Result& result);
     SceneObject& Find(const UiScriptAction& action) const;
     void Swipe(const UiScriptAction& action);
     void Wait(const UiScriptAction& action);
+    void Expect(const UiScriptAction& action, Result& result);
+    std::string Actual(const UiScriptAction& action) const;
     void Report(const UiScriptAction& action, const char* what, const std::string& expected,
                 const std::string& actual, Result& result);
 

@@ -1,11 +1,13 @@
 // The companion app's entry point: the command line, then the app in one of its two forms.
-// `--headless` runs the whole scene without a window on WAV questions (HeadlessSession); without
+// `--headless` runs the whole scene without a window on WAV questions (HeadlessSession), after a
+// ui-script when one is given, and tells a person what happened (JSON lines with --json); without
 // it the app opens the desktop window when there is a display (desktop/DesktopApp), and otherwise
 // runs the start-up (sign-in, configuration, cloud store), says how far it got and how to talk to
 // the companion headless, and stops.
 
 #include <CLI/CLI.hpp>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -37,6 +39,8 @@
 #include "desktop/DesktopApp.h"
 #include "desktop/ScreenshotWriter.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/Settings.h"
+#include "platform/log/Log.h"
 #include "platform/engine/ui/UiLayout.h"
 
 namespace companion {
@@ -52,10 +56,111 @@ struct Options {
     double turnSeconds = 60.0;
     std::string dataDirectory;
     std::string uiScript;
+    bool json = false;
+    bool verbose = false;
+    std::string program = "companion";
 };
 
+std::string ReadUiScript(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    if (in) text << in.rdbuf();
+    if (!in || in.bad()) throw HeadlessInputError("cannot read the ui-script " + file);
+    return text.str();
+}
+
+// Where a headless run's output goes. Standard output carries the run's own lines and nothing else:
+// lines for a person, or JSON lines for scripts. What the app's console and its logger would print
+// goes to the run's log file in the data folder, or with --verbose to standard error. The run's
+// own errors go to standard error either way. The process's descriptors are restored when it ends.
+class ConsoleRouting {
+public:
+    ConsoleRouting(bool verbose, const std::filesystem::path& logFile) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        restoreOut_ = ::dup(STDOUT_FILENO);
+        restoreErr_ = ::dup(STDERR_FILENO);
+        const int out = ::dup(STDOUT_FILENO);
+        const int err = ::dup(STDERR_FILENO);
+        lines_ = out >= 0 ? ::fdopen(out, "w") : nullptr;
+        errors_ = err >= 0 ? ::fdopen(err, "w") : nullptr;
+        if (restoreOut_ < 0 || restoreErr_ < 0 || lines_ == nullptr || errors_ == nullptr) return;
+        if (!verbose) {
+            std::error_code ignored;
+            std::filesystem::create_directories(logFile.parent_path(), ignored);
+            const int log = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            if (log >= 0) {
+                logFile_ = logFile;
+                const bool routed = ::dup2(log, STDOUT_FILENO) >= 0 && ::dup2(log, STDERR_FILENO) >= 0;
+                ::close(log);
+                // The developer's lines belong in the log file too.
+                if (routed) Log::SetAppLoggerEnabled(true);
+                ready_ = routed;
+                return;
+            }
+            std::fprintf(errors_, "companion: cannot write the log %s; the app's log goes to standard error\n",
+                         logFile.c_str());
+        }
+        ready_ = ::dup2(STDERR_FILENO, STDOUT_FILENO) >= 0;
+    }
+    ~ConsoleRouting() {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        if (restoreOut_ >= 0) ::dup2(restoreOut_, STDOUT_FILENO);
+        if (restoreErr_ >= 0) ::dup2(restoreErr_, STDERR_FILENO);
+        if (restoreOut_ >= 0) ::close(restoreOut_);
+        if (restoreErr_ >= 0) ::close(restoreErr_);
+        if (lines_ != nullptr) std::fclose(lines_);
+        if (errors_ != nullptr) std::fclose(errors_);
+    }
+    ConsoleRouting(const ConsoleRouting&) = delete;
+    ConsoleRouting& operator=(const ConsoleRouting&) = delete;
+
+    bool Ready() const { return ready_; }
+    std::FILE* Lines() const { return lines_; }
+    std::FILE* Errors() const { return errors_; }
+    // Empty when the log goes to standard error.
+    const std::filesystem::path& LogFile() const { return logFile_; }
+
+private:
+    int restoreOut_ = -1;
+    int restoreErr_ = -1;
+    std::FILE* lines_ = nullptr;
+    std::FILE* errors_ = nullptr;
+    std::filesystem::path logFile_;
+    bool ready_ = false;
+};
+
+// The closing lines of a person's run: how to talk to the companion with their own voice.
+void PrintHowToTalk(std::FILE* lines, const Options& options, const ConsoleRouting& routing) {
+    const std::string profile = options.profile.empty() ? std::string("FILE") : options.profile;
+    const std::string out = options.out.empty() ? std::string("DIR") : options.out;
+    std::fprintf(lines,
+                 "\nTo talk to the companion yourself:\n"
+                 "  - on a machine with a display, run %s without --headless: its window opens; hold the speak\n"
+                 "    button (or Space) while you speak\n"
+                 "  - without a display, record a question (speak, then Ctrl+C) and give it with --say:\n"
+                 "      arecord -f S16_LE -r 16000 -c 1 q.wav\n"
+                 "      %s --headless --profile %s --say q.wav --out %s\n",
+                 options.program.c_str(), options.program.c_str(), profile.c_str(), out.c_str());
+    if (!routing.LogFile().empty()) {
+        std::fprintf(lines, "The app's own log of this run is %s (--verbose prints it here instead).\n",
+                     routing.LogFile().c_str());
+    }
+    std::fflush(lines);
+}
+
 // The app without a window: the start-up services alone.
+// Its lines are for a person: the app's own log goes where a headless run's goes.
 int RunStartUp(const Options& options, const DeploymentSettings& settings) {
+    const std::filesystem::path data =
+        options.dataDirectory.empty() ? Settings::DefaultDirectory() : std::filesystem::path(options.dataDirectory);
+    ConsoleRouting routing(options.verbose, data / "companion.log");
+    if (!routing.Ready()) {
+        std::fprintf(stderr, "companion: cannot set up standard output\n");
+        return 1;
+    }
+    std::FILE* lines = routing.Lines();
     AppRuntime runtime({settings, options.dataDirectory, nullptr});
     CompanionScene& components = runtime.Components();
     const bool ready = runtime.StepUntil(
@@ -66,22 +171,28 @@ int RunStartUp(const Options& options, const DeploymentSettings& settings) {
         std::chrono::duration<double>(options.startUpSeconds));
     if (ready) {
         const auto configuration = components.Configuration->ApplicationServerConfiguration();
-        std::printf("Start-up complete: signed in, configuration downloaded (speech region \"%s\", %d saved "
-                    "questions), cloud store ready; country \"%s\", continent \"%s\".\n",
+        const std::string where = components.Geo->UserCountry().empty()
+                                      ? std::string("country unknown")
+                                      : "country \"" + components.Geo->UserCountry() + "\", continent \"" +
+                                            components.Geo->Continent() + "\"";
+        std::fprintf(lines, "Start-up complete: signed in, configuration downloaded (speech region \"%s\", %d saved "
+                    "questions), cloud store ready; %s.\n",
                     configuration->CognitiveConfiguration.CognitiveRegion.c_str(),
-                    configuration->AplicationSettings.NumberOfSavedQuestions, components.Geo->UserCountry().c_str(),
-                    components.Geo->Continent().c_str());
+                    configuration->AplicationSettings.NumberOfSavedQuestions, where.c_str());
     } else {
-        std::printf("Start-up did not complete within %.0f s: %s.\n", options.startUpSeconds,
+        std::fprintf(lines, "Start-up did not complete within %.0f s: %s.\n", options.startUpSeconds,
                     components.Authentication->AccessToken() ? "signed in, but no configuration arrived"
                                                              : "not signed in");
     }
-    std::printf("There is no display for the desktop window. To talk to the companion, run\n"
+    std::fprintf(lines, "There is no display for the desktop window. To talk to the companion, run\n"
                 "  companion --headless --profile FILE --say WAV [--say WAV ...] --out DIR\n");
+    if (!routing.LogFile().empty()) std::fprintf(lines, "The app's own log of this run is %s.\n", routing.LogFile().c_str());
     runtime.Quit();
     return ready ? 0 : 1;
 }
 
+// The app without a window: an optional ui-script first (the wizard, say), then one spoken turn
+// per --say WAV. A script that cannot be run stops with status 2, naming its line.
 int RunHeadless(const Options& options, const DeploymentSettings& settings) {
     HeadlessSession::Options session;
     session.profile = options.profile;
@@ -89,54 +200,29 @@ int RunHeadless(const Options& options, const DeploymentSettings& settings) {
     session.out = options.out;
     session.startUpLimit = std::chrono::duration<double>(options.startUpSeconds);
     session.turnLimit = std::chrono::duration<double>(options.turnSeconds);
+    session.json = options.json;
+    session.scripted = !options.uiScript.empty();
+    std::vector<UiScriptAction> actions;
+    if (session.scripted) {
+        try {
+            actions = UiScriptParser::Parse(ReadUiScript(options.uiScript));
+        } catch (const UiScriptError& error) {
+            std::fprintf(stderr, "companion: %s: %s\n", options.uiScript.c_str(), error.what());
+            return 2;
+        }
+    }
     auto profile = HeadlessSession::Check(session);
 
-    // Standard output carries the turn lines and nothing else, so a script can read them: what the
-    // app's console log would print there goes to standard error instead.
-    std::fflush(stdout);
-    const int linesDescriptor = ::dup(STDOUT_FILENO);
-    std::FILE* lines = linesDescriptor >= 0 ? ::fdopen(linesDescriptor, "w") : nullptr;
-    if (lines == nullptr || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+    const std::filesystem::path data =
+        options.dataDirectory.empty() ? Settings::DefaultDirectory() : std::filesystem::path(options.dataDirectory);
+    ConsoleRouting routing(options.verbose, data / "companion.log");
+    if (!routing.Ready()) {
         std::fprintf(stderr, "companion: cannot set up standard output\n");
         return 1;
     }
+    std::FILE* lines = routing.Lines();
+    std::FILE* errors = routing.Errors();
     int status = 1;
-    {
-        AppRuntime runtime({settings, options.dataDirectory, std::move(profile)});
-        status = HeadlessSession::Run(runtime, session, lines, stderr);
-    }
-    std::fclose(lines);
-    return status;
-}
-
-std::string ReadUiScript(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad()) throw HeadlessInputError("cannot read the ui-script " + file);
-    return text.str();
-}
-
-// The app without a window, driven by a ui-script: standard output carries one JSON line per
-// expect and nothing else. A script that cannot be run stops with status 2, naming its line.
-int RunUiScript(const Options& options, const DeploymentSettings& settings) {
-    std::vector<UiScriptAction> actions;
-    try {
-        actions = UiScriptParser::Parse(ReadUiScript(options.uiScript));
-    } catch (const UiScriptError& error) {
-        std::fprintf(stderr, "companion: %s: %s\n", options.uiScript.c_str(), error.what());
-        return 2;
-    }
-    auto profile = options.profile.empty() ? nullptr : HeadlessSession::ReadProfile(options.profile);
-
-    std::fflush(stdout);
-    const int linesDescriptor = ::dup(STDOUT_FILENO);
-    std::FILE* lines = linesDescriptor >= 0 ? ::fdopen(linesDescriptor, "w") : nullptr;
-    if (lines == nullptr || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
-        std::fprintf(stderr, "companion: cannot set up standard output\n");
-        return 1;
-    }
-    int status = 2;
     {
         AppRuntime runtime({settings, options.dataDirectory, std::move(profile)});
         // Screenshots are what the window would show, drawn offscreen.
@@ -144,26 +230,32 @@ int RunUiScript(const Options& options, const DeploymentSettings& settings) {
         runtime.HeadlessApplication().SetScreenshotWriter([&scene](const std::string& path) {
             return RenderSceneToPng(scene, path) ? ScreenshotResult::Saved : ScreenshotResult::Failed;
         });
-        // As a front-end would: the layout is computed before each frame, so hit points are real.
-        UiScriptRunner runner(
-            runtime.GetScene(),
-            [&runtime] {
-                UiLayout::Apply(runtime.GetScene());
-                runtime.Step();
-            },
-            &runtime.Application(),
-                              [lines](const std::string& line) {
-                                  std::fprintf(lines, "%s\n", line.c_str());
-                                  std::fflush(lines);
-                              });
-        try {
-            status = runner.Run(actions).failed == 0 ? 0 : 1;
-        } catch (const UiScriptError& error) {
-            std::fprintf(stderr, "companion: %s: %s\n", options.uiScript.c_str(), error.what());
-        }
-        runtime.Quit();
+        const auto script = [&]() -> int {
+            // As a front-end would: the layout is computed before each frame, so hit points are real.
+            UiScriptRunner runner(
+                scene,
+                [&runtime] {
+                    UiLayout::Apply(runtime.GetScene());
+                    runtime.Step();
+                },
+                &runtime.Application(), [&](const std::string& line) {
+                    std::fprintf(lines, "%s\n", options.json ? line.c_str() : UiScriptRunner::PersonLine(line).c_str());
+                    std::fflush(lines);
+                });
+            try {
+                return runner.Run(actions).failed == 0 ? 0 : 1;
+            } catch (const UiScriptError& error) {
+                std::fprintf(errors, "companion: %s: %s\n", options.uiScript.c_str(), error.what());
+                return 2;
+            }
+        };
+        status = HeadlessSession::Run(runtime, session, lines, errors,
+                                      session.scripted ? HeadlessSession::Script(script) : HeadlessSession::Script());
     }
-    std::fclose(lines);
+    if (status != 0 && !routing.LogFile().empty()) {
+        std::fprintf(errors, "companion: the app's log of this run is %s\n", routing.LogFile().c_str());
+    }
+    if (!options.json && !options.questions.empty()) PrintHowToTalk(lines, options, routing);
     return status;
 }
 
@@ -172,12 +264,12 @@ int RunUiScript(const Options& options, const DeploymentSettings& settings) {
 
 int main(int argc, char** argv) {
     CLI::App app{"Companion: a hold-to-talk voice companion. Without --headless it runs the start-up and says how to "
-                 "talk to the companion; with --headless it answers WAV questions and prints one JSON line per turn."};
+                 "talk to the companion; with --headless it answers WAV questions and tells what it heard and answered."};
     companion::Options options;
     companion::DeploymentSettings::AddFlags(app, options.deployment);
     auto* headless = app.add_flag("--headless", options.headless,
                                   "Run the whole scene without a window: hold the speak button while each --say WAV "
-                                  "plays, write the answers to --out and print one JSON line per turn");
+                                  "plays, write the answers to --out and tell what was heard and answered (--json: one JSON line per turn)");
     app.add_option("--profile", options.profile,
                    "Headless: the companion profile, a PlayerBotConfiguration in its stored JSON form (a regular file "
                    "of at most 1 MiB)")
@@ -196,10 +288,15 @@ int main(int argc, char** argv) {
     app.add_option("--data-dir", options.dataDirectory,
                    "Where the app keeps its settings, session and embedded backend (default $XDG_DATA_HOME/companion)");
     app.add_option("--ui-script", options.uiScript,
-                   "Headless: drive the scene with a script of UI actions by object path and print one JSON line per "
-                   "expect (see docs/architecture.md)")
-        ->needs(headless)
-        ->excludes("--say");
+                   "Headless: drive the scene with a script of UI actions by object path before the --say turns, and "
+                   "report each expect (see docs/architecture.md)")
+        ->needs(headless);
+    app.add_flag("--json", options.json,
+                 "Headless: print one JSON line per turn, scripted line and expect (for scripts) instead of lines for a "
+                 "person");
+    app.add_flag("--verbose", options.verbose,
+                 "Print the app's own log on standard error (otherwise it goes to companion.log in the data "
+                 "folder)");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -211,13 +308,18 @@ int main(int argc, char** argv) {
     }
     if (options.headless && options.uiScript.empty() &&
         (options.profile.empty() || options.questions.empty() || options.out.empty())) {
-        std::fprintf(stderr, "companion: --headless needs --profile FILE, at least one --say WAV and --out DIR\n");
+        std::fprintf(stderr, "companion: --headless needs --profile FILE, at least one --say WAV and --out DIR, or "
+                             "--ui-script FILE\n");
         return 2;
     }
+    if (!options.questions.empty() && options.out.empty()) {
+        std::fprintf(stderr, "companion: --say needs --out DIR for the companion's voice\n");
+        return 2;
+    }
+    if (argc > 0 && argv[0] != nullptr && argv[0][0] != '\0') options.program = argv[0];
     try {
         const auto settings =
             companion::DeploymentSettings::Load(options.deployment, companion::DeploymentSettings::ProcessEnvironment());
-        if (!options.uiScript.empty()) return companion::RunUiScript(options, settings);
         if (options.headless) return companion::RunHeadless(options, settings);
         if (companion::DesktopDisplayPresent()) return companion::RunDesktopApp({settings, options.dataDirectory, nullptr});
         return companion::RunStartUp(options, settings);

@@ -7,10 +7,12 @@
 #include "backend/SqliteBackendStore.h"
 #include "backend/BearerToken.h"
 #include "backend/BuiltinChatResponder.h"
+#include "backend/ChatRequestReader.h"
 #include "backend/CloudKey.h"
 #include "backend/HttpServer.h"
 #include "backend/OpenAiChatResponder.h"
 #include "backend/PlayerAuthenticator.h"
+#include "backend/PlayerProfileCache.h"
 #include "backend/PostgresError.h"
 #include "backend/SqliteError.h"
 #include "backend/UpstreamError.h"
@@ -358,7 +360,7 @@ private:
         }
         ChatRequest request;
         try {
-            request = Json::Read<ChatRequest>(req.Body());
+            request = ChatRequestReader::Read(req.Body());
         } catch (const JsonError& error) {
             SendError(res, 400, "malformed_json", std::string("The chat request is not valid: ") + error.what());
             return;
@@ -381,14 +383,13 @@ private:
 
     // The player's stored companion profile, when it reads as one: the responder may speak of what
     // the prompts leave out (traits, relationship). A value that is not a profile is no context.
+    // Read from the store on every turn, so a write (from any instance) counts at once; only the
+    // parse is saved while the stored text stays the same.
     ChatContext ContextFor(const std::string& player)
     {
         ChatContext context;
         if (const auto stored = store_->LoadItem(player, ProfileKey)) {
-            try {
-                context.profile = Json::Read<PlayerBotConfiguration>(*stored);
-            } catch (const JsonError&) {
-            }
+            context.profile = profiles_.Parse(player, *stored);
         }
         return context;
     }
@@ -446,6 +447,7 @@ private:
     std::unique_ptr<BackendStore> store_;
     PlayerAuthenticator authenticator_;
     std::unique_ptr<ChatResponder> responder_;
+    PlayerProfileCache profiles_;
     const ApplicationStateBuilder applicationState_;
     HttpServer http_;
 };

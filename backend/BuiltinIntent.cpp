@@ -68,6 +68,11 @@ const std::initializer_list<Rule> Rules{
       "buna dimineata", "neata", "servus", "hola", "buenos dias", "buenas tardes", "buenas"}},
 };
 
+// Words of a question about the weather (a statement about it is reflected like any other).
+constexpr std::array<std::string_view, 16> WeatherWords{
+    "weather", "rain", "raining", "sunny", "forecast", "snow", "vremea", "vreme", "ploua", "ninge", "soare",
+    "tiempo", "clima", "llueve", "lluvia", "nieva"};
+
 // Words that open a question when the recogniser wrote no question mark.
 constexpr std::array<std::string_view, 30> QuestionOpeners{
     "what", "why", "how", "when", "where", "who", "which", "do", "does", "can", "could", "would", "is", "are", "ce",
@@ -142,19 +147,25 @@ BuiltinIntent BuiltinIntentClassifier::Classify(std::string_view question)
             }
         }
     }
-    if (question.find('?') != std::string_view::npos) {
-        return BuiltinIntent::OpenQuestion;
-    }
+    bool asks = question.find('?') != std::string_view::npos;
     const auto first = words.find_first_not_of(' ');
-    if (first != std::string::npos) {
+    if (!asks && first != std::string::npos) {
         const std::string_view opener = std::string_view(words).substr(first, words.find(' ', first) - first);
         for (const auto word : QuestionOpeners) {
             if (opener == word) {
-                return BuiltinIntent::OpenQuestion;
+                asks = true;
             }
         }
     }
-    return BuiltinIntent::Statement;
+    if (!asks) {
+        return BuiltinIntent::Statement;
+    }
+    for (const auto word : WeatherWords) {
+        if (words.find(" " + std::string(word) + " ") != std::string::npos) {
+            return BuiltinIntent::Weather;
+        }
+    }
+    return BuiltinIntent::OpenQuestion;
 }
 
 } // namespace companion

@@ -25,6 +25,7 @@ enum class BuiltinIntent {
     Dance,
     Upset,
     Love,
+    Weather,
     OpenQuestion,
     Statement,
 };

@@ -78,6 +78,13 @@ void SqliteConnection::EnableWal()
     // After a checkpoint the log is cut back to this size rather than kept at its largest, so a
     // burst of writes does not hold disk space for good.
     ExecuteScript("PRAGMA journal_size_limit=16777216;");
+    // Committed pages wait in the log until a checkpoint copies them into the database, and the log
+    // can only be reused or cut once all of them are copied: a checkpoint needs free space for as
+    // many pages as the log holds beyond the database. When the disk fills with a large backlog
+    // (SQLite's default lets it reach 4 MiB), the space an operator frees is eaten by a checkpoint
+    // that still cannot finish, and every write fails for good. A checkpoint every 256 pages
+    // (1 MiB) keeps that backlog, and so the room a full disk needs to recover, small.
+    ExecuteScript("PRAGMA wal_autocheckpoint=256;");
 }
 
 void SqliteConnection::CheckpointAndTruncate()

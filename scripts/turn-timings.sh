@@ -46,7 +46,7 @@ for voice in espeak-ng flite; do
   done
   for run in $(seq 1 "$runs"); do
     rm -rf "$work/data" "$work/out"
-    "$app" --headless --profile "$root/app/data/profile.json" "${say[@]}" --out "$work/out" --data-dir "$work/data" \
+    "$app" --json --headless --profile "$root/app/data/profile.json" "${say[@]}" --out "$work/out" --data-dir "$work/data" \
       > "$work/lines-$voice-$run" 2> "$work/log-$voice-$run" ||
       { echo "turn-timings: a turn failed ($voice, run $run); see $work/log-$voice-$run" >&2; cat "$work/lines-$voice-$run" >&2; }
   done

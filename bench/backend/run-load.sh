@@ -4,7 +4,7 @@
 # PostgreSQL, against nginx serving a static body of the probe's size. With --mhd it also times
 # libmicrohttpd serving the probe route (the HTTP layer the backend's was chosen against).
 #
-#   bench/backend/run-load.sh [--build build/default] [--seconds 10] [--mhd]
+#   bench/backend/run-load.sh [--build build/default] [--seconds 10] [--mhd] [--sqlite-only]
 #
 # Everything runs on loopback from a temporary folder: nginx with its own configuration, the
 # backend program, and a PostgreSQL server on a Unix socket (as an unprivileged user when run as
@@ -14,12 +14,14 @@ set -euo pipefail
 build=build/default
 seconds=10
 mhd=0
+sqlite_only=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build=$2; shift 2 ;;
     --seconds) seconds=$2; shift 2 ;;
     --mhd) mhd=1; shift ;;
-    *) echo "usage: $0 [--build DIR] [--seconds N] [--mhd]" >&2; exit 2 ;;
+    --sqlite-only) sqlite_only=1; shift ;;
+    *) echo "usage: $0 [--build DIR] [--seconds N] [--mhd] [--sqlite-only]" >&2; exit 2 ;;
   esac
 done
 backend=$build/backend/companion-backend
@@ -52,22 +54,37 @@ start_listening() {
   echo "did not start: $*" >&2; cat "$log" >&2; exit 1
 }
 
-# One wrk run; prints "requests/s p50 p99 errors".
+# CPU time (user + system, in clock ticks) used so far by the server processes in $server_pids.
+cpu_ticks() {
+  local total=0 pid
+  for pid in $server_pids; do
+    # Fields 14 and 15 of /proc/PID/stat, counted after the command name in parentheses.
+    total=$((total + $(sed 's/^.*) //' "/proc/$pid/stat" | awk '{print $12 + $13}')))
+  done
+  echo "$total"
+}
+
+# One wrk run; prints "requests/s p50 p99 errors cpu", cpu being the server's CPU microseconds per
+# request (less swayed than requests/s by what else the machine runs).
 measure() {
   local url=$1 script=${2:-}
   local args=(-t 4 -c 50 -d "${seconds}s" --latency)
   [ -n "$script" ] && args+=(-s "$script")
-  local out
+  local out before after
+  before=$(cpu_ticks)
   out=$(wrk "${args[@]}" "$url")
-  local rps p50 p99 errors
+  after=$(cpu_ticks)
+  local rps p50 p99 errors requests cpu
   rps=$(awk '/^Requests\/sec/ {print $2}' <<<"$out")
   p50=$(awk '$1=="50%" {print $2}' <<<"$out")
   p99=$(awk '$1=="99%" {print $2}' <<<"$out")
   errors=$(awk '/Non-2xx/ {n+=$NF} /Socket errors/ {gsub(",","");n+=$4+$6+$8+$10} END {print n+0}' <<<"$out")
-  echo "$rps $p50 $p99 $errors"
+  requests=$(awk '/requests in/ {print $1}' <<<"$out")
+  cpu=$(python3 -c "print(f'{($after - $before) / $(getconf CLK_TCK) * 1e6 / max($requests, 1):.1f}')")
+  echo "$rps $p50 $p99 $errors $cpu"
 }
 
-row() { printf '| %-40s | %10s | %8s | %8s | %6s | %7s |\n' "$1" "$2" "$3" "$4" "$5" "$6"; }
+row() { printf '| %-40s | %10s | %8s | %8s | %6s | %7s | %11s |\n' "$1" "$2" "$3" "$4" "$5" "$6" "$7"; }
 
 # nginx with a static body of the probe's size.
 mkdir -p "$work/www"
@@ -94,13 +111,21 @@ cat > "$work/chat.json" <<'EOF'
 {"chatMessages":[{"content":"You are Max, a warm companion who talks with Ana by voice. Current date:12/3/2024 18:05","role":"system"},{"content":"Ana: hello, how are you today?. ","role":"user"}],"FeelingsChats":[{"content":"You name the feeling of a companion's reply.","role":"system"},{"content":"Which one of these feelings fits a reply to the message below best? Happy, Upset, Greetings, Excited, Surprised, Bored, LOL, Shy, Flirty, Confident, Explaining, Neutral, Dance. Message: hello, how are you today?","role":"user"}],"stop":["Ana:"],"quotedName":"None"}
 EOF
 
-# Signs in, stores an item and writes the wrk scripts for the authenticated routes.
+# The companion profile the app stores once the wizard is done; every chat turn reads it.
+cat > "$work/profile.json" <<'EOF'
+{"BotName":"Max","PlayerName":"Ana","PlayerPronoun":"She","PlayerPronoun_loc":"She","BotPronoun":"He","BotPronoun_loc":"He","RelationDesc":"Friend","QuotedCharacter":"None","QuotedCharacter_loc":"None","RelationDesc_loc":"Friend","ChoosenBotTraits":["Funny","Kind","Curious"],"ChoosenBotTraits_loc":["Funny","Kind","Curious"],"UsedAvatartName":"Avatar1","Language":"English"}
+EOF
+
+# Signs in, stores the profile and an item, and writes the wrk scripts for the authenticated routes.
 prepare_backend() {
-  local port=$1 name=$2 token
+  local port=$1 name=$2 token item
   token=$(curl -s -X POST -H 'Content-Type: application/json' -d '{}' "http://127.0.0.1:$port/auth/anonymous" |
           python3 -c 'import json,sys; print(json.load(sys.stdin)["accessToken"])')
-  curl -s -X PUT -H "Authorization: bearer $token" -H 'Content-Type: application/json' \
-       -d '{"value":"{\"botName\":\"Max\",\"playerName\":\"Ana\"}"}' "http://127.0.0.1:$port/cloud/items/profile" >/dev/null
+  item=$(python3 -c 'import json,sys; print(json.dumps({"value": open(sys.argv[1]).read().strip()}))' "$work/profile.json")
+  for key in profile _playerBotConfiguration; do
+    curl -s -X PUT -H "Authorization: bearer $token" -H 'Content-Type: application/json' \
+         -d "$item" "http://127.0.0.1:$port/cloud/items/$key" >/dev/null
+  done
   cat > "$work/read-$name.lua" <<EOF
 wrk.headers["Authorization"] = "bearer $token"
 EOF
@@ -116,19 +141,27 @@ EOF
 
 echo "wrk, 4 threads, 50 keep-alive connections, ${seconds} s per row; $(nproc) cores, load average $(cut -d' ' -f1 /proc/loadavg)"
 echo "Each row's ratio is against an nginx run made just before it, so a busy machine skews both alike."
-row "route" "requests/s" "p50" "p99" "errors" "x nginx"
-row "---" "---" "---" "---" "---" "---"
-read -r nginx_rps p50 p99 errors < <(measure "http://127.0.0.1:$nginx_port/probe.json")
-row "nginx: static body, 11 bytes" "$nginx_rps" "$p50" "$p99" "$errors" "1.00"
+row "route" "requests/s" "p50" "p99" "errors" "x nginx" "CPU us/req"
+row "---" "---" "---" "---" "---" "---" "---"
+nginx_pids="$(cat "$work/nginx.pid") $(pgrep -P "$(cat "$work/nginx.pid")" | tr '\n' ' ')"
+server_pids=$nginx_pids
+read -r nginx_rps p50 p99 errors cpu < <(measure "http://127.0.0.1:$nginx_port/probe.json")
+row "nginx: static body, 11 bytes" "$nginx_rps" "$p50" "$p99" "$errors" "1.00" "$cpu"
 ratio() { python3 -c "print(f'{float($1)/float($2):.2f}')"; }
 # nginx again, just before a row, as that row's reference.
-reference() { read -r nginx_rps _ _ _ < <(measure "http://127.0.0.1:$nginx_port/probe.json"); }
+reference() {
+  local own=$server_pids
+  server_pids=$nginx_pids
+  read -r nginx_rps _ _ _ _ < <(measure "http://127.0.0.1:$nginx_port/probe.json")
+  server_pids=$own
+}
 
 if [ "$mhd" = 1 ] && [ -x "$build/bench/backend/mhd-probe-server" ]; then
   port=$(start_listening "$work/mhd.log" "$build/bench/backend/mhd-probe-server")
+  server_pids=$(cat "$work/mhd.log.pid")
   reference
-  read -r rps p50 p99 errors < <(measure "http://127.0.0.1:$port/oauth2/v3/certs")
-  row "libmicrohttpd: probe body only" "$rps" "$p50" "$p99" "$errors" "$(ratio "$rps" "$nginx_rps")"
+  read -r rps p50 p99 errors cpu < <(measure "http://127.0.0.1:$port/oauth2/v3/certs")
+  row "libmicrohttpd: probe body only" "$rps" "$p50" "$p99" "$errors" "$(ratio "$rps" "$nginx_rps")" "$cpu"
   kill "$(cat "$work/mhd.log.pid")"; rm -f "$work/mhd.log.pid"
 fi
 
@@ -136,21 +169,24 @@ run_backend() {
   local name=$1 db=$2 port
   port=$(start_listening "$work/backend-$name.log" "$backend" --listen 127.0.0.1:0 --db "$db")
   prepare_backend "$port" "$name"
+  server_pids=$(cat "$work/backend-$name.log.pid")
   reference
-  read -r rps p50 p99 errors < <(measure "http://127.0.0.1:$port/oauth2/v3/certs")
-  row "$name: GET /oauth2/v3/certs (probe)" "$rps" "$p50" "$p99" "$errors" "$(ratio "$rps" "$nginx_rps")"
+  read -r rps p50 p99 errors cpu < <(measure "http://127.0.0.1:$port/oauth2/v3/certs")
+  row "$name: GET /oauth2/v3/certs (probe)" "$rps" "$p50" "$p99" "$errors" "$(ratio "$rps" "$nginx_rps")" "$cpu"
   reference
-  read -r rps p50 p99 errors < <(measure "http://127.0.0.1:$port/cloud/items/profile" "$work/read-$name.lua")
-  row "$name: GET /cloud/items/{key}" "$rps" "$p50" "$p99" "$errors" "$(ratio "$rps" "$nginx_rps")"
+  read -r rps p50 p99 errors cpu < <(measure "http://127.0.0.1:$port/cloud/items/profile" "$work/read-$name.lua")
+  row "$name: GET /cloud/items/{key}" "$rps" "$p50" "$p99" "$errors" "$(ratio "$rps" "$nginx_rps")" "$cpu"
   reference
-  read -r rps p50 p99 errors < <(measure "http://127.0.0.1:$port/OpenAiChat" "$work/chat-$name.lua")
-  row "$name: POST /OpenAiChat (builtin)" "$rps" "$p50" "$p99" "$errors" "$(ratio "$rps" "$nginx_rps")"
+  read -r rps p50 p99 errors cpu < <(measure "http://127.0.0.1:$port/OpenAiChat" "$work/chat-$name.lua")
+  row "$name: POST /OpenAiChat (builtin)" "$rps" "$p50" "$p99" "$errors" "$(ratio "$rps" "$nginx_rps")" "$cpu"
   kill "$(cat "$work/backend-$name.log.pid")"; rm -f "$work/backend-$name.log.pid"
 }
 
 run_backend sqlite "$work/backend.db"
 
-if [ -n "$pg_bin" ]; then
+if [ "$sqlite_only" = 1 ]; then
+  :
+elif [ -n "$pg_bin" ]; then
   if [ "$(id -u)" = 0 ]; then
     id "$pg_user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$pg_user"
     as_user=(runuser -u "$pg_user" --)

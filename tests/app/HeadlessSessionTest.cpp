@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <numeric>
 #include <sstream>
 #include <string>
@@ -105,7 +106,7 @@ class HeadlessSessionTest : public ::testing::Test {
 protected:
     std::filesystem::path Path(const std::string& name) const { return directory.Path() / name; }
     std::vector<std::string> App(std::vector<std::string> arguments) const {
-        arguments.insert(arguments.begin(), {COMPANION_APP, "--data-dir", Path("data").string()});
+        arguments.insert(arguments.begin(), {COMPANION_APP, "--json", "--data-dir", Path("data").string()});
         return arguments;
     }
 
@@ -228,6 +229,8 @@ TEST_F(HeadlessSessionTest, InputsThatCannotWorkAreRefusedWithStatusTwoAndOneLin
         {{"--turn-seconds", "soon"}, "--turn-seconds"},
         {{"--no-such-flag"}, "--no-such-flag"},
         {{"--say", question}, "--headless"},
+        {{"--headless", "--ui-script", profile, "--say", question}, "--say needs --out DIR"},
+        {{"--headless", "--ui-script", Path("no-such.ui").string()}, "cannot read the ui-script"},
     };
     for (const auto& c : cases) {
         const Outcome run = Spawn(App(c.args), directory.Path());
@@ -273,11 +276,38 @@ TEST_F(HeadlessSessionTest, AProfileLanguageWithoutALocalModelIsSaidAtTheStart) 
     EXPECT_THAT(run.out, IsEmpty());
 }
 
+// Without --json a person reads the run: what was played and heard, the answer and its feeling,
+// where its voice is and how to listen, how to talk to the companion; the developer's lines are in
+// the run's log, not on the terminal.
+TEST_F(HeadlessSessionTest, APersonsRunTellsTheTurnAndKeepsTheDevelopersLinesInTheLog) {
+    ASSERT_TRUE(Speak("what is the weather like today", Path("weather.wav")));
+    const std::string voice = (Path("out") / "turn-1.wav").string();
+    const Outcome run = Spawn({COMPANION_APP, "--data-dir", Path("data").string(), "--headless", "--profile",
+                               COMPANION_PROFILE, "--say", Path("weather.wav").string(), "--out", Path("out").string()},
+                              directory.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("Turn 1: played " + Path("weather.wav").string() + "\n  heard:  \"what is the weather"));
+    EXPECT_THAT(run.out, HasSubstr("\n  answer: \""));
+    EXPECT_THAT(run.out, HasSubstr("(feeling: "));
+    EXPECT_THAT(run.out, HasSubstr("voice:  " + voice + "  (listen: aplay " + voice));
+    EXPECT_THAT(run.out, HasSubstr("arecord -f S16_LE -r 16000 -c 1 q.wav"));
+    EXPECT_THAT(run.out, HasSubstr("--say q.wav"));
+    EXPECT_THAT(run.out, Not(HasSubstr("{\"")));
+    for (const char* developer : {"MicrofoneName", "Unhandled error", "geo data", "[app]"}) {
+        EXPECT_THAT(run.out, Not(HasSubstr(developer)));
+        EXPECT_THAT(run.err, Not(HasSubstr(developer)));
+    }
+    std::ifstream log(Path("data") / "companion.log");
+    const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_THAT(logged, HasSubstr("MicrofoneName name:WAV file"));
+    EXPECT_THAT(logged, HasSubstr("[app] "));
+}
+
 TEST_F(HeadlessSessionTest, HelpExplainsEveryFlag) {
     const Outcome run = Spawn({COMPANION_APP, "--help"}, directory.Path());
     EXPECT_EQ(run.status, 0);
     for (const char* flag : {"--headless", "--profile", "--say", "--out", "--data-dir", "--backend-url", "--turn-seconds",
-                             "--start-up-seconds", "--speech-engine"}) {
+                             "--start-up-seconds", "--speech-engine", "--json", "--verbose", "--ui-script"}) {
         EXPECT_THAT(run.out, HasSubstr(flag));
     }
 }

@@ -63,6 +63,10 @@ TEST_F(UiScriptParserTest, ReadsEveryActionWithItsLineSkippingBlanksAndComments)
     EXPECT_EQ(actions[11].text, "/tmp/a b.png");
     EXPECT_EQ(actions[11].line, 14);
     EXPECT_FALSE(UiScriptParser::Parse("type Field \"x\"").front().cancel);
+    EXPECT_DOUBLE_EQ(actions[8].seconds, 0.0);
+    const auto waiting = UiScriptParser::Parse("expect text Menu/Title \"Hola\" within 12.5").front();
+    EXPECT_EQ(waiting.text, "Hola");
+    EXPECT_DOUBLE_EQ(waiting.seconds, 12.5);
     EXPECT_TRUE(UiScriptParser::Parse("").empty());
 }
 
@@ -95,12 +99,15 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"wait 3s", 1, "\"3s\" is not a number of seconds from 0 to 3600"},
                       BadLine{"wait nan", 1, "\"nan\" is not a number of seconds from 0 to 3600"},
                       BadLine{"wait 4000", 1, "\"4000\" is not a number of seconds from 0 to 3600"},
-                      BadLine{"expect", 1, "usage: expect text|page|active PATH VALUE"},
+                      BadLine{"expect", 1, "usage: expect text|page|active PATH VALUE [within SECONDS]"},
                       BadLine{"expect colour Label red", 1, "expect what? text, page or active, not \"colour\""},
                       BadLine{"expect text Label Hi", 1, "the expected text must be in double quotes"},
                       BadLine{"expect page Menu 1.5", 1, "\"1.5\" is not a page number (1 for the first, 0 for none)"},
                       BadLine{"expect active Menu yes", 1, "expect active takes true or false"},
-                      BadLine{"expect text Label", 1, "usage: expect text PATH VALUE"},
+                      BadLine{"expect text Label", 1, "usage: expect text PATH VALUE [within SECONDS]"},
+                      BadLine{"expect page Menu 1 within", 1, "usage: expect page PATH VALUE [within SECONDS]"},
+                      BadLine{"expect page Menu 1 after 5", 1, "usage: expect page PATH VALUE [within SECONDS]"},
+                      BadLine{"expect active Menu true within soon", 1, "\"soon\" is not a number of seconds from 0 to 3600"},
                       BadLine{"\"click\" Button", 1, "an action must not be quoted"},
                       BadLine{"screenshot", 1, "usage: screenshot FILE"}),
     CaseName);

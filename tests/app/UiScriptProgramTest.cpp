@@ -63,8 +63,8 @@ protected:
     Outcome RunScript(const std::string& script) {
         const auto file = directory.Path() / "script.txt";
         std::ofstream(file) << script;
-        return Spawn({COMPANION_APP, "--data-dir", (directory.Path() / "data").string(), "--headless", "--ui-script",
-                      file.string()},
+        return Spawn({COMPANION_APP, "--json", "--data-dir", (directory.Path() / "data").string(), "--headless",
+                      "--ui-script", file.string()},
                      directory.Path());
     }
     TemporaryDirectory directory;
@@ -89,7 +89,8 @@ TEST_F(UiScriptProgramTest, PrintsOneJsonLinePerExpectAndFailsWhenOneFails) {
     EXPECT_EQ(parsed[1]["actual"], "");
     EXPECT_EQ(parsed[1]["pass"], false);
     // The screenshot is what the window would show, drawn offscreen.
-    EXPECT_NE(run.err.find("ui-script line 7: screenshot " + (directory.Path() / "shot.png").string() + ": saved"), std::string::npos) << run.err;
+    const std::string log = ReadText(directory.Path() / "data" / "companion.log");
+    EXPECT_NE(log.find("ui-script line 7: screenshot " + (directory.Path() / "shot.png").string() + ": saved"), std::string::npos) << log;
     std::ifstream shot(directory.Path() / "shot.png", std::ios::binary);
     char signature[8] = {};
     shot.read(signature, sizeof signature);

@@ -91,6 +91,32 @@ TEST_F(UiScriptRunnerTest, ClickTypeWaitAndExpectAgainstTheRealAppScene) {
     EXPECT_GE(app.harness.GameTime(), 3.0);
 }
 
+TEST_F(UiScriptRunnerTest, AWaitingExpectRunsFramesUntilTheValueShowsAndNoLonger) {
+    const auto result = Run(
+        "click Canvas/Form/GreetButton\n"
+        "type Canvas/Form/Name \"Ana\"\n"
+        "expect text Canvas/Form/Greeting \"Hi Ana\" within 10\n"
+        "expect active Canvas/Form/Later true within 0.5\n");
+    EXPECT_EQ(result.expects, 2);
+    EXPECT_EQ(result.failed, 1);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["pass"], true);
+    // It stopped as soon as the greeting showed (3 s after the click), not after 10 s.
+    EXPECT_GE(app.harness.GameTime(), 3.0);
+    EXPECT_LT(app.harness.GameTime(), 3.5 + 0.5 + 0.2);
+    // An object that never appears is a failed expect after its time, not a script error.
+    EXPECT_EQ(lines[1]["actual"], "");
+    EXPECT_EQ(lines[1]["pass"], false);
+}
+
+TEST_F(UiScriptRunnerTest, AnExpectIsToldForAPersonWithWhatWasExpectedWhenItFailed) {
+    Run("expect text Canvas/Form/Name \"\"\nexpect active Canvas/SpeakButton false\n");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(UiScriptRunner::PersonLine(lines[0].dump()), "ui-script line 1: text of Canvas/Form/Name is \"\": passed");
+    EXPECT_EQ(UiScriptRunner::PersonLine(lines[1].dump()),
+              "ui-script line 2: active of Canvas/SpeakButton is \"true\": FAILED (expected \"false\")");
+}
+
 TEST_F(UiScriptRunnerTest, ACancelledTypeLeavesTheFieldAsItWasAndTheKeyboardClosed) {
     Run("type Canvas/Form/Name \"Ana\"\ntype Canvas/Form/Name \"Maria\" cancel\nexpect text Canvas/Form/Name \"Ana\"");
     ASSERT_EQ(lines.size(), 1u);

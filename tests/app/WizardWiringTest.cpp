@@ -1,10 +1,12 @@
 // The wizard as the composition root builds it (BuildWizard), on the real start-up components and
 // adapters against companion-backend in-process on loopback: sign-in, configuration download and the
 // player's cloud store. The first run is driven by the ui-script the headless app runs
-// (tests/data/wizard-first-run.ui), read here by a small interpreter of its grammar; then the app
-// starts again on the same data folder, and the edit script turns the language back to English.
+// (tests/data/wizard-first-run.ui), run by the app's own UiScriptRunner; then the app starts again
+// on the same data folder, and the edit script turns the language back to English.
 
 #include "app/WizardWiring.h"
+
+#include <nlohmann/json.hpp>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "app/UiScriptParser.h"
+#include "app/UiScriptRunner.h"
 #include "adapters/backend_client/BackendAuthenticationPlatform.h"
 #include "adapters/backend_client/BackendCloudKeyValueStore.h"
 #include "adapters/backend_client/BackendSession.h"
@@ -121,50 +125,34 @@ public:
         return FramesUntil([this] { return !FindObjectByPath(scene, "LoadingScreen")->ActiveSelf(); });
     }
 
-    // Runs a ui-script; a failed action fails the test with its line.
+    // Runs a ui-script with the app's own runner; a failed expect fails the test with its line.
+    // A frame is 20 ms of game time; while the wizard waits on the backend (start-up, a cloud
+    // operation), the frames advance 1 ms, so a waiting expect's game time is not spent before a
+    // loopback answer has had real time to arrive.
     void RunScript(const std::string& file) {
         std::ifstream input(std::string(COMPANION_TEST_DATA) + "/" + file);
         ASSERT_TRUE(input) << file;
-        std::string line;
-        int number = 0;
-        while (std::getline(input, line)) {
-            ++number;
-            std::istringstream words(line);
-            std::string action;
-            if (!(words >> action) || action[0] == '#') continue;
-            std::string path;
-            words >> path;
-            std::string rest;
-            std::getline(words >> std::ws, rest);
-            const std::string where = file + ":" + std::to_string(number) + ": " + line;
-            SceneObject* object = path.empty() ? nullptr : FindObjectByPath(scene, path);
-            if (action == "click") {
-                ASSERT_NE(object, nullptr) << where;
-                auto* button = object->GetComponent<Button>();
-                ASSERT_NE(button, nullptr) << where;
-                ASSERT_TRUE(button->Click()) << "not clickable: " << where;
-                ASSERT_TRUE(FramesUntil([this] { return !wizard.controller->IsCloudOperationInProgress(); })) << where;
+        std::ostringstream script;
+        script << input.rdbuf();
+        const auto waitingOnBackend = [this] {
+            return FindObjectByPath(scene, "LoadingScreen")->ActiveSelf() || wizard.controller->IsCloudOperationInProgress();
+        };
+        std::vector<nlohmann::json> lines;
+        UiScriptRunner runner(
+            scene,
+            [&] {
                 Frame();
-            } else if (action == "type") {
-                ASSERT_NE(object, nullptr) << where;
-                auto* field = object->GetComponent<InputField>();
-                ASSERT_NE(field, nullptr) << where;
-                field->SetKeyboardStatus(KeyboardStatus::Visible);
-                field->SetTextFromUser(rest);
-                field->SetKeyboardStatus(KeyboardStatus::Done);
-                Frame();
-            } else if (action == "expect-text") {
-                ASSERT_NE(object, nullptr) << where;
-                auto* label = object->GetComponent<RichTextLabel>();
-                ASSERT_NE(label, nullptr) << where;
-                EXPECT_TRUE(FramesUntil([&] { return label->text == rest; })) << where << " shows \"" << label->text << '"';
-            } else if (action == "wait") {
-                const auto seconds = std::stod(path);
-                for (int frames = static_cast<int>(seconds / 0.02); frames > 0; --frames) Frame();
-            } else {
-                FAIL() << "this runner does not do " << action << ": " << where;
-            }
-        }
+                const auto deadline = std::chrono::steady_clock::now() + kBound;
+                while (waitingOnBackend() && std::chrono::steady_clock::now() < deadline) {
+                    clock_.Advance(std::chrono::milliseconds(1));
+                    loop_.Step();
+                }
+            },
+            &application_, [&](const std::string& line) { lines.push_back(nlohmann::json::parse(line)); });
+        const auto result = runner.Run(UiScriptParser::Parse(script.str()));
+        for (const auto& line : lines) EXPECT_TRUE(line["pass"].get<bool>()) << file << ": " << line.dump();
+        EXPECT_EQ(result.failed, 0);
+        EXPECT_GT(result.expects, 0);
     }
 
     ManualClock clock_;

@@ -465,8 +465,14 @@ TEST_F(BackendServerTest, ChatSpeaksOfTheTraitsAndRelationOfThePlayersStoredProf
     };
     EXPECT_THAT(ask(player, "Who are you?"), HasSubstr("I am Max, and I would say I am funny and kind."));
     EXPECT_THAT(ask(player, "What are we?"), HasSubstr("Best friend"));
-    // Another player's profile never reaches this player's answers.
+    // Another player's profile never reaches this player's answers, with or without one of their own.
     EXPECT_THAT(ask(other, "Who are you?"), Not(HasSubstr("funny")));
+    Save(other, "_playerBotConfiguration", R"({"BotName":"Max","ChoosenBotTraits_loc":["Shy"]})");
+    EXPECT_THAT(ask(other, "Who are you?"), HasSubstr("I am Max, and I would say I am shy."));
+    EXPECT_THAT(ask(player, "Who are you?"), HasSubstr("I am Max, and I would say I am funny and kind."));
+    // A new profile is seen by the very next turn.
+    Save(player, "_playerBotConfiguration", R"({"BotName":"Max","ChoosenBotTraits_loc":["Calm"]})");
+    EXPECT_THAT(ask(player, "Who are you?"), HasSubstr("I am Max, and I would say I am calm."));
     // A stored value that is not a profile is no context.
     Save(player, "_playerBotConfiguration", "not json");
     EXPECT_THAT(ask(player, "Who are you?"), Not(HasSubstr("funny")));

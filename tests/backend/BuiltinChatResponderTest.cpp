@@ -188,6 +188,7 @@ std::vector<Conversation> Conversations()
           {"My cat is sleeping on the sofa", F::Neutral, {"your cat is sleeping on the sofa"}},
           {"The weather is nice today", F::Happy, {"the weather is nice today"}},
           {"Why is the sky blue?", F::Explaining, {}},
+          {"What is the weather like today?", F::Happy, {"window"}},
           {"Tell me another joke", F::LOL, {"?"}},
           {"What is your name again?", F::Happy, {"Luna"}},
           {"Do you want to dance?", F::Dance, {"dance"}},
@@ -209,6 +210,7 @@ std::vector<Conversation> Conversations()
           {"Pisica mea doarme pe canapea", F::Neutral, {"Pisica mea doarme pe canapea"}},
           {"Vremea e frumoasă azi", F::Happy, {"Vremea e frumoasă azi"}},
           {"De ce e cerul albastru?", F::Explaining, {}},
+          {"Cum e vremea azi?", F::Happy, {"fereastră"}},
           {"Mai spune-mi o glumă", F::LOL, {"?"}},
           {"Cum te numești?", F::Happy, {"Ioana"}},
           {"Vrei să dansăm?", F::Dance, {"dans"}},
@@ -230,6 +232,7 @@ std::vector<Conversation> Conversations()
           {"Mi gato duerme en el sofá", F::Neutral, {"Mi gato duerme en el sofá"}},
           {"Hace buen tiempo hoy", F::Happy, {"Hace buen tiempo hoy"}},
           {"¿Por qué el cielo es azul?", F::Explaining, {}},
+          {"¿Qué tiempo hace hoy?", F::Happy, {"ventana"}},
           {"Otro chiste, por favor", F::LOL, {"?"}},
           {"¿Cuál es tu nombre?", F::Happy, {"Sofía"}},
           {"¿Quieres bailar?", F::Dance, {"bail"}},
@@ -252,7 +255,7 @@ TEST(BuiltinChatResponderTest, AConversationGetsFittingAnswersThatNeverRepeat)
                 {.language = conversation.language, .player = conversation.player, .bot = conversation.bot,
                  .question = turn.question});
             request.chatMessages.insert(request.chatMessages.end() - 1, history.begin(), history.end());
-            const auto response = responder.Respond(request, ChatContext{conversation.profile});
+            const auto response = responder.Respond(request, ChatContext{std::make_shared<const PlayerBotConfiguration>(conversation.profile)});
 
             const auto& names = conversation.language == Languages::Română   ? ResponseFeeling_RoNames
                                 : conversation.language == Languages::Español ? ResponseFeeling_SpNames
