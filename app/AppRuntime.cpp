@@ -199,11 +199,14 @@ const TimedSpeechSynthesizerFactory& AppRuntime::SynthesisTimes() const { return
 
 void AppRuntime::Step() {
     parts_->loop.Step();
-    nextFrame_ += FrameInterval;
+    // A frame run early for posted work is an extra one: the paced frame is still due on time.
+    if (!wokenEarly_) nextFrame_ += FrameInterval;
     const auto now = std::chrono::steady_clock::now();
     // A frame that ran long is not made up for by rushing the next ones.
     if (nextFrame_ < now) nextFrame_ = now;
-    std::this_thread::sleep_until(nextFrame_);
+    // Work posted from another thread (a chat answer, a synthesised line) wakes the loop, so the
+    // next frame handles it at once.
+    wokenEarly_ = MainThread::WaitForWork(nextFrame_) && std::chrono::steady_clock::now() < nextFrame_;
 }
 
 bool AppRuntime::StepUntil(const std::function<bool()>& condition, std::chrono::duration<double> limit) {

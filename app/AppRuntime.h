@@ -7,8 +7,9 @@
 // (a ReplaceableMicrophone the caller fills) and its permission, the steady clock, the scene with
 // every component (CompanionScene), the frame loop and the application service.
 //
-// Frames are paced at 60 per second on the steady clock, as a display would pace them; Step runs
-// one, StepUntil runs them until a condition holds.
+// Frames are paced at 60 per second on the steady clock, as a display would pace them; work posted
+// to the main thread between frames wakes the loop for an extra frame at once. Step runs one,
+// StepUntil runs them until a condition holds.
 //
 // Threads: make, use and destroy it on one thread, which becomes the main thread.
 
@@ -78,6 +79,7 @@ private:
     struct Parts;
     std::unique_ptr<Parts> parts_;
     std::chrono::steady_clock::time_point nextFrame_;
+    bool wokenEarly_ = false;
 };
 
 }  // namespace companion

@@ -5,7 +5,8 @@
 //   (the cost of the coroutine frame and the state, nothing else);
 // - raising an event with four handlers, against calling the same four std::function objects from a
 //   vector (the least a multicast can do);
-// - a thread-pool round trip (Run, then Wait), against std::async with a future.
+// - a thread-pool round trip (Run, then Wait), against a plain hand-off of a std::function to one
+//   long-lived thread under a mutex and two condition variables (the least a pool of one can do).
 
 #include "platform/async/Event.h"
 #include "platform/async/Task.h"
@@ -16,7 +17,11 @@
 
 #include <chrono>
 #include <functional>
+#include <condition_variable>
 #include <future>
+#include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -101,13 +106,57 @@ void BM_ThreadPoolRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_ThreadPoolRoundTrip);
 
-void BM_ThreadPoolRoundTrip_StdAsyncReference(benchmark::State& state) {
-    for (auto _ : state) {
-        auto future = std::async(std::launch::async, [] { return 1; });
-        benchmark::DoNotOptimize(future.get());
+// One long-lived thread that runs what it is handed, one item at a time.
+class PlainHandOff {
+public:
+    PlainHandOff()
+        : worker_([this] {
+              std::unique_lock lock(mutex_);
+              while (true) {
+                  handed_.wait(lock, [this] { return quit_ || work_; });
+                  if (quit_) return;
+                  auto work = std::exchange(work_, nullptr);
+                  lock.unlock();
+                  const int result = work();
+                  lock.lock();
+                  result_ = result;
+                  done_ = true;
+                  finished_.notify_one();
+              }
+          }) {}
+    ~PlainHandOff() {
+        {
+            std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        handed_.notify_one();
+        worker_.join();
     }
+    int RoundTrip(std::function<int()> work) {
+        std::unique_lock lock(mutex_);
+        work_ = std::move(work);
+        done_ = false;
+        handed_.notify_one();
+        finished_.wait(lock, [this] { return done_; });
+        return result_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable handed_;
+    std::condition_variable finished_;
+    std::function<int()> work_;  // guarded by mutex_
+    int result_ = 0;             // guarded by mutex_
+    bool done_ = false;          // guarded by mutex_
+    bool quit_ = false;          // guarded by mutex_
+    std::thread worker_;
+};
+
+void BM_ThreadPoolRoundTrip_PlainHandOffReference(benchmark::State& state) {
+    PlainHandOff thread;
+    for (auto _ : state) benchmark::DoNotOptimize(thread.RoundTrip([] { return 1; }));
 }
-BENCHMARK(BM_ThreadPoolRoundTrip_StdAsyncReference);
+BENCHMARK(BM_ThreadPoolRoundTrip_PlainHandOffReference);
 
 }  // namespace
 

@@ -5,8 +5,10 @@
 // formatting and its lock.
 //
 // Memory: a thousand turns (request, then the answer recorded) with the history at its cap. The
-// counters give the bytes allocated per turn for the request and for recording the answer, early
-// and late in the run: a history that leaked or grew would show as late > early.
+// counters give what is retained: the live heap after each hundred turns, beside the live heap
+// with the history already at its cap before the thousand (the reference: a design that keeps
+// nothing beyond its cap stays there). A history that leaked or grew would climb from one
+// hundred to the next.
 
 #include "config/ConfigurationManager.h"
 #include "config/PlayerBotConfiguration.h"
@@ -27,6 +29,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <malloc.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -36,31 +40,30 @@
 #include <string>
 #include <system_error>
 
-// Counts the bytes this program allocates, for the memory figures. The replaced operators pair
-// malloc with free themselves; GCC cannot see that across inlining and warns at every call site.
+// Counts the bytes this program holds on the heap, for the memory figures. The replaced operators
+// pair malloc with free themselves; GCC cannot see that across inlining and warns at every call
+// site.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace {
-std::atomic<std::size_t> g_allocatedBytes{0};
-std::atomic<bool> g_counting{false};
+std::atomic<long long> g_liveBytes{0};
 } // namespace
 
 void* operator new(std::size_t size)
 {
-    if (g_counting.load(std::memory_order_relaxed)) {
-        g_allocatedBytes.fetch_add(size, std::memory_order_relaxed);
-    }
     if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        g_liveBytes.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
         return p;
     }
     throw std::bad_alloc();
 }
 void operator delete(void* p) noexcept
 {
+    if (p != nullptr) g_liveBytes.fetch_sub(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
     std::free(p);
 }
 void operator delete(void* p, std::size_t) noexcept
 {
-    std::free(p);
+    operator delete(p);
 }
 
 namespace companion {
@@ -279,48 +282,34 @@ void BM_NlohmannReadLargeAnswer(benchmark::State& state)
 }
 BENCHMARK(BM_NlohmannReadLargeAnswer);
 
-// A thousand turns at the cap: the bytes allocated per turn for the request, and for recording the
-// answer, over the first and the last hundred turns.
+// A thousand turns at the cap: the live heap after each hundred turns, in KiB, beside the live
+// heap once the history first reached its cap.
 void BM_ThousandTurnsAtTheCap(benchmark::State& state)
 {
     ChatBench bench;
-    double requestEarly = 0;
-    double requestLate = 0;
-    double recordEarly = 0;
-    double recordLate = 0;
+    const auto kib = [] { return static_cast<double>(g_liveBytes.load(std::memory_order_relaxed)) / 1024.0; };
+    const auto turn = [&](int i) {
+        const std::string question = Question(i);
+        const std::string answer = Answer(i);
+        ChatRequest request = bench.Generator().GenerateNewChatQuestion(question);
+        benchmark::DoNotOptimize(request.chatMessages.data());
+        bench.Generator().OnOpenAiResponse(answer);
+    };
+    for (int i = 0; i < 2 * kSavedQuestions; ++i) turn(i);
+    const double atCap = kib();
+    double after[10] = {};
     for (auto _ : state) {
         for (int i = 0; i < 1000; ++i) {
-            const std::string question = Question(i);
-            const std::string answer = Answer(i);
-            g_allocatedBytes = 0;
-            g_counting = true;
-            ChatRequest request = bench.Generator().GenerateNewChatQuestion(question);
-            g_counting = false;
-            const auto requestBytes = static_cast<double>(g_allocatedBytes.load());
-            benchmark::DoNotOptimize(request.chatMessages.data());
-            g_allocatedBytes = 0;
-            g_counting = true;
-            bench.Generator().OnOpenAiResponse(answer);
-            g_counting = false;
-            const auto recordBytes = static_cast<double>(g_allocatedBytes.load());
-            if (i < 100) {
-                requestEarly += requestBytes / 100;
-                recordEarly += recordBytes / 100;
-            } else if (i >= 900) {
-                requestLate += requestBytes / 100;
-                recordLate += recordBytes / 100;
-            }
+            turn(i);
+            if ((i + 1) % 100 == 0) after[i / 100] = kib();
         }
         if (bench.Generator().PreviousChats().chatMessagePairs.size() != kSavedQuestions) {
             state.SkipWithError("the history left its cap");
             return;
         }
     }
-    const auto runs = static_cast<double>(state.iterations());
-    state.counters["request_bytes_first100"] = requestEarly / runs;
-    state.counters["request_bytes_last100"] = requestLate / runs;
-    state.counters["record_bytes_first100"] = recordEarly / runs;
-    state.counters["record_bytes_last100"] = recordLate / runs;
+    state.counters["live_kib_at_cap_reference"] = atCap;
+    for (int k = 0; k < 10; ++k) state.counters["live_kib_after_" + std::to_string((k + 1) * 100)] = after[k];
 }
 BENCHMARK(BM_ThousandTurnsAtTheCap)->Unit(benchmark::kMillisecond);
 

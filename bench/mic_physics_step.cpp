@@ -77,6 +77,9 @@ void BM_PhysicsStepNothingNew(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsStepNothingNew);
 
+// 20 ms recorded, the step that sends it and the recognizer's read of it, timed together: pausing
+// the timers per iteration would cost more than the step itself. The step's own share is this
+// less BM_RecordAndReadOnly, which does the same recording and reading without the step.
 void BM_PhysicsStepNothingNew_TwentyMillisecondsNewReference(benchmark::State& state) {
     Pressed pressed;
     SpeechToText& component = *pressed.world->speechToText;
@@ -85,18 +88,31 @@ void BM_PhysicsStepNothingNew_TwentyMillisecondsNewReference(benchmark::State& s
     std::vector<std::uint8_t> sink(stream.BufferedBytes() + 640 * 64);
     long long counted = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         pressed.microphone.Record(recorded);
-        stream.ReadAvailable(sink);
         const long long before = allocations.load();
-        state.ResumeTiming();
         PhysicsStep::Run(component);
         counted += allocations.load() - before;
+        stream.ReadAvailable(sink);
     }
     state.counters["allocations_per_step"] =
         benchmark::Counter(static_cast<double>(counted), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PhysicsStepNothingNew_TwentyMillisecondsNewReference);
+
+void BM_RecordAndReadOnly(benchmark::State& state) {
+    Pressed pressed;
+    auto& stream = *pressed.recognizers.Latest()->Stream();
+    const std::vector<float> recorded(320, 0.1f);
+    const std::vector<std::uint8_t> pcm(640, 0);
+    std::vector<std::uint8_t> sink(stream.BufferedBytes() + 640 * 64);
+    for (auto _ : state) {
+        pressed.microphone.Record(recorded);
+        // What the step would have written, so the read has the same work.
+        stream.Write(pcm);
+        stream.ReadAvailable(sink);
+    }
+}
+BENCHMARK(BM_RecordAndReadOnly);
 
 }  // namespace
 

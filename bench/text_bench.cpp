@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -69,15 +70,45 @@ void BM_Utf16Length_LeadByteCountReference(benchmark::State& state)
 }
 BENCHMARK(BM_Utf16Length_LeadByteCountReference);
 
+// A trim reads the white space at both ends and the character that stops each scan, not the
+// text between: only those bytes are credited.
+std::int64_t TrimReadBytes(const std::string& text)
+{
+    const std::string_view kept = companion::TrimUnicodeView(text);
+    if (kept.empty()) return static_cast<std::int64_t>(text.size());
+    const auto codePointLength = [](unsigned char lead) -> std::size_t {
+        return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    };
+    std::size_t lastStart = kept.size() - 1;
+    while (lastStart > 0 && (static_cast<unsigned char>(kept[lastStart]) & 0xC0) == 0x80) --lastStart;
+    const std::size_t ends = codePointLength(static_cast<unsigned char>(kept.front())) +
+                             (lastStart == 0 ? 0 : kept.size() - lastStart);
+    return static_cast<std::int64_t>(text.size() - kept.size() + std::min(ends, kept.size()));
+}
+
 void BM_TrimUnicodeView(benchmark::State& state)
 {
     const std::string text = "\xC2\xA0  " + Description() + " \xE3\x80\x80";
     for (auto _ : state) {
         benchmark::DoNotOptimize(companion::TrimUnicodeView(text));
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * TrimReadBytes(text)));
 }
 BENCHMARK(BM_TrimUnicodeView);
+
+// The same scans without Unicode: bytes of ASCII white space, the least a trim can do.
+void BM_TrimUnicodeView_AsciiFindReference(benchmark::State& state)
+{
+    const std::string text = "\t  " + Description() + " \n";
+    for (auto _ : state) {
+        const std::string_view view(text);
+        const auto first = view.find_first_not_of(" \t\n\r");
+        const auto last = view.find_last_not_of(" \t\n\r");
+        benchmark::DoNotOptimize(first == std::string_view::npos ? std::string_view() : view.substr(first, last - first + 1));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * TrimReadBytes(text)));
+}
+BENCHMARK(BM_TrimUnicodeView_AsciiFindReference);
 
 } // namespace
 

@@ -8,6 +8,7 @@
 
 #include "desktop/KeyMap.h"
 #include "desktop/PngFile.h"
+#include "platform/async/MainThread.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Scene.h"
@@ -207,7 +208,8 @@ void DesktopWindow::Present(double clockSeconds) {
     canvas_->Render(scene_, width, height, &widgets_, clockSeconds);
     SDL_RenderPresent(renderer_);
     const auto now = std::chrono::steady_clock::now();
-    if (now - lastPresent_ < kShortestFrame) std::this_thread::sleep_until(lastPresent_ + kShortestFrame);
+    // Posted work (a chat answer, a synthesised line) ends the wait: its frame comes at once.
+    if (now - lastPresent_ < kShortestFrame) MainThread::WaitForWork(lastPresent_ + kShortestFrame);
     lastPresent_ = std::chrono::steady_clock::now();
 }
 

@@ -141,7 +141,16 @@ void SpeechToText::StopContinuousRecognitionAtCompletedSentece() {
     _stopRecognitionAtRecognizedHandler.store(true, std::memory_order_release);
     // With no speech detected yet there is no sentence to wait for: the press ends now, with the
     // empty text, rather than after the time-out.
-    if (State() == RecognizerState::NotStarted) StopContinuousRecognitionAsync();
+    if (State() == RecognizerState::NotStarted) {
+        StopContinuousRecognitionAsync();
+        return;
+    }
+    // Every word of the sentence has been spoken by now: what the microphone recorded up to the
+    // release goes to the recognizer, and its stop ends the utterance there. Its final phrase (and
+    // so the stop at the completed sentence) comes at once, not after the engine has heard its
+    // end-of-speech silence.
+    SendRecordedSamples();
+    StopContinuousRecognitionAsync();
 }
 
 void SpeechToText::StopContinuousRecognitionAsync() { StopRecognition().Forget(); }
@@ -471,13 +480,9 @@ void SpeechToText::FixedUpdate() {
         audioSource->Play();
     }
 
-    if (position - lastSample >= 1 && recording_ != nullptr) {
-        const auto samples = Microphone::RecordedSamples(*recording_, lastSample, position);
-        ConvertAudioClipDataToInt16ByteArray(samples, pcmBuffer_);
-        if (!pcmBuffer_.empty()) {
-            if (const auto stream = CurrentPushStream()) stream->Write(pcmBuffer_);
-        }
-    }
+    // After a stop nothing more goes to the stream: the recognizer has ended its utterance, and the
+    // bytes would wait there for the next press.
+    if (microfoneRecordingToggle.load(std::memory_order_acquire)) SendRecordedSamples(position);
     // After a wrap of the looping recording the position is below the last one; what lay between
     // them is skipped, which only happens after a whole recording's length.
     lastSample = position;
@@ -492,6 +497,23 @@ void SpeechToText::FixedUpdate() {
                        _stopRecognitionAtRecognizedHandlerTimer.load(std::memory_order_relaxed) >
                    StopAtRecognizedTimeoutSeconds) {
         StopContinuousRecognitionAsync();
+    }
+}
+
+void SpeechToText::SendRecordedSamples() {
+    const std::string& device = SelectedMicrofoneName();
+    if (microphone_.DeviceCount() == 0 || !microphone_.IsRecording(device)) return;
+    const std::int32_t position = microphone_.GetPosition(device);
+    SendRecordedSamples(position);
+    lastSample = position;
+}
+
+void SpeechToText::SendRecordedSamples(std::int32_t position) {
+    if (position - lastSample < 1 || recording_ == nullptr) return;
+    const auto samples = Microphone::RecordedSamples(*recording_, lastSample, position);
+    ConvertAudioClipDataToInt16ByteArray(samples, pcmBuffer_);
+    if (!pcmBuffer_.empty()) {
+        if (const auto stream = CurrentPushStream()) stream->Write(pcmBuffer_);
     }
 }
 

@@ -10,7 +10,10 @@
 // The end of speech completes the press with that text, the mark removed and trimmed
 // (OnSpeechToTextCompleted). A release asks for a stop after the current sentence: at the next
 // final phrase, or at the latest more than 6 s later; a release before any speech was detected
-// stops at once, completing with the empty text. A recognizer cancelled with an error leads to a
+// stops at once, completing with the empty text. As the user has said everything by the release,
+// the release sends the recording up to that moment and stops the recognizer, which ends the
+// utterance there: the final phrase arrives at once instead of after the engine's end-of-speech
+// silence, and the stop follows it as above. A recognizer cancelled with an error leads to a
 // connectivity check on the next frame, and to a restart with a new recognizer only when the network
 // is back and the button is still held; any other error (an engine that cannot run, a refused key)
 // ends the press with the TryAgain notification, without a restart. A press completes once: what
@@ -196,6 +199,9 @@ private:
     void SetState(RecognizerState state) { _recognizerState.store(state, std::memory_order_release); }
     const std::string& SelectedMicrofoneName() const;
     void StartMicrophone();
+    // Writes what the microphone recorded since the last write (up to `position`) to the stream.
+    void SendRecordedSamples();
+    void SendRecordedSamples(std::int32_t position);
     std::int32_t MaximumRecordedQuestionInSeconds() const;
     static void CutAtHipothesisMark(std::string& text);
 

@@ -47,7 +47,7 @@ void InstallLogCallback() {
 
 }  // namespace
 
-PocketsphinxDecoder::PocketsphinxDecoder(const PocketsphinxModel& model) {
+PocketsphinxDecoder::PocketsphinxDecoder(const PocketsphinxModel& model, bool flatLexiconPass, bool bestPathPass) {
     InstallLogCallback();
     std::lock_guard lock(LoadMutex());
     std::string errors;
@@ -56,7 +56,8 @@ PocketsphinxDecoder::PocketsphinxDecoder(const PocketsphinxModel& model) {
     const std::string language = model.LanguageModel.string();
     const std::string dictionary = model.Dictionary.string();
     config_ = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", acoustic.c_str(), "-lm", language.c_str(), "-dict",
-                          dictionary.c_str(), nullptr);
+                          dictionary.c_str(), "-fwdflat", flatLexiconPass ? "yes" : "no", "-bestpath",
+                          bestPathPass ? "yes" : "no", nullptr);
     if (config_ != nullptr) decoder_ = ps_init(config_);
     collectedErrors = nullptr;
     if (decoder_ == nullptr) {

@@ -20,8 +20,10 @@ namespace companion {
 
 class PocketsphinxDecoder {
 public:
-    // Throws PocketsphinxError when pocketsphinx cannot load the model.
-    explicit PocketsphinxDecoder(const PocketsphinxModel& model);
+    // Throws PocketsphinxError when pocketsphinx cannot load the model. The two second passes run
+    // when an utterance ends: the flat-lexicon search and the best-path rescoring of the lattice;
+    // without them the final hypothesis is the first pass's.
+    explicit PocketsphinxDecoder(const PocketsphinxModel& model, bool flatLexiconPass = true, bool bestPathPass = true);
     ~PocketsphinxDecoder();
     PocketsphinxDecoder(const PocketsphinxDecoder&) = delete;
     PocketsphinxDecoder& operator=(const PocketsphinxDecoder&) = delete;

@@ -1,6 +1,9 @@
 #pragma once
 // Where the pocketsphinx engine finds its models: one folder per language code under ModelRoot,
-// laid out as Debian's pocketsphinx-en-us package lays out en-us (see PocketsphinxModel).
+// laid out as Debian's pocketsphinx-en-us package lays out en-us (see PocketsphinxModel); and
+// which of its second passes the decoder runs (the flat-lexicon search and the best-path rescoring)
+// when an utterance ends. Those passes come after the user has released the button, so they are
+// pure waiting; bench/pocketsphinx_passes.cpp weighs their time against the word error rate.
 // A plain value.
 
 #include <filesystem>
@@ -9,6 +12,11 @@ namespace companion {
 
 struct PocketsphinxOptions {
     std::filesystem::path ModelRoot = "/usr/share/pocketsphinx/model";
+    // Measured on twenty spoken questions (two voices): the flat-lexicon pass costs about 100 ms
+    // per question at the end of the utterance and does not lower the word error rate; the
+    // best-path pass costs about 25 ms and lowers it.
+    bool FlatLexiconPass = false;
+    bool BestPathPass = true;
 };
 
 }  // namespace companion

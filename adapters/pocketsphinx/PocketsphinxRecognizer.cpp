@@ -129,7 +129,8 @@ private:
     void LoadDecoder() {
         try {
             decoder_ = std::make_unique<PocketsphinxDecoder>(
-                PocketsphinxModel::ForLanguage(options_.ModelRoot, language_.empty() ? "en-us" : language_));
+                PocketsphinxModel::ForLanguage(options_.ModelRoot, language_.empty() ? "en-us" : language_),
+                options_.FlatLexiconPass, options_.BestPathPass);
         } catch (const std::exception& error) {
             loadError_ = error.what();
         }

@@ -3,7 +3,9 @@
 // --port names a running one, signs in, and drives each route in turn for --seconds with
 // --connections clients. The reference row is GET /oauth2/v3/certs, measured in the same run: a
 // route with no authentication, no database and no JSON parsing, so it shows what the HTTP layer
-// alone costs on this machine.
+// alone costs on this machine. With --get PATH it drives only GET PATH (no sign-in, status 200
+// expected) on --host/--port, so the same generator measures any server, nginx for one, and its
+// figures stand beside the backend's.
 
 #include "backend/BackendServer.h"
 #include "backend/LoadGenerator.h"
@@ -63,7 +65,27 @@ int main(int argc, char** argv)
     app.add_option("--seconds", seconds, "duration of each route's run")->capture_default_str();
     app.add_option("--host", host, "host of a running backend")->capture_default_str();
     app.add_option("--port", port, "port of a running backend; 0 starts one in-process")->capture_default_str();
+    std::string getPath;
+    app.add_option("--get", getPath, "only GET this path on --host/--port (any server; needs --port)");
     CLI11_PARSE(app, argc, argv);
+
+    if (!getPath.empty()) {
+        if (port == 0 || getPath.front() != '/') {
+            std::cerr << "--get needs --port of a running server and a path starting with /\n";
+            return 2;
+        }
+        LoadGenerator::Settings settings;
+        settings.host = host;
+        settings.port = port;
+        settings.connections = connections;
+        settings.duration = std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 1000));
+        std::printf("%d connections, %.0f s, %s:%d\n", connections, seconds, host.c_str(), port);
+        std::printf("%-34s %9s %7s %10s %9s %9s %9s\n", "route", "requests", "errors", "req/s", "p50 ms", "p99 ms",
+                    "max ms");
+        const auto report = LoadGenerator::Run(settings, {"GET", getPath, "", "", 200});
+        PrintRow("GET " + getPath, report);
+        return report.errors == 0 ? 0 : 1;
+    }
 
     companion::BackendServer server;
     std::filesystem::path folder;

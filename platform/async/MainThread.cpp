@@ -1,9 +1,10 @@
 #include "platform/async/MainThread.h"
 
 #include <atomic>
-#include <deque>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/log/Log.h"
 
@@ -12,7 +13,8 @@ namespace {
 
 struct Queue {
     std::mutex mutex;
-    std::deque<std::function<void()>> work;  // guarded by mutex
+    std::condition_variable posted;
+    std::vector<std::function<void()>> work;  // guarded by mutex
 };
 
 Queue& TheQueue() {
@@ -33,15 +35,20 @@ bool MainThread::IsCurrent() {
 void MainThread::Post(std::function<void()> work) {
     if (!work) return;
     auto& q = TheQueue();
-    std::lock_guard lock(q.mutex);
-    q.work.push_back(std::move(work));
+    {
+        std::lock_guard lock(q.mutex);
+        q.work.push_back(std::move(work));
+    }
+    q.posted.notify_all();
 }
 
 std::size_t MainThread::Drain() {
     auto& q = TheQueue();
-    std::deque<std::function<void()>> batch;
+    // An idle frame finds the queue empty and neither allocates nor moves anything.
+    std::vector<std::function<void()>> batch;
     {
         std::lock_guard lock(q.mutex);
+        if (q.work.empty()) return 0;
         batch.swap(q.work);
     }
     std::size_t ran = 0;
@@ -62,9 +69,15 @@ std::size_t MainThread::Pending() {
     return q.work.size();
 }
 
+bool MainThread::WaitForWork(std::chrono::steady_clock::time_point deadline) {
+    auto& q = TheQueue();
+    std::unique_lock lock(q.mutex);
+    return q.posted.wait_until(lock, deadline, [&q] { return !q.work.empty(); });
+}
+
 void MainThread::Clear() {
     auto& q = TheQueue();
-    std::deque<std::function<void()>> dropped;
+    std::vector<std::function<void()>> dropped;
     {
         std::lock_guard lock(q.mutex);
         dropped.swap(q.work);

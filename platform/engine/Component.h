@@ -88,9 +88,12 @@ protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The empty steps mark the component as having none of its own, so the scene stops calling
+    // them: an idle frame does no work for components with nothing to do. An override therefore
+    // never calls these (there is nothing in them to call).
+    virtual void FixedUpdate() { noFixedUpdate_ = true; }
+    virtual void Update() { noUpdate_ = true; }
+    virtual void LateUpdate() { noLateUpdate_ = true; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
@@ -111,6 +114,9 @@ private:
     bool live_ = false;
     bool started_ = false;
     bool destroyPending_ = false;
+    bool noFixedUpdate_ = false;
+    bool noUpdate_ = false;
+    bool noLateUpdate_ = false;
     std::vector<std::pair<std::string, MessageHandler>> messageHandlers_;
 };
 

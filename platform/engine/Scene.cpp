@@ -79,7 +79,7 @@ void Scene::Load() {
 AnimationHookHandle Scene::AddAnimationHook(std::function<void()> hook) {
     if (!hook) throw std::invalid_argument("an animation hook needs a function");
     const std::uint64_t id = nextHookId_++;
-    animationHooks_.push_back(Hook{id, std::move(hook)});
+    animationHooks_.push_back(Hook{id, std::make_shared<std::function<void()>>(std::move(hook))});
     return AnimationHookHandle{id};
 }
 
@@ -88,12 +88,26 @@ void Scene::RemoveAnimationHook(AnimationHookHandle handle) {
 }
 
 template <class Step>
-void Scene::ForEachRunning(Step step) {
+void Scene::ForEachRunning(Step step, bool Component::*none) {
     DispatchScope scope(*this);
     // A copy: steps may add components, which join from the next step on.
-    const std::vector<Component*> snapshot = components_;
+    std::vector<Component*> own;
+    const bool reuse = !stepSnapshotInUse_;
+    std::vector<Component*>& snapshot = reuse ? stepSnapshot_ : own;
+    snapshot.assign(components_.begin(), components_.end());
+    if (reuse) stepSnapshotInUse_ = true;
+    struct Release {
+        bool& inUse;
+        bool reused;
+        ~Release() {
+            if (reused) inUse = false;
+        }
+    } release{stepSnapshotInUse_, reuse};
     for (Component* component : snapshot) {
-        if (ShouldRun(*component)) Call(*component, step);
+        if (component->*none || !ShouldRun(*component)) continue;
+        // A component destroyed by an earlier step of this pass is still in the snapshot; the
+        // destroyed ones are only removed at the end of the frame, so the pointer stays valid.
+        Call(*component, step);
     }
 }
 
@@ -122,27 +136,42 @@ void Scene::RunPendingStarts() {
 }
 
 void Scene::RunFixedUpdate() {
-    ForEachRunning([](Component& c) { c.FixedUpdate(); });
+    ForEachRunning([](Component& c) { c.FixedUpdate(); }, &Component::noFixedUpdate_);
 }
 
 void Scene::RunUpdate() {
-    ForEachRunning([](Component& c) { c.Update(); });
+    ForEachRunning([](Component& c) { c.Update(); }, &Component::noUpdate_);
 }
 
 void Scene::RunLateUpdate() {
-    ForEachRunning([](Component& c) { c.LateUpdate(); });
+    ForEachRunning([](Component& c) { c.LateUpdate(); }, &Component::noLateUpdate_);
 }
 
 void Scene::RunAnimationHooks() {
     DispatchScope scope(*this);
-    // A copy, so a hook may add or remove hooks; removed ones do not run again in this frame.
-    const std::vector<Hook> snapshot = animationHooks_;
-    for (const Hook& hook : snapshot) {
-        const bool registered = std::any_of(animationHooks_.begin(), animationHooks_.end(),
-                                            [&](const Hook& current) { return current.id == hook.id; });
-        if (!registered) continue;
+    // The ids of the hooks as the frame begins, so a hook may add or remove hooks; removed ones do
+    // not run again in this frame, added ones run from the next.
+    std::vector<std::uint64_t> own;
+    const bool reuse = !hookSnapshotInUse_;
+    std::vector<std::uint64_t>& snapshot = reuse ? hookSnapshot_ : own;
+    snapshot.clear();
+    for (const Hook& hook : animationHooks_) snapshot.push_back(hook.id);
+    if (reuse) hookSnapshotInUse_ = true;
+    struct Release {
+        bool& inUse;
+        bool reused;
+        ~Release() {
+            if (reused) inUse = false;
+        }
+    } release{hookSnapshotInUse_, reuse};
+    for (const std::uint64_t id : snapshot) {
+        const auto found = std::find_if(animationHooks_.begin(), animationHooks_.end(),
+                                        [id](const Hook& current) { return current.id == id; });
+        if (found == animationHooks_.end()) continue;
+        // The list may change under the running hook; the shared pointer keeps it alive.
+        const std::shared_ptr<std::function<void()>> run = found->run;
         try {
-            hook.run();
+            (*run)();
         } catch (...) {
             Log::UnhandledError(std::current_exception());
         }

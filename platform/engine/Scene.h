@@ -95,8 +95,10 @@ private:
 
     template <class Step>
     void Call(Component& component, Step step);
+    // Calls the step on every running component that has one (`none` names the flag its empty
+    // default sets).
     template <class Step>
-    void ForEachRunning(Step step);
+    void ForEachRunning(Step step, bool Component::*none);
 
     // Frame phases, in the frame loop's order.
     void RunPendingStarts();
@@ -127,12 +129,20 @@ private:
 
     std::vector<std::shared_ptr<SceneObject>> objects_;
     std::vector<Component*> components_;  // every attached component, in the order added
+    // The frame steps' copy of components_, kept between frames so that a step allocates nothing;
+    // a step dispatched from inside another one makes its own.
+    std::vector<Component*> stepSnapshot_;
+    bool stepSnapshotInUse_ = false;
+    // The animation hooks' copy, likewise.
+    std::vector<std::uint64_t> hookSnapshot_;
+    bool hookSnapshotInUse_ = false;
     std::vector<std::weak_ptr<Component>> pendingStarts_;
     std::vector<std::weak_ptr<SceneObject>> destroyedObjects_;
     std::vector<std::weak_ptr<Component>> destroyedComponents_;
     struct Hook {
         std::uint64_t id;
-        std::function<void()> run;
+        // Shared, so a running hook stays alive when it removes itself.
+        std::shared_ptr<std::function<void()>> run;
     };
     std::vector<Hook> animationHooks_;
     std::uint64_t nextHookId_ = 1;

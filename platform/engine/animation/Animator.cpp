@@ -1,5 +1,7 @@
 #include "platform/engine/animation/Animator.h"
 
+#include <algorithm>
+
 #include <stdexcept>
 #include <string>
 
@@ -56,12 +58,25 @@ void Animator::AddStateBehaviour(std::size_t layer, const std::string& stateName
 
 std::vector<std::shared_ptr<StateMachineBehaviour>> Animator::HooksOf(const AnimatorController& asset,
                                                                       std::size_t layer, int state) const {
+    std::vector<std::shared_ptr<StateMachineBehaviour>> hooks;
+    CollectHooks(asset, layer, state, hooks);
+    return hooks;
+}
+
+void Animator::CollectHooks(const AnimatorController& asset, std::size_t layer, int state,
+                            std::vector<std::shared_ptr<StateMachineBehaviour>>& hooks) const {
     const auto& definition = asset.layers[layer].states[static_cast<std::size_t>(state)];
-    std::vector<std::shared_ptr<StateMachineBehaviour>> hooks = definition.behaviours;
+    hooks.assign(definition.behaviours.begin(), definition.behaviours.end());
     for (const OwnHook& own : ownHooks_) {
         if (own.layer == layer && own.state == definition.name) hooks.push_back(own.behaviour);
     }
-    return hooks;
+}
+
+bool Animator::HasHooks(const AnimatorController& asset, std::size_t layer, int state) const {
+    const auto& definition = asset.layers[layer].states[static_cast<std::size_t>(state)];
+    if (!definition.behaviours.empty()) return true;
+    return std::any_of(ownHooks_.begin(), ownHooks_.end(),
+                       [&](const OwnHook& own) { return own.layer == layer && own.state == definition.name; });
 }
 
 void Animator::ApplyRootMotion(const AnimatorController::State& state, double deltaSeconds) {
@@ -123,14 +138,20 @@ int Animator::ChooseState(std::size_t layer, int current) const {
 
 AnimatorStateInfo Animator::Info(std::size_t layer) const {
     AnimatorStateInfo info;
+    FillInfo(layer, info);
+    return info;
+}
+
+void Animator::FillInfo(std::size_t layer, AnimatorStateInfo& info) const {
+    info = AnimatorStateInfo{};
     const int state = layers_[layer].state;
-    if (!bound_ || state < 0) return info;
+    if (!bound_ || state < 0) return;
     const auto& definition = bound_->layers[layer].states[static_cast<std::size_t>(state)];
-    info.name = definition.name;
+    // Assigned into the existing string: a reused info keeps its storage.
+    info.name.assign(definition.name);
     info.length = definition.length;
     info.loop = definition.loop;
     info.normalizedTime = static_cast<float>(layers_[layer].normalizedTime);
-    return info;
 }
 
 void Animator::Step(double deltaSeconds) {
@@ -166,11 +187,35 @@ void Animator::Step(double deltaSeconds) {
                 time = 1.0;
             }
             ApplyRootMotion(state, deltaSeconds);
-            const AnimatorStateInfo running = Info(layer);
-            for (const auto& hook : HooksOf(*asset, layer, current)) {
+            // Nobody listens: no state info, no list of hooks.
+            if (!HasHooks(*asset, layer, current)) continue;
+            std::vector<std::shared_ptr<StateMachineBehaviour>> ownHooks;
+            AnimatorStateInfo ownInfo;
+            const bool reuse = !updateScratchInUse_;
+            auto& hooks = reuse ? updateHooks_ : ownHooks;
+            AnimatorStateInfo& running = reuse ? updateInfo_ : ownInfo;
+            FillInfo(layer, running);
+            CollectHooks(*asset, layer, current, hooks);
+            // The list keeps its storage but lets go of the hooks, also when one throws.
+            struct Release {
+                Animator& self;
+                std::vector<std::shared_ptr<StateMachineBehaviour>>& hooks;
+                bool reused;
+                ~Release() {
+                    hooks.clear();
+                    if (reused) self.updateScratchInUse_ = false;
+                }
+            } release{*this, hooks, reuse};
+            if (reuse) updateScratchInUse_ = true;
+            bool rebound = false;
+            for (const auto& hook : hooks) {
                 hook->OnStateUpdate(*this, running, static_cast<int>(layer));
-                if (bound_ != asset) return;
+                if (bound_ != asset) {
+                    rebound = true;
+                    break;
+                }
             }
+            if (rebound) return;
         }
     }
 }

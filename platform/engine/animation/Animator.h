@@ -82,9 +82,14 @@ private:
     // The asset's hooks of a state followed by this animator's own.
     std::vector<std::shared_ptr<StateMachineBehaviour>> HooksOf(const AnimatorController& asset, std::size_t layer,
                                                                 int state) const;
+    // The same into a caller's list, reusing its storage.
+    void CollectHooks(const AnimatorController& asset, std::size_t layer, int state,
+                      std::vector<std::shared_ptr<StateMachineBehaviour>>& hooks) const;
+    bool HasHooks(const AnimatorController& asset, std::size_t layer, int state) const;
     void ApplyRootMotion(const AnimatorController::State& state, double deltaSeconds);
     int ChooseState(std::size_t layer, int current) const;
     AnimatorStateInfo Info(std::size_t layer) const;
+    void FillInfo(std::size_t layer, AnimatorStateInfo& info) const;
 
     std::shared_ptr<const AnimatorController> bound_;
     std::vector<int> values_;  // by the asset's parameter order
@@ -92,6 +97,11 @@ private:
     std::vector<OwnHook> ownHooks_;
     AnimationHookHandle hook_;
     bool hookRegistered_ = false;
+    // What a running state's hooks are given each frame, kept so that a frame allocates nothing;
+    // a step run from inside a hook uses its own.
+    std::vector<std::shared_ptr<StateMachineBehaviour>> updateHooks_;
+    AnimatorStateInfo updateInfo_;
+    bool updateScratchInUse_ = false;
 };
 
 }  // namespace companion

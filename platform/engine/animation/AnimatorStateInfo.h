@@ -5,6 +5,7 @@
 // holds its last pose). A plain value.
 
 #include <string>
+#include <string_view>
 
 namespace companion {
 
@@ -14,7 +15,8 @@ struct AnimatorStateInfo {
     bool loop = false;
     float normalizedTime = 0.0f;
 
-    bool IsName(const std::string& stateName) const { return name == stateName; }
+    // A view, so that asking with a literal makes no string.
+    bool IsName(std::string_view stateName) const { return name == stateName; }
 };
 
 }  // namespace companion

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -76,6 +78,21 @@ TEST_F(MainThreadTest, ClearDropsQueuedWork) {
     EXPECT_EQ(MainThread::Pending(), 0u);
     EXPECT_EQ(MainThread::Drain(), 0u);
     EXPECT_FALSE(ran);
+}
+
+TEST_F(MainThreadTest, PostedWorkWakesALoopWaitingForTheNextFrame) {
+    // Far away: only the post can end the wait within the test's bound.
+    const auto nextFrame = std::chrono::steady_clock::now() + std::chrono::hours(1);
+    std::atomic<bool> woke{false};
+    std::thread waiter([&] { woke = MainThread::WaitForWork(nextFrame); });
+    MainThread::Post([] {});
+    waiter.join();
+    EXPECT_TRUE(woke);
+    // Work already waiting ends the wait at once; so does a deadline that has passed.
+    EXPECT_TRUE(MainThread::WaitForWork(nextFrame));
+    EXPECT_EQ(MainThread::Drain(), 1u);
+    EXPECT_FALSE(MainThread::WaitForWork(std::chrono::steady_clock::now()));
+    EXPECT_EQ(MainThread::Drain(), 0u);
 }
 
 }  // namespace

@@ -221,6 +221,57 @@ TEST_F(SceneTest, AnimationHooksRunEachFrameUntilRemoved) {
     EXPECT_THROW(scene.AddAnimationHook({}), std::invalid_argument);
 }
 
+// Has only an Update of its own; counts how often each step reaches it.
+class UpdateOnly : public Component {
+public:
+    int updates = 0;
+    int fixedUpdates = 0;
+    int lateUpdates = 0;
+
+protected:
+    void Update() override { ++updates; }
+    void FixedUpdate() override {
+        ++fixedUpdates;
+        Component::FixedUpdate();
+    }
+    void LateUpdate() override {
+        ++lateUpdates;
+        Component::LateUpdate();
+    }
+};
+
+TEST_F(SceneTest, ComponentsWithoutAStepOfTheirOwnAreNotCalledForItAgain) {
+    // The empty steps of the base mark themselves; this component lets them run once to see it.
+    auto& counted = scene.CreateObject("Counted").AddComponent<UpdateOnly>();
+    scene.CreateObject("Other").AddComponent<Recorder>(journal, "other");
+    Frames(5);
+    EXPECT_EQ(counted.updates, 5);
+    EXPECT_EQ(counted.lateUpdates, 1);
+    EXPECT_GE(counted.fixedUpdates, 1);
+    EXPECT_LE(counted.fixedUpdates, 1);
+    // The others' steps go on.
+    EXPECT_EQ(Only(journal, "LateUpdate").size(), 5u);
+}
+
+TEST_F(SceneTest, AnimationHooksMayRemoveThemselvesAndOthersOrAddHooksWhileRunning) {
+    std::vector<std::string> ran;
+    AnimationHookHandle second;
+    AnimationHookHandle first = scene.AddAnimationHook([&] {
+        ran.push_back("first");
+        // Removes itself and the next one; adds one that runs from the next frame on.
+        scene.RemoveAnimationHook(first);
+        scene.RemoveAnimationHook(second);
+        scene.AddAnimationHook([&] { ran.push_back("added"); });
+    });
+    second = scene.AddAnimationHook([&] { ran.push_back("second"); });
+    scene.AddAnimationHook([&] { ran.push_back("third"); });
+    Frame();
+    EXPECT_THAT(ran, ElementsAre("first", "third"));
+    ran.clear();
+    Frame();
+    EXPECT_THAT(ran, ElementsAre("third", "added"));
+}
+
 TEST_F(SceneTest, CreateObjectRefusesAParentFromAnotherScene) {
     Scene other;
     SceneObject& foreign = other.CreateObject("Foreign");

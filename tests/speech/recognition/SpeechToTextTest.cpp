@@ -185,47 +185,34 @@ TEST_F(SpeechToTextTest, ReleaseBeforeAnySpeechCompletesAtOnceWithTheEmptyText) 
     EXPECT_EQ(Completed().size(), 1u);
 }
 
-TEST_F(SpeechToTextTest, ReleaseThenTenSecondsOfSpeechWithoutAFinalPhraseStopsAfterSixSeconds) {
+TEST_F(SpeechToTextTest, ReleaseSendsTheRecordingSoFarThenStopsTheRecognizer) {
     Ready();
     const Recognizer recognizer = Press();
-    recognizer->RaiseSpeechStartDetected();
-    recognizer->RaiseRecognizing("tell me", 400ms);
-    Release();
-    EXPECT_TRUE(Completed().empty());
-
-    double stoppedAfter = -1;
-    for (int frame = 1; frame <= 500; ++frame) {
-        if (frame % 25 == 0) recognizer->RaiseRecognizing("tell me about", 400ms + frame * 20ms);
-        World().Frame(0.02);
-        if (stoppedAfter < 0 && recognizer->StopCount() > 0) stoppedAfter = frame * 0.02;
-    }
-    EXPECT_GE(stoppedAfter, 6.0 - 1e-9);
-    EXPECT_LE(stoppedAfter, 6.04 + 1e-9);
-    ASSERT_TRUE(recognizers.WaitIdle());
-    EXPECT_EQ(recognizer->StopCount(), 1u);
-    EXPECT_FALSE(Stt().MicrofoneRecordingToggle());
-    EXPECT_EQ(World().completions.Durations().size(), 1u);
-    // Speech had been detected, so the stop itself completes nothing: the end of speech does.
-    EXPECT_TRUE(Completed().empty());
-    recognizer->RaiseSpeechEndDetected();
-    EXPECT_EQ(Completed(), std::vector<std::string>{"tell me about"});
-}
-
-TEST_F(SpeechToTextTest, ReleaseStopsAtTheNextFinalPhrase) {
-    Ready();
-    const Recognizer recognizer = Press();
+    World().Frame();
     recognizer->RaiseSpeechStartDetected();
     recognizer->RaiseRecognizing("is it", 300ms);
+    // Recorded after the last physics step: the release itself must send it.
+    const std::vector<float> tail(160, 0.5f);
+    microphone.Record(tail);
+    const std::size_t before = recognizer->Stream()->BufferedBytes();
     Release();
-    World().Frames(1.0);
-    EXPECT_EQ(recognizer->StopCount(), 0u);
-    recognizer->RaiseRecognized("is it raining");
     ASSERT_TRUE(recognizers.WaitIdle());
+    EXPECT_EQ(recognizer->Stream()->BufferedBytes(), before + tail.size() * 2);
     EXPECT_EQ(recognizer->StopCount(), 1u);
-    EXPECT_FALSE(Stt().StopAtRecognizedRequested());
+    EXPECT_FALSE(Stt().MicrofoneRecordingToggle());
+    // The recognizer's stop ends the utterance: its final phrase and the end of speech complete the
+    // press, and nothing stops it again.
+    EXPECT_TRUE(Completed().empty());
+    recognizer->RaiseRecognized("is it raining");
     recognizer->RaiseSpeechEndDetected();
     EXPECT_EQ(Completed(), std::vector<std::string>{"is it raining"});
+    // What the microphone records after the stop stays out of the stream.
+    const std::size_t afterStop = recognizer->Stream()->BufferedBytes();
+    microphone.Record(tail);
     World().Frames(7.0);
+    EXPECT_EQ(recognizer->Stream()->BufferedBytes(), afterStop);
+    EXPECT_FALSE(microphone.IsRecording("Fake microphone"));
+    EXPECT_EQ(World().completions.Durations().size(), 1u);
     EXPECT_EQ(recognizer->StopCount(), 1u);
 }
 
