@@ -41,7 +41,7 @@ void MoveTowardsTarget::LateUpdate() {
 
     if (!isMoving_) {
         const bool strayed = facing < TurnedAwayLimit || distance > DistanceWhereItComesBackToTarget;
-        if (strayed && _animator->GetCurrentAnimatorStateInfo(0).IsName(AvatarAnimatorAsset::GenericStateName)) {
+        if (strayed && _animator->IsInState(0, AvatarAnimatorAsset::GenericStateName)) {
             isMoving_ = true;
             CharacterAnimationController::Walk(_animator);
         }

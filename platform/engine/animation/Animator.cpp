@@ -45,6 +45,13 @@ AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layerIndex) const {
     return Info(static_cast<std::size_t>(layerIndex));
 }
 
+bool Animator::IsInState(int layerIndex, std::string_view stateName) const {
+    if (layerIndex < 0 || static_cast<std::size_t>(layerIndex) >= layers_.size()) return false;
+    const int state = layers_[static_cast<std::size_t>(layerIndex)].state;
+    if (!bound_ || state < 0) return false;
+    return bound_->layers[static_cast<std::size_t>(layerIndex)].states[static_cast<std::size_t>(state)].name == stateName;
+}
+
 void Animator::AddStateBehaviour(std::size_t layer, const std::string& stateName,
                                  std::shared_ptr<StateMachineBehaviour> behaviour) {
     if (!runtimeAnimatorController) throw std::logic_error("The animator has no asset to attach a hook to.");

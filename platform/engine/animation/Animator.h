@@ -47,6 +47,8 @@ public:
     int LayerCount() const { return static_cast<int>(layers_.size()); }
     // The current state of a layer; an empty info for a layer that does not exist.
     AnimatorStateInfo GetCurrentAnimatorStateInfo(int layerIndex) const;
+    // Whether the layer's current state has that name; makes no copy of it (per-frame checks).
+    bool IsInState(int layerIndex, std::string_view stateName) const;
 
     // Attaches a hook to the named state of a layer of `runtimeAnimatorController`, for this
     // animator only; it stays across Rebind while the asset has that state. Throws
