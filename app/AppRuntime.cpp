@@ -7,10 +7,10 @@
 #include "adapters/backend_client/BackendAuthenticationPlatform.h"
 #include "adapters/backend_client/BackendCloudKeyValueStore.h"
 #include "adapters/backend_client/BackendSession.h"
-#include "adapters/curl/CurlHttpClient.h"
-#include "adapters/espeak/EspeakSpeechSynthesizerFactory.h"
 #include "adapters/cloudspeech/CloudSpeechRecognizerFactory.h"
 #include "adapters/cloudspeech/CloudSpeechSynthesizerFactory.h"
+#include "adapters/curl/CurlHttpClient.h"
+#include "adapters/espeak/EspeakSpeechSynthesizerFactory.h"
 #include "adapters/gameservices/UnavailableAnalyticsConsent.h"
 #include "adapters/gameservices/UnavailableGameServicesPlatform.h"
 #include "adapters/gameservices/UnavailableGameServicesSignIn.h"
@@ -120,9 +120,13 @@ struct AppRuntime::Parts {
             regionalRecognizers.RegisterOtherRegions(cloudRecognizers);
         }
         if (options.profile) PreStore(*session, cloudStore, *options.profile);
-        CompanionScene::Platform platform{http,         authentication, gameServices, cloudStore,   store,
-                                          regionalRecognizers, synthesizers, microphone, permission, application,
-                                          review,       gameServicesPlatform, consent, push};
+        CompanionScene::Platform platform{http,         authentication,
+                                          gameServices, cloudStore,
+                                          store,        regionalRecognizers,
+                                          synthesizers, microphone,
+                                          permission,   application,
+                                          review,       gameServicesPlatform,
+                                          consent,      push};
         CompanionScene::Addresses addresses{*deployment.BackendServerUrl, *deployment.GeolocationEndpoint,
                                             *deployment.ConnectivityProbeUrl, deployment.PrivacyPolicyUrl.value_or(""),
                                             deployment.TermsOfUseUrl.value_or("")};
@@ -210,7 +214,8 @@ void AppRuntime::Step() {
 }
 
 bool AppRuntime::StepUntil(const std::function<bool()>& condition, std::chrono::duration<double> limit) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::nanoseconds>(limit);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::nanoseconds>(limit);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         Step();

@@ -24,8 +24,8 @@ namespace companion {
 namespace {
 
 // Scene settings of the walk and the camera.
-constexpr float WalkSpeed = 1.5f;     // scene units per second
-constexpr float WalkTurning = 4.0f;   // turning factor per second
+constexpr float WalkSpeed = 1.5f;    // scene units per second
+constexpr float WalkTurning = 4.0f;  // turning factor per second
 constexpr float CameraTurning = 2.0f;
 // The camera looks at the avatar's face, not at its feet.
 constexpr Vector3 CameraPointOnTheAvatar{0.0f, 1.45f, 0.0f};

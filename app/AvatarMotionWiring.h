@@ -36,11 +36,11 @@ struct AvatarMotionReferences {
     SceneObject& characters;  // the container of the avatars
     CharacterAnimationController& animationController;
     SceneObject& camera;
-    SetupMenu* setupMenu = nullptr;                // the wizard (swipes page it)
-    AvatarChooser* avatarChooser = nullptr;        // the wizard's avatar page
-    SceneObject* avatarChooserArea = nullptr;      // its on-screen area (with a RectTransform)
-    SceneObject* testPanelParent = nullptr;        // where the animation test panel goes; none without
-    bool showTestPanel = false;                    // a developer panel, hidden unless asked for
+    SetupMenu* setupMenu = nullptr;            // the wizard (swipes page it)
+    AvatarChooser* avatarChooser = nullptr;    // the wizard's avatar page
+    SceneObject* avatarChooserArea = nullptr;  // its on-screen area (with a RectTransform)
+    SceneObject* testPanelParent = nullptr;    // where the animation test panel goes; none without
+    bool showTestPanel = false;                // a developer panel, hidden unless asked for
 };
 
 struct AvatarMotion {
@@ -48,7 +48,7 @@ struct AvatarMotion {
     CameraFollow* cameraFollow = nullptr;
     LookCamera* lookCamera = nullptr;
     SwipeDetection* swipe = nullptr;
-    GenerateAnimationsButtons* testPanel = nullptr;  // null without a parent for it
+    GenerateAnimationsButtons* testPanel = nullptr;             // null without a parent for it
     std::vector<ResetRotationToInitialScript*> rotationResets;  // one per avatar, in avatar order
     Transform* place = nullptr;
     Transform* lookTarget = nullptr;

@@ -31,7 +31,9 @@ std::string SizeText(std::uintmax_t bytes) {
     return std::to_string(bytes) + " bytes";
 }
 
-[[noreturn]] void CannotRead(int error) { throw std::runtime_error(std::string("cannot be read: ") + std::strerror(error)); }
+[[noreturn]] void CannotRead(int error) {
+    throw std::runtime_error(std::string("cannot be read: ") + std::strerror(error));
+}
 
 }  // namespace
 

@@ -35,9 +35,9 @@ CompanionScene::CompanionScene(Scene& scene, const Platform& platform, const Add
         scene, {platform.http, platform.authentication, platform.gameServices, platform.cloudStore, platform.settings},
         {addresses.backendServerUrl, addresses.geolocationEndpoint, addresses.connectivityProbe});
     AvatarParts avatars = WireAvatars(scene, Avatars());
-    const WizardObjects wizard = BuildWizard(scene, WizardReferences{*config.Configuration, *config.CloudSave,
-                                                                     platform.application, addresses.privacyPolicyUrl,
-                                                                     addresses.termsOfUseUrl});
+    const WizardObjects wizard =
+        BuildWizard(scene, WizardReferences{*config.Configuration, *config.CloudSave, platform.application,
+                                            addresses.privacyPolicyUrl, addresses.termsOfUseUrl});
     const ChatParts chat = WireChat(scene, platform.http, platform.settings, config, *wizard.deletePlayerData);
     const SpeechParts speech =
         WireSpeech(scene, {platform.recognizers, platform.synthesizers, platform.microphone, platform.permission},
@@ -48,11 +48,11 @@ CompanionScene::CompanionScene(Scene& scene, const Platform& platform, const Add
     const ScriptedWiring::Components scripted =
         ScriptedWiring::Wire(scene, {*chat.Canvas, *wizard.controller, *config.Configuration, *turn.Conversation,
                                      *speech.TextToSpeech, *turn.SpeechButton, platform.settings});
-    const ShellWiring::Components shell = ShellWiring::Wire(
-        scene,
-        {platform.application, platform.review, platform.gameServicesPlatform, platform.consent, platform.push,
-         platform.settings},
-        {wizard.controller, speech.SpeechToText, chat.OpenAI});
+    const ShellWiring::Components shell =
+        ShellWiring::Wire(scene,
+                          {platform.application, platform.review, platform.gameServicesPlatform, platform.consent,
+                           platform.push, platform.settings},
+                          {wizard.controller, speech.SpeechToText, chat.OpenAI});
 
     Camera = &scene.CreateObject("Camera");
     Camera->GetTransform().SetPosition(kCameraPosition);

@@ -83,8 +83,8 @@ ConfigParts WireConfig(Scene& scene, const ConfigWiringServices& services, const
     auto& iconImage = icon.AddComponent<Image>();
     iconImage.sprite = "no-connection";
     iconImage.color = kTextColor;
-    PanelText(noConnection, "Message", "No internet connection\nFără conexiune la internet\nSin conexión a internet", 10.0f,
-              44.0f)
+    PanelText(noConnection, "Message", "No internet connection\nFără conexiune la internet\nSin conexión a internet",
+              10.0f, 44.0f)
         .GetObject()
         .GetComponent<RectTransform>()
         ->size = {960.0f, 200.0f};
@@ -101,9 +101,9 @@ ConfigParts WireConfig(Scene& scene, const ConfigWiringServices& services, const
                               .AddComponent<CheckInternetConnectionService>(services.http);
     parts.Connectivity->NoInternetConnectionScreen = &noConnection;
     parts.Connectivity->ProbeAddress = addresses.connectivityProbe;
-    parts.Authentication = &scene.CreateObject("UserAutheticationService")
-                                .AddComponent<UserAutheticationService>(services.authentication, services.gameServices,
-                                                                        services.settings);
+    parts.Authentication =
+        &scene.CreateObject("UserAutheticationService")
+             .AddComponent<UserAutheticationService>(services.authentication, services.gameServices, services.settings);
     parts.Authentication->CheckInternetConnectionService = parts.Connectivity;
     parts.Authentication->LoginScreen = &loginPanel;
     parts.Geo = &scene.CreateObject("GeoCountry").AddComponent<GeoCountry>(services.http, services.settings);

@@ -1,7 +1,6 @@
 #include "app/DeploymentSettings.h"
 
 #include <CLI/CLI.hpp>
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
@@ -57,7 +56,8 @@ constexpr std::size_t kLongestCountryName = 100;
 constexpr const char* kSettingsFileVariable = "COMPANION_SETTINGS_FILE";
 
 std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
 
@@ -87,11 +87,12 @@ std::string CheckedUrl(const std::string& where, std::string value, bool isBacke
     }
     const auto lower = Lower(value);
     const bool https = lower.rfind("https://", 0) == 0;
-    if (!https && lower.rfind("http://", 0) != 0) Refuse(where, "must be an http or https address, not \"" + value + "\"");
+    if (!https && lower.rfind("http://", 0) != 0)
+        Refuse(where, "must be an http or https address, not \"" + value + "\"");
     const auto authorityStart = value.find("://") + 3;
     const auto authorityEnd = value.find_first_of("/?#", authorityStart);
-    const auto authority = value.substr(authorityStart, authorityEnd == std::string::npos ? std::string::npos
-                                                                                          : authorityEnd - authorityStart);
+    const auto authority = value.substr(
+        authorityStart, authorityEnd == std::string::npos ? std::string::npos : authorityEnd - authorityStart);
     // Not quoted: it would be a password in a log.
     if (authority.find('@') != std::string::npos) Refuse(where, "must not carry a user name or password");
     std::string host = authority;
@@ -103,9 +104,11 @@ std::string CheckedUrl(const std::string& where, std::string value, bool isBacke
     if (host.empty()) Refuse(where, "has no host: \"" + value + "\"");
     if (!isBackend) return value;
 
-    if (value.find_first_of("?#") != std::string::npos) Refuse(where, "must be an origin without a query: \"" + value + "\"");
+    if (value.find_first_of("?#") != std::string::npos)
+        Refuse(where, "must be an origin without a query: \"" + value + "\"");
     if (!https && !IsLoopbackHost(host)) {
-        Refuse(where, "must use https (the access token travels to it), unless it is a loopback address: \"" + value + "\"");
+        Refuse(where,
+               "must use https (the access token travels to it), unless it is a loopback address: \"" + value + "\"");
     }
     while (value.size() > authorityStart && value.back() == '/') value.pop_back();
     return value;
@@ -126,65 +129,103 @@ std::string CheckedCountry(const std::string& where, const std::string& value) {
 }
 
 std::string CheckedCountryCode(const std::string& where, const std::string& value) {
-    if (value.size() != 2 || !std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isalpha(c); })) {
+    if (value.size() != 2 ||
+        !std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isalpha(c); })) {
         Refuse(where, "must be a two-letter country code (\"ES\"), not \"" + value + "\"");
     }
     std::string upper = value;
-    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return upper;
 }
 
 // A time zone database name: "Europe/Madrid", "America/Argentina/Buenos_Aires", "UTC", "Etc/GMT+3".
 std::string CheckedTimeZone(const std::string& where, const std::string& value) {
-    const bool named = !value.empty() && value.size() <= 64 && std::isalpha(static_cast<unsigned char>(value.front())) &&
-                       std::all_of(value.begin(), value.end(), [](unsigned char c) {
-                           return std::isalnum(c) || c == '/' || c == '_' || c == '-' || c == '+';
-                       }) &&
-                       value.find("//") == std::string::npos && value.back() != '/';
+    const bool named =
+        !value.empty() && value.size() <= 64 && std::isalpha(static_cast<unsigned char>(value.front())) &&
+        std::all_of(value.begin(), value.end(),
+                    [](unsigned char c) { return std::isalnum(c) || c == '/' || c == '_' || c == '-' || c == '+'; }) &&
+        value.find("//") == std::string::npos && value.back() != '/';
     if (!named) Refuse(where, "must be a time zone name such as \"Europe/Madrid\", not \"" + value + "\"");
     return value;
 }
 
 void Apply(DeploymentSettings& settings, Setting setting, const std::string& where, const std::string& value) {
     switch (setting) {
-        case Setting::Backend: settings.BackendServerUrl = CheckedUrl(where, value, true); break;
-        case Setting::Geolocation: settings.GeolocationEndpoint = CheckedUrl(where, value, false); break;
-        case Setting::Probe: settings.ConnectivityProbeUrl = CheckedUrl(where, value, false); break;
-        case Setting::Privacy: settings.PrivacyPolicyUrl = CheckedUrl(where, value, false); break;
-        case Setting::Terms: settings.TermsOfUseUrl = CheckedUrl(where, value, false); break;
-        case Setting::Speech: settings.SpeechEngine = CheckedSpeechEngine(where, value); break;
-        case Setting::Country: settings.EmbeddedCountry = CheckedCountry(where, value); break;
-        case Setting::CountryCode: settings.EmbeddedCountryCode = CheckedCountryCode(where, value); break;
-        case Setting::TimeZone: settings.EmbeddedTimeZone = CheckedTimeZone(where, value); break;
+        case Setting::Backend:
+            settings.BackendServerUrl = CheckedUrl(where, value, true);
+            break;
+        case Setting::Geolocation:
+            settings.GeolocationEndpoint = CheckedUrl(where, value, false);
+            break;
+        case Setting::Probe:
+            settings.ConnectivityProbeUrl = CheckedUrl(where, value, false);
+            break;
+        case Setting::Privacy:
+            settings.PrivacyPolicyUrl = CheckedUrl(where, value, false);
+            break;
+        case Setting::Terms:
+            settings.TermsOfUseUrl = CheckedUrl(where, value, false);
+            break;
+        case Setting::Speech:
+            settings.SpeechEngine = CheckedSpeechEngine(where, value);
+            break;
+        case Setting::Country:
+            settings.EmbeddedCountry = CheckedCountry(where, value);
+            break;
+        case Setting::CountryCode:
+            settings.EmbeddedCountryCode = CheckedCountryCode(where, value);
+            break;
+        case Setting::TimeZone:
+            settings.EmbeddedTimeZone = CheckedTimeZone(where, value);
+            break;
     }
 }
 
 const std::optional<std::string>& FlagOf(const DeploymentSettings::Flags& flags, Setting setting) {
     switch (setting) {
-        case Setting::Backend: return flags.backendUrl;
-        case Setting::Geolocation: return flags.geolocationUrl;
-        case Setting::Probe: return flags.probeUrl;
-        case Setting::Privacy: return flags.privacyUrl;
-        case Setting::Terms: return flags.termsUrl;
-        case Setting::Country: return flags.embeddedCountry;
-        case Setting::CountryCode: return flags.embeddedCountryCode;
-        case Setting::TimeZone: return flags.embeddedTimeZone;
-        case Setting::Speech: break;
+        case Setting::Backend:
+            return flags.backendUrl;
+        case Setting::Geolocation:
+            return flags.geolocationUrl;
+        case Setting::Probe:
+            return flags.probeUrl;
+        case Setting::Privacy:
+            return flags.privacyUrl;
+        case Setting::Terms:
+            return flags.termsUrl;
+        case Setting::Country:
+            return flags.embeddedCountry;
+        case Setting::CountryCode:
+            return flags.embeddedCountryCode;
+        case Setting::TimeZone:
+            return flags.embeddedTimeZone;
+        case Setting::Speech:
+            break;
     }
     return flags.speechEngine;
 }
 
 const std::optional<std::string>& FileValueOf(const SettingsFile& file, Setting setting) {
     switch (setting) {
-        case Setting::Backend: return file.BackendServerUrl;
-        case Setting::Geolocation: return file.GeolocationEndpoint;
-        case Setting::Probe: return file.ConnectivityProbeUrl;
-        case Setting::Privacy: return file.PrivacyPolicyUrl;
-        case Setting::Terms: return file.TermsOfUseUrl;
-        case Setting::Country: return file.EmbeddedCountry;
-        case Setting::CountryCode: return file.EmbeddedCountryCode;
-        case Setting::TimeZone: return file.EmbeddedTimeZone;
-        case Setting::Speech: break;
+        case Setting::Backend:
+            return file.BackendServerUrl;
+        case Setting::Geolocation:
+            return file.GeolocationEndpoint;
+        case Setting::Probe:
+            return file.ConnectivityProbeUrl;
+        case Setting::Privacy:
+            return file.PrivacyPolicyUrl;
+        case Setting::Terms:
+            return file.TermsOfUseUrl;
+        case Setting::Country:
+            return file.EmbeddedCountry;
+        case Setting::CountryCode:
+            return file.EmbeddedCountryCode;
+        case Setting::TimeZone:
+            return file.EmbeddedTimeZone;
+        case Setting::Speech:
+            break;
     }
     return file.SpeechEngine;
 }
@@ -201,9 +242,11 @@ DeploymentSettings::Environment DeploymentSettings::ProcessEnvironment() {
 
 void DeploymentSettings::AddFlags(CLI::App& app, Flags& flags) {
     auto add = [&app](const char* flag, std::optional<std::string>& into, const char* help) {
-        app.add_option_function<std::string>(flag, [&into](const std::string& value) { into = value; }, help);
+        app.add_option_function<std::string>(
+            flag, [&into](const std::string& value) { into = value; }, help);
     };
-    add("--settings", flags.settingsFile, "Deployment settings file (JSON, a regular file of at most 1 MiB); also COMPANION_SETTINGS_FILE");
+    add("--settings", flags.settingsFile,
+        "Deployment settings file (JSON, a regular file of at most 1 MiB); also COMPANION_SETTINGS_FILE");
     add("--backend-url", flags.backendUrl, "Backend origin; unset runs the backend in-process on loopback");
     add("--geolocation-url", flags.geolocationUrl, "IP-geolocation endpoint");
     add("--probe-url", flags.probeUrl, "Connectivity probe address");
@@ -265,7 +308,8 @@ DeploymentSettings DeploymentSettings::Load(const Flags& flags, const Environmen
 
 DeploymentSettings DeploymentSettings::Completed(const std::string& embeddedBackendUrl) const {
     DeploymentSettings done = *this;
-    if (!done.BackendServerUrl) done.BackendServerUrl = CheckedUrl("the embedded backend address", embeddedBackendUrl, true);
+    if (!done.BackendServerUrl)
+        done.BackendServerUrl = CheckedUrl("the embedded backend address", embeddedBackendUrl, true);
     const std::string& base = *done.BackendServerUrl;
     if (!done.GeolocationEndpoint) done.GeolocationEndpoint = base + "/json";
     if (!done.ConnectivityProbeUrl) done.ConnectivityProbeUrl = base + "/oauth2/v3/certs";

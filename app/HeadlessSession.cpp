@@ -1,7 +1,6 @@
 #include "app/HeadlessSession.h"
 
 #include <nlohmann/json.hpp>
-
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,13 +15,11 @@
 #include "app/BoundedFile.h"
 #include "app/CompanionScene.h"
 #include "app/HeadlessInputError.h"
+#include "app/ReplaceableMicrophone.h"
 #include "app/ScriptedWiring.h"
 #include "config/ConfigurationManager.h"
-#include "scripted/ScriptedConversationsController.h"
-#include "speech/TextToSpeech.h"
-#include "wizard/BotConfigurationMenuController.h"
-#include "app/ReplaceableMicrophone.h"
 #include "config/PlayerBotConfiguration.h"
+#include "conversation/ConversationController.h"
 #include "conversation/SpeechButton.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
@@ -32,9 +29,11 @@
 #include "platform/engine/ui/PointerEventRelay.h"
 #include "platform/json/Json.h"
 #include "platform/json/JsonError.h"
-#include "conversation/ConversationController.h"
+#include "scripted/ScriptedConversationsController.h"
 #include "speech/RecognizerState.h"
 #include "speech/SpeechToText.h"
+#include "speech/TextToSpeech.h"
+#include "wizard/BotConfigurationMenuController.h"
 
 namespace companion {
 namespace {
@@ -73,13 +72,15 @@ std::shared_ptr<PlayerBotConfiguration> HeadlessSession::ReadProfile(const std::
     try {
         return std::make_shared<PlayerBotConfiguration>(Json::Read<PlayerBotConfiguration>(content));
     } catch (const JsonError& error) {
-        throw HeadlessInputError("the profile " + file.string() + " is not a companion profile in JSON: " + error.what());
+        throw HeadlessInputError("the profile " + file.string() +
+                                 " is not a companion profile in JSON: " + error.what());
     }
 }
 
 std::shared_ptr<PlayerBotConfiguration> HeadlessSession::Check(const Options& options) {
     auto profile = options.profile.empty() ? nullptr : ReadProfile(options.profile);
-    if (options.questions.empty() && !options.scripted) throw HeadlessInputError("no question: give at least one --say WAV");
+    if (options.questions.empty() && !options.scripted)
+        throw HeadlessInputError("no question: give at least one --say WAV");
     // A clock of its own: the check only reads the files.
     const Time unused;
     for (const auto& question : options.questions) {
@@ -88,16 +89,16 @@ std::shared_ptr<PlayerBotConfiguration> HeadlessSession::Check(const Options& op
             WavFileMicrophone probe(question, unused);
             rate = probe.FileSampleRate();
         } catch (const std::exception& error) {
-            throw HeadlessInputError(std::string("the question ") + question.string() + " cannot be used: " + error.what());
+            throw HeadlessInputError(std::string("the question ") + question.string() +
+                                     " cannot be used: " + error.what());
         }
         // The microphone records at the recognizer's rate; a file it cannot be resampled to would
         // fail only in the middle of its turn.
         if (!WavFileMicrophone::CanResample(rate, SpeechToText::RecordingFrequency)) {
-            throw HeadlessInputError("the question " + question.string() + " cannot be used: its rate of " +
-                                     std::to_string(rate) + " Hz cannot be resampled to " +
-                                     std::to_string(SpeechToText::RecordingFrequency) + " Hz (rates from " +
-                                     std::to_string(kLowestQuestionRate) + " to " + std::to_string(kHighestQuestionRate) +
-                                     " Hz can)");
+            throw HeadlessInputError(
+                "the question " + question.string() + " cannot be used: its rate of " + std::to_string(rate) +
+                " Hz cannot be resampled to " + std::to_string(SpeechToText::RecordingFrequency) + " Hz (rates from " +
+                std::to_string(kLowestQuestionRate) + " to " + std::to_string(kHighestQuestionRate) + " Hz can)");
         }
     }
     // A script alone may leave the output folder out: the companion's voice is then not recorded.
@@ -113,7 +114,8 @@ std::shared_ptr<PlayerBotConfiguration> HeadlessSession::Check(const Options& op
     std::string probe = (options.out / ".companion-write-check-XXXXXX").string();
     const int descriptor = ::mkstemp(probe.data());
     if (descriptor < 0) {
-        throw HeadlessInputError("the output folder " + options.out.string() + " cannot be written: " + std::strerror(errno));
+        throw HeadlessInputError("the output folder " + options.out.string() +
+                                 " cannot be written: " + std::strerror(errno));
     }
     ::close(descriptor);
     ::unlink(probe.c_str());
@@ -126,8 +128,9 @@ std::string HeadlessSession::ReportLine(const TurnObserver::Report& report) {
     line["answer"] = report.answer;
     line["feeling"] = report.feeling ? nlohmann::ordered_json(*report.feeling) : nlohmann::ordered_json(nullptr);
     line["animation"] = report.animation;
-    line["notification"] = report.notification ? nlohmann::ordered_json(TurnObserver::NotificationName(*report.notification))
-                                               : nlohmann::ordered_json(nullptr);
+    line["notification"] = report.notification
+                               ? nlohmann::ordered_json(TurnObserver::NotificationName(*report.notification))
+                               : nlohmann::ordered_json(nullptr);
     line["timings_ms"] = {{"release_to_text", Number(report.timings_ms.releaseToText)},
                           {"chat", Number(report.timings_ms.chat)},
                           {"synthesis", Number(report.timings_ms.synthesis)},
@@ -137,7 +140,7 @@ std::string HeadlessSession::ReportLine(const TurnObserver::Report& report) {
 }
 
 std::string HeadlessSession::PersonLines(std::size_t turn, const std::filesystem::path& question,
-                                        const TurnObserver::Report& report, const std::filesystem::path& voice) {
+                                         const TurnObserver::Report& report, const std::filesystem::path& voice) {
     std::ostringstream text;
     text << "Turn " << turn << ": played " << question.string() << "\n";
     text << "  heard:  " << (report.heard.empty() ? std::string("(nothing)") : "\"" + report.heard + "\"") << "\n";
@@ -147,8 +150,11 @@ std::string HeadlessSession::PersonLines(std::size_t turn, const std::filesystem
     } else {
         text << "  answer: (none)\n";
     }
-    if (report.notification) text << "  the speak button showed: " << TurnObserver::NotificationName(*report.notification) << "\n";
-    if (!voice.empty()) text << "  voice:  " << voice.string() << "  (listen: aplay " << voice.string() << "  or  play " << voice.string() << ")\n";
+    if (report.notification)
+        text << "  the speak button showed: " << TurnObserver::NotificationName(*report.notification) << "\n";
+    if (!voice.empty())
+        text << "  voice:  " << voice.string() << "  (listen: aplay " << voice.string() << "  or  play "
+             << voice.string() << ")\n";
     std::string lines = text.str();
     lines.pop_back();
     return lines;
@@ -179,7 +185,8 @@ int HeadlessSession::Run(AppRuntime& runtime, const Options& options, std::FILE*
             print(ScriptedWiring::ReportLine(line));
         } else {
             const auto profile = components.Configuration->PlayerBotConfiguration();
-            const std::string name = profile && profile->BotName && !profile->BotName->empty() ? *profile->BotName : "The companion";
+            const std::string name =
+                profile && profile->BotName && !profile->BotName->empty() ? *profile->BotName : "The companion";
             print(name + " says: \"" + line.text + "\"");
             if (recorded) print("  voice:  " + voice.string() + "  (listen: aplay " + voice.string() + ")");
         }
@@ -221,8 +228,9 @@ int HeadlessSession::Run(AppRuntime& runtime, const Options& options, std::FILE*
         },
         options.startUpLimit);
     if (started && components.SpeechToText->RecognitionLanguageUnsupported()) {
-        std::fprintf(errors, "companion: speech in the profile's language (%s) cannot be recognised: no local speech "
-                             "model for it is installed\n",
+        std::fprintf(errors,
+                     "companion: speech in the profile's language (%s) cannot be recognised: no local speech "
+                     "model for it is installed\n",
                      components.SpeechToText->RecognizerLanguage().c_str());
         return 1;
     }
@@ -244,7 +252,8 @@ int HeadlessSession::Run(AppRuntime& runtime, const Options& options, std::FILE*
         components.VoiceOutput().sink = recorder.get();
 
         // The previous turn left the button disabled until the frame after it ended.
-        const bool ready = runtime.StepUntil([&] { return components.SpeakButton->IsInteractable(); }, options.turnLimit);
+        const bool ready =
+            runtime.StepUntil([&] { return components.SpeakButton->IsInteractable(); }, options.turnLimit);
         PointerEventRelay* relay = components.SpeechButton->SpeakButtonEventTrigger();
         bool finished = false;
         if (ready && relay != nullptr) {
@@ -283,14 +292,18 @@ int HeadlessSession::Run(AppRuntime& runtime, const Options& options, std::FILE*
 
         const TurnObserver::Report report = observer.Result();
         print(options.json ? ReportLine(report)
-                           : PersonLines(index + 1, options.questions[index], report, spoke ? voiceFile : std::filesystem::path()));
-        const std::string notification =
-            report.notification ? std::string(", and the speak button showed ") + TurnObserver::NotificationName(*report.notification)
-                                : std::string();
+                           : PersonLines(index + 1, options.questions[index], report,
+                                         spoke ? voiceFile : std::filesystem::path()));
+        const std::string notification = report.notification ? std::string(", and the speak button showed ") +
+                                                                   TurnObserver::NotificationName(*report.notification)
+                                                             : std::string();
         if (!finished) {
-            std::fprintf(errors, "companion: turn %zu did not end within %.0f s\n", index + 1, options.turnLimit.count());
+            std::fprintf(errors, "companion: turn %zu did not end within %.0f s\n", index + 1,
+                         options.turnLimit.count());
         } else if (report.heard.empty()) {
-            std::fprintf(errors, "companion: turn %zu: no speech was recognised in %s (silence or noise only), so no question was asked%s\n",
+            std::fprintf(errors,
+                         "companion: turn %zu: no speech was recognised in %s (silence or noise only), so no question "
+                         "was asked%s\n",
                          index + 1, options.questions[index].string().c_str(), notification.c_str());
         } else if (report.answer.empty()) {
             std::fprintf(errors, "companion: turn %zu: \"%s\" was heard but no answer came back%s\n", index + 1,

@@ -11,7 +11,8 @@ namespace companion {
 
 Task<void> PreStoreProfile(CloudKeyValueStore& store, const std::string& profileJson) {
     const auto profile = Json::Read<PlayerBotConfiguration>(profileJson);
-    std::map<std::string, std::string> entry{{BotConfigurationMenuController::BotConfigurationKey, Json::Write(profile)}};
+    std::map<std::string, std::string> entry{
+        {BotConfigurationMenuController::BotConfigurationKey, Json::Write(profile)}};
     return store.SaveAsync(std::move(entry));
 }
 

@@ -21,7 +21,9 @@ public:
     void Replace(std::unique_ptr<Microphone> microphone) { current_ = std::move(microphone); }
     Microphone* Current() const { return current_.get(); }
 
-    std::vector<std::string> Devices() const override { return current_ ? current_->Devices() : std::vector<std::string>{}; }
+    std::vector<std::string> Devices() const override {
+        return current_ ? current_->Devices() : std::vector<std::string>{};
+    }
     int DeviceCount() const override { return current_ ? current_->DeviceCount() : 0; }
     MicrophoneCapabilities GetDeviceCaps(std::string_view deviceName) const override {
         return current_ ? current_->GetDeviceCaps(deviceName) : MicrophoneCapabilities{};
@@ -32,7 +34,9 @@ public:
     void End(std::string_view deviceName) override {
         if (current_) current_->End(deviceName);
     }
-    bool IsRecording(std::string_view deviceName) const override { return current_ && current_->IsRecording(deviceName); }
+    bool IsRecording(std::string_view deviceName) const override {
+        return current_ && current_->IsRecording(deviceName);
+    }
     int GetPosition(std::string_view deviceName) override { return current_ ? current_->GetPosition(deviceName) : 0; }
 
 private:

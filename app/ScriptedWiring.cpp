@@ -1,10 +1,10 @@
 #include "app/ScriptedWiring.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <stdexcept>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "config/ConfigurationManager.h"
 #include "conversation/ConversationController.h"

@@ -34,7 +34,8 @@ void CollectTintTargets(SceneObject& object, ColorButtonChildren& tint) {
 ShellWiring::Components ShellWiring::Wire(Scene& scene, const Services& services, const References& references,
                                           const SceneData& data) {
     Components made;
-    made.review = &scene.CreateObject("ReviewAppManager").AddComponent<ReviewAppManager>(services.review, services.settings);
+    made.review =
+        &scene.CreateObject("ReviewAppManager").AddComponent<ReviewAppManager>(services.review, services.settings);
     made.push = &scene.CreateObject("AppPushNotifications")
                      .AddComponent<AppPushNotifications>(services.gameServices, services.consent, services.push);
 

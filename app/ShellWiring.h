@@ -81,8 +81,7 @@ public:
         CostAnalizer* costs = nullptr;
     };
 
-    static Components Wire(Scene& scene, const Services& services, const References& references,
-                           const SceneData& data);
+    static Components Wire(Scene& scene, const Services& services, const References& references, const SceneData& data);
     // With the default scene data.
     static Components Wire(Scene& scene, const Services& services, const References& references);
 

@@ -22,21 +22,27 @@
 namespace companion {
 namespace {
 
-constexpr std::array<NotifcationType, 6> kNotifications{
-    NotifcationType::ButtonReleasedTooSoon, NotifcationType::RequestTookToLongToProcess,
-    NotifcationType::MicrofonePermissionNotGranted, NotifcationType::NoMicrofone, NotifcationType::TryAgain,
-    NotifcationType::NoSpeechRecognitionForLanguage};
+constexpr std::array<NotifcationType, 6> kNotifications{NotifcationType::ButtonReleasedTooSoon,
+                                                        NotifcationType::RequestTookToLongToProcess,
+                                                        NotifcationType::MicrofonePermissionNotGranted,
+                                                        NotifcationType::NoMicrofone,
+                                                        NotifcationType::TryAgain,
+                                                        NotifcationType::NoSpeechRecognitionForLanguage};
 
 const SpeechButtonNotification::Messages& MessagesOf(NotifcationType type) {
     switch (type) {
-        case NotifcationType::ButtonReleasedTooSoon: return SpeechButtonNotification::_messagesKeepButtonPressed;
+        case NotifcationType::ButtonReleasedTooSoon:
+            return SpeechButtonNotification::_messagesKeepButtonPressed;
         case NotifcationType::RequestTookToLongToProcess:
             return SpeechButtonNotification::_messagesRequestTookToLongToProcess;
-        case NotifcationType::MicrofonePermissionNotGranted: return SpeechButtonNotification::_messagesTheAppNeedsMicrofone;
-        case NotifcationType::NoMicrofone: return SpeechButtonNotification::_messagesNoMicrofone;
+        case NotifcationType::MicrofonePermissionNotGranted:
+            return SpeechButtonNotification::_messagesTheAppNeedsMicrofone;
+        case NotifcationType::NoMicrofone:
+            return SpeechButtonNotification::_messagesNoMicrofone;
         case NotifcationType::NoSpeechRecognitionForLanguage:
             return SpeechButtonNotification::_messagesNoSpeechRecognitionForLanguage;
-        case NotifcationType::TryAgain: break;
+        case NotifcationType::TryAgain:
+            break;
     }
     return SpeechButtonNotification::_messagesTryAgain;
 }
@@ -120,7 +126,8 @@ std::optional<NotifcationType> TurnObserver::ShownNotification() const {
     const std::string language = profile && profile->Language ? *profile->Language : std::string();
     const std::string shown = WithoutSizes(label->text);
     for (const NotifcationType type : kNotifications) {
-        if (WithoutSizes(SpeechButtonNotification::GetLocalizedMessage(MessagesOf(type), language)) == shown) return type;
+        if (WithoutSizes(SpeechButtonNotification::GetLocalizedMessage(MessagesOf(type), language)) == shown)
+            return type;
     }
     return std::nullopt;
 }
@@ -145,7 +152,8 @@ TurnObserver::Report TurnObserver::Result() const {
     const std::int64_t chatStarted = chatStarted_.load(std::memory_order_acquire);
     const std::int64_t answered = answered_.load(std::memory_order_acquire);
     report.timings_ms.releaseToText = Milliseconds(released, text_.load(std::memory_order_acquire));
-    report.timings_ms.chat = Milliseconds(chatStarted, answered != 0 ? answered : over_.load(std::memory_order_acquire));
+    report.timings_ms.chat =
+        Milliseconds(chatStarted, answered != 0 ? answered : over_.load(std::memory_order_acquire));
     const std::int64_t synthesisStarted = Count(synthesis_.LastStarted());
     // A synthesis from before this turn's question (a scripted line) is not this turn's.
     if (chatStarted != 0 && synthesisStarted >= chatStarted) {
@@ -157,12 +165,18 @@ TurnObserver::Report TurnObserver::Result() const {
 
 std::string TurnObserver::NotificationName(NotifcationType type) {
     switch (type) {
-        case NotifcationType::ButtonReleasedTooSoon: return "ButtonReleasedTooSoon";
-        case NotifcationType::RequestTookToLongToProcess: return "RequestTookToLongToProcess";
-        case NotifcationType::MicrofonePermissionNotGranted: return "MicrofonePermissionNotGranted";
-        case NotifcationType::NoMicrofone: return "NoMicrofone";
-        case NotifcationType::NoSpeechRecognitionForLanguage: return "NoSpeechRecognitionForLanguage";
-        case NotifcationType::TryAgain: break;
+        case NotifcationType::ButtonReleasedTooSoon:
+            return "ButtonReleasedTooSoon";
+        case NotifcationType::RequestTookToLongToProcess:
+            return "RequestTookToLongToProcess";
+        case NotifcationType::MicrofonePermissionNotGranted:
+            return "MicrofonePermissionNotGranted";
+        case NotifcationType::NoMicrofone:
+            return "NoMicrofone";
+        case NotifcationType::NoSpeechRecognitionForLanguage:
+            return "NoSpeechRecognitionForLanguage";
+        case NotifcationType::TryAgain:
+            break;
     }
     return "TryAgain";
 }

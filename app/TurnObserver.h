@@ -83,8 +83,8 @@ private:
     std::atomic<bool> turnOver_{false};
 
     mutable std::mutex mutex_;
-    std::string heard_;                     // guarded by mutex_
-    std::optional<std::string> feeling_;    // guarded by mutex_
+    std::string heard_;                   // guarded by mutex_
+    std::optional<std::string> feeling_;  // guarded by mutex_
 
     // Main thread only.
     std::string answer_;

@@ -14,13 +14,77 @@ namespace {
 using Action = UiScriptAction;
 
 // In the order of KeyCode.
-constexpr std::array<std::string_view, static_cast<std::size_t>(KeyCode::Count)> kKeyNames{
-    "None", "Escape", "Return", "KeypadEnter", "Space", "Backspace", "Tab", "Delete", "CapsLock", "LeftShift",
-    "RightShift", "LeftControl", "RightControl", "LeftAlt", "RightAlt", "UpArrow", "DownArrow", "LeftArrow",
-    "RightArrow", "Home", "End", "PageUp", "PageDown", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L",
-    "M", "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "Alpha0", "Alpha1", "Alpha2", "Alpha3",
-    "Alpha4", "Alpha5", "Alpha6", "Alpha7", "Alpha8", "Alpha9", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8",
-    "F9", "F10", "F11", "F12"};
+constexpr std::array<std::string_view, static_cast<std::size_t>(KeyCode::Count)> kKeyNames{"None",
+                                                                                           "Escape",
+                                                                                           "Return",
+                                                                                           "KeypadEnter",
+                                                                                           "Space",
+                                                                                           "Backspace",
+                                                                                           "Tab",
+                                                                                           "Delete",
+                                                                                           "CapsLock",
+                                                                                           "LeftShift",
+                                                                                           "RightShift",
+                                                                                           "LeftControl",
+                                                                                           "RightControl",
+                                                                                           "LeftAlt",
+                                                                                           "RightAlt",
+                                                                                           "UpArrow",
+                                                                                           "DownArrow",
+                                                                                           "LeftArrow",
+                                                                                           "RightArrow",
+                                                                                           "Home",
+                                                                                           "End",
+                                                                                           "PageUp",
+                                                                                           "PageDown",
+                                                                                           "A",
+                                                                                           "B",
+                                                                                           "C",
+                                                                                           "D",
+                                                                                           "E",
+                                                                                           "F",
+                                                                                           "G",
+                                                                                           "H",
+                                                                                           "I",
+                                                                                           "J",
+                                                                                           "K",
+                                                                                           "L",
+                                                                                           "M",
+                                                                                           "N",
+                                                                                           "O",
+                                                                                           "P",
+                                                                                           "Q",
+                                                                                           "R",
+                                                                                           "S",
+                                                                                           "T",
+                                                                                           "U",
+                                                                                           "V",
+                                                                                           "W",
+                                                                                           "X",
+                                                                                           "Y",
+                                                                                           "Z",
+                                                                                           "Alpha0",
+                                                                                           "Alpha1",
+                                                                                           "Alpha2",
+                                                                                           "Alpha3",
+                                                                                           "Alpha4",
+                                                                                           "Alpha5",
+                                                                                           "Alpha6",
+                                                                                           "Alpha7",
+                                                                                           "Alpha8",
+                                                                                           "Alpha9",
+                                                                                           "F1",
+                                                                                           "F2",
+                                                                                           "F3",
+                                                                                           "F4",
+                                                                                           "F5",
+                                                                                           "F6",
+                                                                                           "F7",
+                                                                                           "F8",
+                                                                                           "F9",
+                                                                                           "F10",
+                                                                                           "F11",
+                                                                                           "F12"};
 
 constexpr double kLongestWait = 3600.0;
 
@@ -56,11 +120,20 @@ std::vector<Word> Split(std::string_view line, int number) {
                 }
                 if (i >= line.size()) break;
                 switch (const char e = line[i++]) {
-                case '"': word.text += '"'; break;
-                case '\\': word.text += '\\'; break;
-                case 'n': word.text += '\n'; break;
-                case 't': word.text += '\t'; break;
-                default: throw UiScriptError(number, std::string("unknown escape \\") + e + " in a quoted text");
+                    case '"':
+                        word.text += '"';
+                        break;
+                    case '\\':
+                        word.text += '\\';
+                        break;
+                    case 'n':
+                        word.text += '\n';
+                        break;
+                    case 't':
+                        word.text += '\t';
+                        break;
+                    default:
+                        throw UiScriptError(number, std::string("unknown escape \\") + e + " in a quoted text");
                 }
             }
             if (!closed) throw UiScriptError(number, "a quoted text is not closed");
@@ -92,7 +165,8 @@ double Seconds(const Word& word, int line) {
     const char* begin = word.text.data();
     const char* end = begin + word.text.size();
     const auto [at, error] = std::from_chars(begin, end, value);
-    if (word.quoted || error != std::errc() || at != end || !std::isfinite(value) || value < 0.0 || value > kLongestWait) {
+    if (word.quoted || error != std::errc() || at != end || !std::isfinite(value) || value < 0.0 ||
+        value > kLongestWait) {
         throw UiScriptError(line, "\"" + word.text + "\" is not a number of seconds from 0 to 3600");
     }
     return value;
@@ -116,7 +190,9 @@ Action ParseLine(const std::vector<Word>& w, int line) {
     if (w[0].quoted) throw UiScriptError(line, "an action must not be quoted");
     if (verb == "click" || verb == "press" || verb == "release") {
         ExpectCount(w, 2, 2, line, (verb + " PATH").c_str());
-        action.kind = verb == "click" ? Action::Kind::Click : verb == "press" ? Action::Kind::Press : Action::Kind::Release;
+        action.kind = verb == "click"   ? Action::Kind::Click
+                      : verb == "press" ? Action::Kind::Press
+                                        : Action::Kind::Release;
         action.path = Path(w[1], line);
     } else if (verb == "type") {
         ExpectCount(w, 3, 4, line, "type PATH \"TEXT\" [done|cancel]");
@@ -125,7 +201,8 @@ Action ParseLine(const std::vector<Word>& w, int line) {
         if (!w[2].quoted) throw UiScriptError(line, "the text to type must be in double quotes");
         action.text = w[2].text;
         if (w.size() == 4) {
-            if (w[3].text != "done" && w[3].text != "cancel") throw UiScriptError(line, "type ends with done or cancel");
+            if (w[3].text != "done" && w[3].text != "cancel")
+                throw UiScriptError(line, "type ends with done or cancel");
             action.cancel = w[3].text == "cancel";
         }
     } else if (verb == "key") {
@@ -137,11 +214,16 @@ Action ParseLine(const std::vector<Word>& w, int line) {
         ExpectCount(w, 2, 3, line, "swipe left|right|up|down [PATH]");
         action.kind = Action::Kind::Swipe;
         const std::string& d = w[1].text;
-        if (d == "left") action.direction = Action::Direction::Left;
-        else if (d == "right") action.direction = Action::Direction::Right;
-        else if (d == "up") action.direction = Action::Direction::Up;
-        else if (d == "down") action.direction = Action::Direction::Down;
-        else throw UiScriptError(line, "a swipe goes left, right, up or down, not \"" + d + "\"");
+        if (d == "left")
+            action.direction = Action::Direction::Left;
+        else if (d == "right")
+            action.direction = Action::Direction::Right;
+        else if (d == "up")
+            action.direction = Action::Direction::Up;
+        else if (d == "down")
+            action.direction = Action::Direction::Down;
+        else
+            throw UiScriptError(line, "a swipe goes left, right, up or down, not \"" + d + "\"");
         if (w.size() == 3) action.path = Path(w[2], line);
     } else if (verb == "wait") {
         ExpectCount(w, 2, 2, line, "wait SECONDS");
@@ -167,7 +249,8 @@ Action ParseLine(const std::vector<Word>& w, int line) {
             action.page = Page(w[3], line);
         } else if (what == "active") {
             action.kind = Action::Kind::ExpectActive;
-            if (w[3].text != "true" && w[3].text != "false") throw UiScriptError(line, "expect active takes true or false");
+            if (w[3].text != "true" && w[3].text != "false")
+                throw UiScriptError(line, "expect active takes true or false");
             action.active = w[3].text == "true";
         } else {
             throw UiScriptError(line, "expect what? text, page or active, not \"" + what + "\"");
@@ -191,7 +274,8 @@ std::vector<UiScriptAction> UiScriptParser::Parse(std::string_view script) {
     std::size_t start = 0;
     while (start <= script.size()) {
         const auto end = script.find('\n', start);
-        const std::string_view line = script.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        const std::string_view line =
+            script.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         ++number;
         const auto words = Split(line, number);
         if (!words.empty()) actions.push_back(ParseLine(words, number));

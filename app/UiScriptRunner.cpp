@@ -51,7 +51,11 @@ PointerEventData PointerOn(const SceneObject& object, const Screen& screen) {
 // The next UTF-8 sequence from `at`, so that typing never splits a character.
 std::size_t CharacterLength(const std::string& text, std::size_t at) {
     const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+    std::size_t length = lead < 0x80           ? 1
+                         : (lead >> 5) == 0x6  ? 2
+                         : (lead >> 4) == 0xE  ? 3
+                         : (lead >> 3) == 0x1E ? 4
+                                               : 1;
     return std::min(length, text.size() - at);
 }
 
@@ -74,70 +78,73 @@ SceneObject& UiScriptRunner::Find(const UiScriptAction& action) const {
 
 void UiScriptRunner::Do(const UiScriptAction& action, Result& result) {
     switch (action.kind) {
-    case Action::Kind::Click: {
-        SceneObject& object = Find(action);
-        if (auto* button = object.GetComponent<Button>()) {
-            button->Click();
-        } else if (auto* relay = object.GetComponent<PointerEventRelay>()) {
-            relay->Raise(PointerEventType::PointerClick, PointerOn(object, scene_.GetScreen()));
-        } else {
-            throw UiScriptError(action.line, "\"" + action.path + "\" has no button to click");
+        case Action::Kind::Click: {
+            SceneObject& object = Find(action);
+            if (auto* button = object.GetComponent<Button>()) {
+                button->Click();
+            } else if (auto* relay = object.GetComponent<PointerEventRelay>()) {
+                relay->Raise(PointerEventType::PointerClick, PointerOn(object, scene_.GetScreen()));
+            } else {
+                throw UiScriptError(action.line, "\"" + action.path + "\" has no button to click");
+            }
+            break;
         }
-        break;
-    }
-    case Action::Kind::Press:
-    case Action::Kind::Release: {
-        SceneObject& object = Find(action);
-        auto* relay = object.GetComponent<PointerEventRelay>();
-        if (relay == nullptr) throw UiScriptError(action.line, "\"" + action.path + "\" takes no presses (no pointer relay)");
-        relay->Raise(action.kind == Action::Kind::Press ? PointerEventType::PointerDown : PointerEventType::PointerUp,
-                     PointerOn(object, scene_.GetScreen()));
-        break;
-    }
-    case Action::Kind::Type: {
-        auto* field = Find(action).GetComponent<InputField>();
-        if (field == nullptr) throw UiScriptError(action.line, "\"" + action.path + "\" has no input field");
-        field->SetKeyboardStatus(KeyboardStatus::Visible);
-        frame_();
-        // One value change per character typed, as a keyboard reports them.
-        for (std::size_t at = 0; at < action.text.size();) {
-            const std::size_t length = CharacterLength(action.text, at);
-            field->SetTextFromUser(field->text + action.text.substr(at, length));
-            at += length;
+        case Action::Kind::Press:
+        case Action::Kind::Release: {
+            SceneObject& object = Find(action);
+            auto* relay = object.GetComponent<PointerEventRelay>();
+            if (relay == nullptr)
+                throw UiScriptError(action.line, "\"" + action.path + "\" takes no presses (no pointer relay)");
+            relay->Raise(
+                action.kind == Action::Kind::Press ? PointerEventType::PointerDown : PointerEventType::PointerUp,
+                PointerOn(object, scene_.GetScreen()));
+            break;
         }
-        field->SetKeyboardStatus(action.cancel ? KeyboardStatus::Canceled : KeyboardStatus::Done);
-        break;
-    }
-    case Action::Kind::Key:
-        scene_.GetInput().PressKey(action.key);
-        frame_();
-        scene_.GetInput().ReleaseKey(action.key);
-        break;
-    case Action::Kind::Swipe:
-        Swipe(action);
-        break;
-    case Action::Kind::Wait:
-        Wait(action);
-        return;  // the wait ran its own frames
-    case Action::Kind::ExpectText:
-    case Action::Kind::ExpectPage:
-    case Action::Kind::ExpectActive:
-        Expect(action, result);
-        return;
-    case Action::Kind::Screenshot: {
-        const ScreenshotResult taken =
-            application_ != nullptr ? application_->TakeScreenshot(action.text) : ScreenshotResult::NotAvailable;
-        const char* said = taken == ScreenshotResult::Saved          ? "saved"
-                           : taken == ScreenshotResult::NotAvailable ? "not available"
-                                                                     : "failed";
-        const std::string note = "ui-script line " + std::to_string(action.line) + ": screenshot " + action.text + ": " + said;
-        if (taken == ScreenshotResult::Failed) {
-            Log::Warning(note);
-        } else {
-            Log::Info(note);
+        case Action::Kind::Type: {
+            auto* field = Find(action).GetComponent<InputField>();
+            if (field == nullptr) throw UiScriptError(action.line, "\"" + action.path + "\" has no input field");
+            field->SetKeyboardStatus(KeyboardStatus::Visible);
+            frame_();
+            // One value change per character typed, as a keyboard reports them.
+            for (std::size_t at = 0; at < action.text.size();) {
+                const std::size_t length = CharacterLength(action.text, at);
+                field->SetTextFromUser(field->text + action.text.substr(at, length));
+                at += length;
+            }
+            field->SetKeyboardStatus(action.cancel ? KeyboardStatus::Canceled : KeyboardStatus::Done);
+            break;
         }
-        return;
-    }
+        case Action::Kind::Key:
+            scene_.GetInput().PressKey(action.key);
+            frame_();
+            scene_.GetInput().ReleaseKey(action.key);
+            break;
+        case Action::Kind::Swipe:
+            Swipe(action);
+            break;
+        case Action::Kind::Wait:
+            Wait(action);
+            return;  // the wait ran its own frames
+        case Action::Kind::ExpectText:
+        case Action::Kind::ExpectPage:
+        case Action::Kind::ExpectActive:
+            Expect(action, result);
+            return;
+        case Action::Kind::Screenshot: {
+            const ScreenshotResult taken =
+                application_ != nullptr ? application_->TakeScreenshot(action.text) : ScreenshotResult::NotAvailable;
+            const char* said = taken == ScreenshotResult::Saved          ? "saved"
+                               : taken == ScreenshotResult::NotAvailable ? "not available"
+                                                                         : "failed";
+            const std::string note =
+                "ui-script line " + std::to_string(action.line) + ": screenshot " + action.text + ": " + said;
+            if (taken == ScreenshotResult::Failed) {
+                Log::Warning(note);
+            } else {
+                Log::Info(note);
+            }
+            return;
+        }
     }
     frame_();
 }
@@ -145,27 +152,29 @@ void UiScriptRunner::Do(const UiScriptAction& action, Result& result) {
 std::string UiScriptRunner::Actual(const UiScriptAction& action) const {
     SceneObject& object = Find(action);
     switch (action.kind) {
-    case Action::Kind::ExpectText:
-        if (const auto* label = object.GetComponent<RichTextLabel>()) return label->text;
-        if (const auto* field = object.GetComponent<InputField>()) return field->text;
-        throw UiScriptError(action.line, "\"" + action.path + "\" has no label or input field");
-    case Action::Kind::ExpectPage: {
-        // The page shown is the first active child; pages count from 1.
-        int index = 0;
-        for (const SceneObject* page : object.Children()) {
-            if (page->IsDestroyed()) continue;
-            ++index;
-            if (page->ActiveSelf()) return std::to_string(index);
+        case Action::Kind::ExpectText:
+            if (const auto* label = object.GetComponent<RichTextLabel>()) return label->text;
+            if (const auto* field = object.GetComponent<InputField>()) return field->text;
+            throw UiScriptError(action.line, "\"" + action.path + "\" has no label or input field");
+        case Action::Kind::ExpectPage: {
+            // The page shown is the first active child; pages count from 1.
+            int index = 0;
+            for (const SceneObject* page : object.Children()) {
+                if (page->IsDestroyed()) continue;
+                ++index;
+                if (page->ActiveSelf()) return std::to_string(index);
+            }
+            return "0";
         }
-        return "0";
-    }
-    default:
-        return object.ActiveInHierarchy() ? "true" : "false";
+        default:
+            return object.ActiveInHierarchy() ? "true" : "false";
     }
 }
 
 void UiScriptRunner::Expect(const UiScriptAction& action, Result& result) {
-    const char* what = action.kind == Action::Kind::ExpectText ? "text" : action.kind == Action::Kind::ExpectPage ? "page" : "active";
+    const char* what = action.kind == Action::Kind::ExpectText   ? "text"
+                       : action.kind == Action::Kind::ExpectPage ? "page"
+                                                                 : "active";
     const std::string expected = action.kind == Action::Kind::ExpectText   ? action.text
                                  : action.kind == Action::Kind::ExpectPage ? std::to_string(action.page)
                                                                            : (action.active ? "true" : "false");
@@ -196,10 +205,18 @@ void UiScriptRunner::Swipe(const UiScriptAction& action) {
     Vector2 step{0.0f, 0.0f};
     const float each = kSwipeLength / kSwipeFrames;
     switch (action.direction) {
-    case Action::Direction::Left: step.x = -each; break;
-    case Action::Direction::Right: step.x = each; break;
-    case Action::Direction::Up: step.y = each; break;  // screen origin is lower-left
-    case Action::Direction::Down: step.y = -each; break;
+        case Action::Direction::Left:
+            step.x = -each;
+            break;
+        case Action::Direction::Right:
+            step.x = each;
+            break;
+        case Action::Direction::Up:
+            step.y = each;
+            break;  // screen origin is lower-left
+        case Action::Direction::Down:
+            step.y = -each;
+            break;
     }
     input.BeginTouch(kTouchFinger, from);
     input.PressMouseButton(MouseButton::Primary);
@@ -229,8 +246,9 @@ std::string UiScriptRunner::PersonLine(const std::string& jsonLine) {
     const auto line = nlohmann::json::parse(jsonLine, nullptr, false);
     if (line.is_discarded() || !line.is_object()) return jsonLine;
     const bool pass = line.value("pass", false);
-    std::string text = "ui-script line " + std::to_string(line.value("line", 0)) + ": " + line.value("expect", std::string()) +
-                       " of " + line.value("path", std::string()) + " is \"" + line.value("actual", std::string()) + "\": ";
+    std::string text = "ui-script line " + std::to_string(line.value("line", 0)) + ": " +
+                       line.value("expect", std::string()) + " of " + line.value("path", std::string()) + " is \"" +
+                       line.value("actual", std::string()) + "\": ";
     return text + (pass ? "passed" : "FAILED (expected \"" + line.value("expected", std::string()) + "\")");
 }
 

@@ -47,8 +47,8 @@ private:
     void Wait(const UiScriptAction& action);
     void Expect(const UiScriptAction& action, Result& result);
     std::string Actual(const UiScriptAction& action) const;
-    void Report(const UiScriptAction& action, const char* what, const std::string& expected,
-                const std::string& actual, Result& result);
+    void Report(const UiScriptAction& action, const char* what, const std::string& expected, const std::string& actual,
+                Result& result);
 
     Scene& scene_;
     FrameStep frame_;

@@ -16,6 +16,7 @@
 #include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/RichTextLabel.h"
+#include "shell/LoadinWheel.h"
 #include "wizard/BotAvatar.h"
 #include "wizard/BotConfigurationMenuController.h"
 #include "wizard/BotNameScreen.h"
@@ -29,7 +30,6 @@
 #include "wizard/PlayerPronounsScreen.h"
 #include "wizard/QuotedCelebrityScreen.h"
 #include "wizard/RelationScreen.h"
-#include "shell/LoadinWheel.h"
 
 namespace companion {
 namespace {
@@ -133,7 +133,8 @@ Screen& AddPage(SceneObject& root, std::string name, std::vector<SceneObject*>& 
     SceneObject& page = root.CreateChild(std::move(name));
     Stretch(page);
     auto& screen = page.AddComponent<Screen>();
-    screen.TitleMessage = &AddLabel(page, "Title", kTop, {0.0f, -220.0f}, {960.0f, 120.0f}, WizardSceneData::TitleFontSize);
+    screen.TitleMessage =
+        &AddLabel(page, "Title", kTop, {0.0f, -220.0f}, {960.0f, 120.0f}, WizardSceneData::TitleFontSize);
     screen.UnderTittleMessage =
         &AddLabel(page, "Subtitle", kTop, {0.0f, -350.0f}, {960.0f, 110.0f}, WizardSceneData::SubtitleFontSize);
     page.SetActive(false);
@@ -192,11 +193,12 @@ WizardObjects BuildWizard(Scene& scene, const WizardReferences& references) {
     std::vector<SceneObject*> pages;
 
     auto& language = AddPage<LanguageScreen>(root, "LanguagePage", pages);
-    language.OptionList = &AddOptions(*pages.back(), &WizardSceneData::LanguageOptions(), 1, true, kOptionCell, 1, 400.0f);
+    language.OptionList =
+        &AddOptions(*pages.back(), &WizardSceneData::LanguageOptions(), 1, true, kOptionCell, 1, 400.0f);
     // The two links are quieter than the page's own buttons: accent text on a light key.
-    language.PrivacyButton = &AddButton(*pages.back(), "PrivacyButton", "link", "Privacy Policy", kBottom,
-                                        {-250.0f, 300.0f}, {460.0f, 100.0f}, WizardSceneData::LinkColor,
-                                        WizardSceneData::ButtonColor);
+    language.PrivacyButton =
+        &AddButton(*pages.back(), "PrivacyButton", "link", "Privacy Policy", kBottom, {-250.0f, 300.0f},
+                   {460.0f, 100.0f}, WizardSceneData::LinkColor, WizardSceneData::ButtonColor);
     language.TermsButton = &AddButton(*pages.back(), "TermsButton", "link", "Terms of Use", kBottom, {250.0f, 300.0f},
                                       {460.0f, 100.0f}, WizardSceneData::LinkColor, WizardSceneData::ButtonColor);
     language.ApplicationService = &references.application;
@@ -207,12 +209,13 @@ WizardObjects BuildWizard(Scene& scene, const WizardReferences& references) {
     playerName.Input = &AddInput(*pages.back());
     playerName.DeletePlayerData = &AddButton(*pages.back(), "DeletePlayerData", "button", "Delete Account", kTop,
                                              {0.0f, -760.0f}, {600.0f, 120.0f}, WizardSceneData::DangerColor);
-    playerName.DeletePlayerDataLabel = &AddLabel(*pages.back(), "DeleteWarning", kTop, {0.0f, -900.0f},
-                                                 {960.0f, 100.0f}, WizardSceneData::SmallFontSize,
-                                                 WizardSceneData::WarningColor);
+    playerName.DeletePlayerDataLabel =
+        &AddLabel(*pages.back(), "DeleteWarning", kTop, {0.0f, -900.0f}, {960.0f, 100.0f},
+                  WizardSceneData::SmallFontSize, WizardSceneData::WarningColor);
 
     auto& playerPronouns = AddPage<PlayerPronounsScreen>(root, "PlayerPronounsPage", pages);
-    playerPronouns.OptionList = &AddOptions(*pages.back(), &WizardSceneData::Pronouns(), 1, true, kOptionCell, 1, 800.0f);
+    playerPronouns.OptionList =
+        &AddOptions(*pages.back(), &WizardSceneData::Pronouns(), 1, true, kOptionCell, 1, 800.0f);
 
     auto& botName = AddPage<BotNameScreen>(root, "BotNamePage", pages);
     botName.Input = &AddInput(*pages.back());
@@ -225,10 +228,10 @@ WizardObjects BuildWizard(Scene& scene, const WizardReferences& references) {
     SceneObject& characters =
         references.menuCharacters != nullptr ? *references.menuCharacters : BuildMenuCharacters(*pages.back());
     // The arrows draw their own chevrons.
-    avatar.PrevButton = &AddButton(*pages.back(), "PrevAvatarButton", "arrow-left", "", kLeft, {60.0f, 0.0f},
-                                   {140.0f, 140.0f});
-    avatar.NextButton = &AddButton(*pages.back(), "NextAvatarButton", "arrow-right", "", kRight, {-60.0f, 0.0f},
-                                   {140.0f, 140.0f});
+    avatar.PrevButton =
+        &AddButton(*pages.back(), "PrevAvatarButton", "arrow-left", "", kLeft, {60.0f, 0.0f}, {140.0f, 140.0f});
+    avatar.NextButton =
+        &AddButton(*pages.back(), "NextAvatarButton", "arrow-right", "", kRight, {-60.0f, 0.0f}, {140.0f, 140.0f});
     for (SceneObject* model : characters.Children()) avatar.Avatars.push_back(model);
 
     auto& traits = AddPage<BotTraitsScreen>(root, "BotTraitsPage", pages);
@@ -244,9 +247,8 @@ WizardObjects BuildWizard(Scene& scene, const WizardReferences& references) {
     // Two columns: the backend's list of characters is long, and the disclaimer goes under it.
     celebrity.OptionList = &AddOptions(*pages.back(), nullptr, 1, true, kCelebrityCell, 2, 820.0f);
     celebrity.ConfigurationManager = &references.configuration;
-    celebrity.ImpersonationWarining = &AddLabel(*pages.back(), "Disclaimer", kBottom, {0.0f, 250.0f},
-                                                {960.0f, 230.0f}, WizardSceneData::SmallFontSize,
-                                                WizardSceneData::WarningColor);
+    celebrity.ImpersonationWarining = &AddLabel(*pages.back(), "Disclaimer", kBottom, {0.0f, 250.0f}, {960.0f, 230.0f},
+                                                WizardSceneData::SmallFontSize, WizardSceneData::WarningColor);
 
     SceneObject& topBar = root.CreateChild("TopBar");
     Place(topBar, kTop, {0.0f, 0.0f}, {1080.0f, 160.0f});
@@ -254,7 +256,8 @@ WizardObjects BuildWizard(Scene& scene, const WizardReferences& references) {
     auto& prev = AddButton(topBar, "PrevButton", "arrow-back", "", kLeft, {30.0f, 0.0f}, {120.0f, 120.0f});
     auto& close = AddButton(topBar, "CloseButton", "close", "", kRight, {-30.0f, 0.0f}, {120.0f, 120.0f});
     close.GetObject().SetActive(false);
-    auto& counter = AddLabel(topBar, "Counter", kCenter, {0.0f, 0.0f}, {300.0f, 100.0f}, WizardSceneData::SubtitleFontSize);
+    auto& counter =
+        AddLabel(topBar, "Counter", kCenter, {0.0f, 0.0f}, {300.0f, 100.0f}, WizardSceneData::SubtitleFontSize);
     topBar.SetActive(false);
 
     // The English "Next" matches the default language before the controller first sets it.
@@ -279,12 +282,13 @@ WizardObjects BuildWizard(Scene& scene, const WizardReferences& references) {
     // again) and the star of the quoted character (its page alone).
     SceneObject& mainScreen = scene.CreateObject("MainScreen");
     Stretch(mainScreen);
-    auto& edit = AddButton(mainScreen, "EditSavedConfiguration", "settings", "", kTopRight, {-30.0f, -30.0f},
-                           {120.0f, 120.0f});
+    auto& edit =
+        AddButton(mainScreen, "EditSavedConfiguration", "settings", "", kTopRight, {-30.0f, -30.0f}, {120.0f, 120.0f});
     auto& openCelebrity = AddButton(mainScreen, "OpenMenuAtSelectQuotedCharacter", "celebrity", "", kTopRight,
                                     {-170.0f, -30.0f}, {120.0f, 120.0f});
 
-    auto& controller = scene.CreateObject("BotConfigurationMenuController").AddComponent<BotConfigurationMenuController>();
+    auto& controller =
+        scene.CreateObject("BotConfigurationMenuController").AddComponent<BotConfigurationMenuController>();
     controller.ConfigurationManager = &references.configuration;
     controller.CloudSaveManager = &references.cloudSave;
     controller.MenuRoot = &root;

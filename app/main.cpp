@@ -6,7 +6,6 @@
 // the companion headless, and stops.
 
 #include <CLI/CLI.hpp>
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -15,8 +14,8 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +23,7 @@
 #include "app/CompanionScene.h"
 #include "app/DeploymentSettings.h"
 #include "app/DeploymentSettingsError.h"
+#include "app/HeadlessApplicationService.h"
 #include "app/HeadlessInputError.h"
 #include "app/HeadlessSession.h"
 #include "app/NumberFlagRange.h"
@@ -35,13 +35,12 @@
 #include "config/ConfigurationManager.h"
 #include "config/GeoCountry.h"
 #include "config/UserAutheticationService.h"
-#include "app/HeadlessApplicationService.h"
 #include "desktop/DesktopApp.h"
 #include "desktop/ScreenshotWriter.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Settings.h"
-#include "platform/log/Log.h"
 #include "platform/engine/ui/UiLayout.h"
+#include "platform/log/Log.h"
 
 namespace companion {
 namespace {
@@ -175,18 +174,21 @@ int RunStartUp(const Options& options, const DeploymentSettings& settings) {
                                       ? std::string("country unknown")
                                       : "country \"" + components.Geo->UserCountry() + "\", continent \"" +
                                             components.Geo->Continent() + "\"";
-        std::fprintf(lines, "Start-up complete: signed in, configuration downloaded (speech region \"%s\", %d saved "
-                    "questions), cloud store ready; %s.\n",
-                    configuration->CognitiveConfiguration.CognitiveRegion.c_str(),
-                    configuration->AplicationSettings.NumberOfSavedQuestions, where.c_str());
+        std::fprintf(lines,
+                     "Start-up complete: signed in, configuration downloaded (speech region \"%s\", %d saved "
+                     "questions), cloud store ready; %s.\n",
+                     configuration->CognitiveConfiguration.CognitiveRegion.c_str(),
+                     configuration->AplicationSettings.NumberOfSavedQuestions, where.c_str());
     } else {
-        std::fprintf(lines, "Start-up did not complete within %.0f s: %s.\n", options.startUpSeconds,
-                    components.Authentication->AccessToken() ? "signed in, but no configuration arrived"
-                                                             : "not signed in");
+        std::fprintf(
+            lines, "Start-up did not complete within %.0f s: %s.\n", options.startUpSeconds,
+            components.Authentication->AccessToken() ? "signed in, but no configuration arrived" : "not signed in");
     }
-    std::fprintf(lines, "There is no display for the desktop window. To talk to the companion, run\n"
-                "  companion --headless --profile FILE --say WAV [--say WAV ...] --out DIR\n");
-    if (!routing.LogFile().empty()) std::fprintf(lines, "The app's own log of this run is %s.\n", routing.LogFile().c_str());
+    std::fprintf(lines,
+                 "There is no display for the desktop window. To talk to the companion, run\n"
+                 "  companion --headless --profile FILE --say WAV [--say WAV ...] --out DIR\n");
+    if (!routing.LogFile().empty())
+        std::fprintf(lines, "The app's own log of this run is %s.\n", routing.LogFile().c_str());
     runtime.Quit();
     return ready ? 0 : 1;
 }
@@ -238,7 +240,8 @@ int RunHeadless(const Options& options, const DeploymentSettings& settings) {
                     UiLayout::Apply(runtime.GetScene());
                     runtime.Step();
                 },
-                &runtime.Application(), [&](const std::string& line) {
+                &runtime.Application(),
+                [&](const std::string& line) {
                     std::fprintf(lines, "%s\n", options.json ? line.c_str() : UiScriptRunner::PersonLine(line).c_str());
                     std::fflush(lines);
                 });
@@ -263,13 +266,15 @@ int RunHeadless(const Options& options, const DeploymentSettings& settings) {
 }  // namespace companion
 
 int main(int argc, char** argv) {
-    CLI::App app{"Companion: a hold-to-talk voice companion. Without --headless it runs the start-up and says how to "
-                 "talk to the companion; with --headless it answers WAV questions and tells what it heard and answered."};
+    CLI::App app{
+        "Companion: a hold-to-talk voice companion. Without --headless it runs the start-up and says how to "
+        "talk to the companion; with --headless it answers WAV questions and tells what it heard and answered."};
     companion::Options options;
     companion::DeploymentSettings::AddFlags(app, options.deployment);
-    auto* headless = app.add_flag("--headless", options.headless,
-                                  "Run the whole scene without a window: hold the speak button while each --say WAV "
-                                  "plays, write the answers to --out and tell what was heard and answered (--json: one JSON line per turn)");
+    auto* headless = app.add_flag(
+        "--headless", options.headless,
+        "Run the whole scene without a window: hold the speak button while each --say WAV "
+        "plays, write the answers to --out and tell what was heard and answered (--json: one JSON line per turn)");
     app.add_option("--profile", options.profile,
                    "Headless: the companion profile, a PlayerBotConfiguration in its stored JSON form (a regular file "
                    "of at most 1 MiB)")
@@ -291,9 +296,10 @@ int main(int argc, char** argv) {
                    "Headless: drive the scene with a script of UI actions by object path before the --say turns, and "
                    "report each expect (see docs/architecture.md)")
         ->needs(headless);
-    app.add_flag("--json", options.json,
-                 "Headless: print one JSON line per turn, scripted line and expect (for scripts) instead of lines for a "
-                 "person");
+    app.add_flag(
+        "--json", options.json,
+        "Headless: print one JSON line per turn, scripted line and expect (for scripts) instead of lines for a "
+        "person");
     app.add_flag("--verbose", options.verbose,
                  "Print the app's own log on standard error (otherwise it goes to companion.log in the data "
                  "folder)");
@@ -308,8 +314,9 @@ int main(int argc, char** argv) {
     }
     if (options.headless && options.uiScript.empty() &&
         (options.profile.empty() || options.questions.empty() || options.out.empty())) {
-        std::fprintf(stderr, "companion: --headless needs --profile FILE, at least one --say WAV and --out DIR, or "
-                             "--ui-script FILE\n");
+        std::fprintf(stderr,
+                     "companion: --headless needs --profile FILE, at least one --say WAV and --out DIR, or "
+                     "--ui-script FILE\n");
         return 2;
     }
     if (!options.questions.empty() && options.out.empty()) {
@@ -318,10 +325,11 @@ int main(int argc, char** argv) {
     }
     if (argc > 0 && argv[0] != nullptr && argv[0][0] != '\0') options.program = argv[0];
     try {
-        const auto settings =
-            companion::DeploymentSettings::Load(options.deployment, companion::DeploymentSettings::ProcessEnvironment());
+        const auto settings = companion::DeploymentSettings::Load(options.deployment,
+                                                                  companion::DeploymentSettings::ProcessEnvironment());
         if (options.headless) return companion::RunHeadless(options, settings);
-        if (companion::DesktopDisplayPresent()) return companion::RunDesktopApp({settings, options.dataDirectory, nullptr});
+        if (companion::DesktopDisplayPresent())
+            return companion::RunDesktopApp({settings, options.dataDirectory, nullptr});
         return companion::RunStartUp(options, settings);
     } catch (const companion::HeadlessInputError& error) {
         std::fprintf(stderr, "companion: %s\n", error.what());

@@ -104,10 +104,10 @@ enum class NoHandsAnimations : int {
     Concerned = 2,
 };
 
-using AnimationId = std::variant<BaseAnimations, BaseAnimationsIdle, BaseAnimationsEnergetic, BaseAnimationsGreeting,
-                                 BaseAnimationsFlirty, BaseAnimationsHappy, BaseAnimationsSurprised,
-                                 BaseAnimationsUpset, BaseAnimationsPreachy, BaseAnimationsGeneral, NoArmsAnimations,
-                                 NoHandsAnimations>;
+using AnimationId =
+    std::variant<BaseAnimations, BaseAnimationsIdle, BaseAnimationsEnergetic, BaseAnimationsGreeting,
+                 BaseAnimationsFlirty, BaseAnimationsHappy, BaseAnimationsSurprised, BaseAnimationsUpset,
+                 BaseAnimationsPreachy, BaseAnimationsGeneral, NoArmsAnimations, NoHandsAnimations>;
 
 // The number an id gives its parameter.
 constexpr int AnimationIdValue(const AnimationId& id) noexcept {

@@ -69,15 +69,9 @@ constexpr Clip BaseClips[] = {
 };
 
 constexpr Clip NoArmsClips[] = {
-    {0, "NoArms_None", 1.0f, true},
-    {1, "IddleStange1", 4.0f, false},
-    {2, "IddleStange2", 4.0f, false},
-    {3, "NodStraight", 1.5f, false},
-    {4, "NoddingOnce", 1.0f, false},
-    {5, "LookinArowndIdle1", 4.0f, false},
-    {6, "LookinArowndIdle2", 4.0f, false},
-    {7, "LookAway", 2.5f, false},
-    {8, "SwingBoddy", 3.0f, false},
+    {0, "NoArms_None", 1.0f, true},        {1, "IddleStange1", 4.0f, false}, {2, "IddleStange2", 4.0f, false},
+    {3, "NodStraight", 1.5f, false},       {4, "NoddingOnce", 1.0f, false},  {5, "LookinArowndIdle1", 4.0f, false},
+    {6, "LookinArowndIdle2", 4.0f, false}, {7, "LookAway", 2.5f, false},     {8, "SwingBoddy", 3.0f, false},
 };
 
 constexpr Clip NoHandsClips[] = {

@@ -75,19 +75,44 @@ void CharacterAnimationController::PlayFeelingAnimation(std::optional<ResponseFe
     if ((MoveTowardsTarget != nullptr && MoveTowardsTarget->IsMoving()) || _anIndisturbableAnimationIsRunning) return;
     if (responseFeeling) {
         switch (*responseFeeling) {
-            case ResponseFeeling::Happy: BeHappy(); break;
-            case ResponseFeeling::Upset: BeUpset(); break;
-            case ResponseFeeling::Greetings: break;
-            case ResponseFeeling::Excited: BeExcited(); break;
-            case ResponseFeeling::Surprised: BeSurprised(); break;
-            case ResponseFeeling::Bored: BeBored(); break;
-            case ResponseFeeling::LOL: BeFunny(); break;
-            case ResponseFeeling::Shy: BeShy(); break;
-            case ResponseFeeling::Flirty: BeFlirty(); break;
-            case ResponseFeeling::Confident: BeConfident(); break;
-            case ResponseFeeling::Explaining: BePreachy(responseAnimation); break;
-            case ResponseFeeling::Neutral: BeNeutral(); break;
-            case ResponseFeeling::Dance: Dance(); break;
+            case ResponseFeeling::Happy:
+                BeHappy();
+                break;
+            case ResponseFeeling::Upset:
+                BeUpset();
+                break;
+            case ResponseFeeling::Greetings:
+                break;
+            case ResponseFeeling::Excited:
+                BeExcited();
+                break;
+            case ResponseFeeling::Surprised:
+                BeSurprised();
+                break;
+            case ResponseFeeling::Bored:
+                BeBored();
+                break;
+            case ResponseFeeling::LOL:
+                BeFunny();
+                break;
+            case ResponseFeeling::Shy:
+                BeShy();
+                break;
+            case ResponseFeeling::Flirty:
+                BeFlirty();
+                break;
+            case ResponseFeeling::Confident:
+                BeConfident();
+                break;
+            case ResponseFeeling::Explaining:
+                BePreachy(responseAnimation);
+                break;
+            case ResponseFeeling::Neutral:
+                BeNeutral();
+                break;
+            case ResponseFeeling::Dance:
+                Dance();
+                break;
         }
         return;
     }

@@ -51,7 +51,8 @@ public:
     SceneObject* Characters = nullptr;
 
     void SetupUserAvatar();
-    void PlayFeelingAnimation(std::optional<ResponseFeeling> responseFeeling, std::optional<AnimationId> responseAnimation);
+    void PlayFeelingAnimation(std::optional<ResponseFeeling> responseFeeling,
+                              std::optional<AnimationId> responseAnimation);
 
     void BeHappy();
     void BeUpset();

@@ -36,8 +36,7 @@ void MoveTowardsTarget::LateUpdate() {
     const Vector3 position = _characterTransform->Position();
     const float distance = Vector3::Distance(position, MoveTarget->Position());
     // Normalized() is the zero vector for two points within 1e-5 of each other.
-    const float facing =
-        Vector3::Dot(_characterTransform->Forward(), (LookTarget->Position() - position).Normalized());
+    const float facing = Vector3::Dot(_characterTransform->Forward(), (LookTarget->Position() - position).Normalized());
 
     if (!isMoving_) {
         const bool strayed = facing < TurnedAwayLimit || distance > DistanceWhereItComesBackToTarget;

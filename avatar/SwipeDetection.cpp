@@ -20,8 +20,8 @@ void SwipeDetection::Update() {
         }
     }
     if (input.GetMouseButtonUp(MouseButton::Primary) ||
-        (input.TouchCount() > 0 && (input.GetTouch(0).phase == TouchPhase::Ended ||
-                                    input.GetTouch(0).phase == TouchPhase::Canceled))) {
+        (input.TouchCount() > 0 &&
+         (input.GetTouch(0).phase == TouchPhase::Ended || input.GetTouch(0).phase == TouchPhase::Canceled))) {
         fingerDown = false;
     }
     // A mouse release with no finger on the screen leaves no touch to read.

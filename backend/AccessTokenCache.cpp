@@ -4,15 +4,13 @@
 
 namespace companion {
 
-std::size_t AccessTokenCache::HashOfDigest::operator()(const TokenHash& token) const
-{
+std::size_t AccessTokenCache::HashOfDigest::operator()(const TokenHash& token) const {
     std::size_t value = 0;
     std::memcpy(&value, token.data(), sizeof value);
     return value;
 }
 
-std::optional<std::string> AccessTokenCache::Find(const TokenHash& token, std::int64_t now)
-{
+std::optional<std::string> AccessTokenCache::Find(const TokenHash& token, std::int64_t now) {
     Shard& shard = ShardOf(token);
     std::lock_guard lock(shard.mutex);
     const auto found = shard.entries.find(token);
@@ -27,8 +25,7 @@ std::optional<std::string> AccessTokenCache::Find(const TokenHash& token, std::i
 }
 
 void AccessTokenCache::Remember(const TokenHash& token, const std::string& playerId, std::int64_t expiresAt,
-                                std::int64_t now)
-{
+                                std::int64_t now) {
     Shard& shard = ShardOf(token);
     std::lock_guard lock(shard.mutex);
     if (shard.entries.size() >= EntriesPerShard) {
@@ -42,4 +39,4 @@ void AccessTokenCache::Remember(const TokenHash& token, const std::string& playe
     shard.entries.insert_or_assign(token, Entry{playerId, expiresAt});
 }
 
-} // namespace companion
+}  // namespace companion

@@ -10,8 +10,6 @@
 //
 // Thread rules: every method may be called from any thread at once (one lock per shard).
 
-#include "backend/SecretToken.h"
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +17,8 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+
+#include "backend/SecretToken.h"
 
 namespace companion {
 
@@ -49,4 +49,4 @@ private:
     std::array<Shard, Shards> shards_;
 };
 
-} // namespace companion
+}  // namespace companion

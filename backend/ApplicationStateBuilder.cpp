@@ -1,8 +1,8 @@
 #include "backend/ApplicationStateBuilder.h"
 
-#include "platform/text/Utf8Decoder.h"
-
 #include <array>
+
+#include "platform/text/Utf8Decoder.h"
 
 namespace companion {
 
@@ -11,12 +11,11 @@ namespace {
 // The quotable characters, parallel across the languages: index 0 means no quoted character, in the
 // words the app compares with ("No Custumization" in English, "None" in the other two).
 const std::array<std::string_view, 8> Characters{
-    "Albert Einstein", "William Shakespeare", "Marilyn Monroe", "Sherlock Holmes",
-    "Cleopatra", "Yoda", "Frida Kahlo", "Mark Twain",
+    "Albert Einstein", "William Shakespeare", "Marilyn Monroe", "Sherlock Holmes", "Cleopatra", "Yoda",
+    "Frida Kahlo",     "Mark Twain",
 };
 
-std::vector<std::string> CharacterList(std::string_view none)
-{
+std::vector<std::string> CharacterList(std::string_view none) {
     std::vector<std::string> list{std::string(none)};
     for (const auto name : Characters) {
         list.emplace_back(name);
@@ -87,8 +86,7 @@ constexpr LanguageTexts Spanish{
     "None",
 };
 
-ChatConfiguration MakeChat(const LanguageTexts& texts)
-{
+ChatConfiguration MakeChat(const LanguageTexts& texts) {
     ChatConfiguration chat;
     // The country sentence, when there is one, is inserted by Build before the quotes pattern.
     chat.BotDescription = std::string(texts.description) + "{QuotesDescriotion}";
@@ -101,21 +99,16 @@ ChatConfiguration MakeChat(const LanguageTexts& texts)
     return chat;
 }
 
-PromptConfiguration MakePrompts(const LanguageTexts& texts)
-{
-    return PromptConfiguration{texts.warmUp, texts.summary};
-}
+PromptConfiguration MakePrompts(const LanguageTexts& texts) { return PromptConfiguration{texts.warmUp, texts.summary}; }
 
-void Tailor(ChatConfiguration& chat, const LanguageTexts& texts, const std::string& country)
-{
+void Tailor(ChatConfiguration& chat, const LanguageTexts& texts, const std::string& country) {
     chat.BotDescription =
         std::string(texts.description) + texts.countrySentence + country + "." + "{QuotesDescriotion}";
 }
 
-} // namespace
+}  // namespace
 
-ApplicationStateBuilder::ApplicationStateBuilder(const BackendOptions& options)
-{
+ApplicationStateBuilder::ApplicationStateBuilder(const BackendOptions& options) {
     if (options.responder == BackendOptions::Responder::Builtin) {
         base_.OpenAiConfiguration.OpenAiModel = "builtin";
     } else {
@@ -145,8 +138,7 @@ ApplicationStateBuilder::ApplicationStateBuilder(const BackendOptions& options)
     base_.AplicationSettings.NumberOfSavedQuestions = NumberOfSavedQuestions;
 }
 
-std::string ApplicationStateBuilder::UsableCountry(std::string_view country)
-{
+std::string ApplicationStateBuilder::UsableCountry(std::string_view country) {
     if (country.empty() || country == "Unkown" || country.size() > MaxCountryBytes) {
         return {};
     }
@@ -161,8 +153,7 @@ std::string ApplicationStateBuilder::UsableCountry(std::string_view country)
     return std::string(country);
 }
 
-ResponseApplicationState ApplicationStateBuilder::Build(std::string_view country, std::string_view) const
-{
+ResponseApplicationState ApplicationStateBuilder::Build(std::string_view country, std::string_view) const {
     ResponseApplicationState state = base_;
     const std::string usable = UsableCountry(country);
     if (!usable.empty()) {
@@ -173,4 +164,4 @@ ResponseApplicationState ApplicationStateBuilder::Build(std::string_view country
     return state;
 }
 
-} // namespace companion
+}  // namespace companion

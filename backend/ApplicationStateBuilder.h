@@ -13,11 +13,11 @@
 // The chat model's API key is never part of the answer. Immutable after construction; Build may be
 // called from any thread at once.
 
-#include "backend/BackendOptions.h"
-#include "config/ResponseApplicationState.h"
-
 #include <string>
 #include <string_view>
+
+#include "backend/BackendOptions.h"
+#include "config/ResponseApplicationState.h"
 
 namespace companion {
 
@@ -38,4 +38,4 @@ private:
     ResponseApplicationState base_;
 };
 
-} // namespace companion
+}  // namespace companion

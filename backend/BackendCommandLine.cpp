@@ -1,17 +1,16 @@
 #include "backend/BackendCommandLine.h"
 
-#include "backend/BackendError.h"
-#include "backend/UpstreamHttpClient.h"
-
 #include <CLI/CLI.hpp>
 
 #include <cstdlib>
 #include <limits>
 
+#include "backend/BackendError.h"
+#include "backend/UpstreamHttpClient.h"
+
 namespace companion {
 
-void BackendCommandLine::ParseListen(const std::string& text, std::string& host, int& port)
-{
+void BackendCommandLine::ParseListen(const std::string& text, std::string& host, int& port) {
     const auto colon = text.rfind(':');
     if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) {
         throw BackendError("--listen needs HOST:PORT, got '" + text + "'");
@@ -37,8 +36,7 @@ void BackendCommandLine::ParseListen(const std::string& text, std::string& host,
     port = number;
 }
 
-BackendCommandLine::Environment BackendCommandLine::ProcessEnvironment()
-{
+BackendCommandLine::Environment BackendCommandLine::ProcessEnvironment() {
     return [](const std::string& name) -> std::optional<std::string> {
         if (const char* value = std::getenv(name.c_str())) {
             return std::string(value);
@@ -48,23 +46,24 @@ BackendCommandLine::Environment BackendCommandLine::ProcessEnvironment()
 }
 
 BackendCommandLine::Result BackendCommandLine::Parse(const std::vector<std::string>& args,
-                                                     const Environment& environment)
-{
+                                                     const Environment& environment) {
     Result result;
     BackendOptions& options = result.options;
     const BackendOptions defaults;
 
-    CLI::App app{"companion-backend: the stand-in for the services the Companion app talks to: anonymous "
-                 "sign-in, per-player cloud items, the application configuration, chat turns, and the "
-                 "geolocation and connectivity-probe targets. Plain HTTP; it listens on loopback unless "
-                 "told otherwise.",
-                 "companion-backend"};
-    app.footer("Environment:\n"
-               "  COMPANION_OPENAI_API_KEY  API key sent to the chat server by --responder openai (never a flag,\n"
-               "                            so it does not show in the process list)\n"
-               "  COMPANION_SPEECH_API_KEY  speech service key handed to the app with a cloud --speech-region\n"
-               "\n"
-               "When ready, prints one line: listening on http://HOST:PORT");
+    CLI::App app{
+        "companion-backend: the stand-in for the services the Companion app talks to: anonymous "
+        "sign-in, per-player cloud items, the application configuration, chat turns, and the "
+        "geolocation and connectivity-probe targets. Plain HTTP; it listens on loopback unless "
+        "told otherwise.",
+        "companion-backend"};
+    app.footer(
+        "Environment:\n"
+        "  COMPANION_OPENAI_API_KEY  API key sent to the chat server by --responder openai (never a flag,\n"
+        "                            so it does not show in the process list)\n"
+        "  COMPANION_SPEECH_API_KEY  speech service key handed to the app with a cloud --speech-region\n"
+        "\n"
+        "When ready, prints one line: listening on http://HOST:PORT");
 
     std::string listen = "127.0.0.1:8787";
     std::string database;
@@ -101,11 +100,11 @@ BackendCommandLine::Result BackendCommandLine::Parse(const std::vector<std::stri
     app.add_option("--token-lifetime", tokenLifetime, "seconds an access token is valid")
         ->check(CLI::Range(std::int64_t{1}, std::int64_t{365} * 24 * 3600))
         ->capture_default_str();
-    app.add_option("--session-lifetime", sessionLifetime,
-                   "seconds a session token stays valid after its last use")
+    app.add_option("--session-lifetime", sessionLifetime, "seconds a session token stays valid after its last use")
         ->check(CLI::Range(std::int64_t{1}, std::int64_t{10} * 365 * 24 * 3600))
         ->capture_default_str();
-    app.add_option("--threads", threads, "event-loop threads (at most one per core) and workers for turns forwarded to a chat server")
+    app.add_option("--threads", threads,
+                   "event-loop threads (at most one per core) and workers for turns forwarded to a chat server")
         ->check(CLI::Range(std::size_t{1}, std::size_t{4096}))
         ->capture_default_str();
     double headerTimeout = std::chrono::duration<double>(defaults.http.headerTimeout).count();
@@ -135,7 +134,8 @@ BackendCommandLine::Result BackendCommandLine::Parse(const std::vector<std::stri
                    "open connections from one client address")
         ->check(CLI::Range(std::size_t{1}, std::size_t{1000000}))
         ->capture_default_str();
-    app.add_option("--geo-country", options.geo.country, "country answered by GET /json (empty: the location is unknown)");
+    app.add_option("--geo-country", options.geo.country,
+                   "country answered by GET /json (empty: the location is unknown)");
     app.add_option("--geo-country-code", options.geo.countryCode, "country code answered by GET /json");
     app.add_option("--geo-timezone", options.geo.timezone, "time zone (Area/Location) answered by GET /json");
 
@@ -197,4 +197,4 @@ BackendCommandLine::Result BackendCommandLine::Parse(const std::vector<std::stri
     return result;
 }
 
-} // namespace companion
+}  // namespace companion

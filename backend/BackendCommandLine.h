@@ -9,12 +9,12 @@
 //
 // Pure apart from the environment lookup it is given; safe from any thread.
 
-#include "backend/BackendOptions.h"
-
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "backend/BackendOptions.h"
 
 namespace companion {
 
@@ -43,4 +43,4 @@ public:
     static void ParseListen(const std::string& text, std::string& host, int& port);
 };
 
-} // namespace companion
+}  // namespace companion

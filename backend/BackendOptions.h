@@ -7,14 +7,14 @@
 // Secrets (the chat server's API key, the speech key) are held here only in memory and are never
 // printed by anything that prints options.
 
-#include "backend/HttpLimits.h"
-
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
+
+#include "backend/HttpLimits.h"
 
 namespace companion {
 
@@ -73,4 +73,4 @@ struct BackendOptions {
     BackendClock clock;
 };
 
-} // namespace companion
+}  // namespace companion

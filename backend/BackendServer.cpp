@@ -1,10 +1,16 @@
 #include "backend/BackendServer.h"
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <thread>
+#include <vector>
+
 #include "backend/ApplicationStateBuilder.h"
 #include "backend/BackendError.h"
 #include "backend/BackendStore.h"
-#include "backend/PostgresBackendStore.h"
-#include "backend/SqliteBackendStore.h"
 #include "backend/BearerToken.h"
 #include "backend/BuiltinChatResponder.h"
 #include "backend/ChatRequestReader.h"
@@ -13,7 +19,9 @@
 #include "backend/OpenAiChatResponder.h"
 #include "backend/PlayerAuthenticator.h"
 #include "backend/PlayerProfileCache.h"
+#include "backend/PostgresBackendStore.h"
 #include "backend/PostgresError.h"
+#include "backend/SqliteBackendStore.h"
 #include "backend/SqliteError.h"
 #include "backend/UpstreamError.h"
 #include "config/GeoData.h"
@@ -21,14 +29,6 @@
 #include "platform/json/Json.h"
 #include "platform/json/JsonError.h"
 #include "platform/log/Log.h"
-
-#include <nlohmann/json.hpp>
-
-#include <optional>
-#include <algorithm>
-#include <array>
-#include <vector>
-#include <thread>
 
 namespace companion {
 
@@ -50,19 +50,17 @@ constexpr int ListenBacklog = 512;
 // request rarely waits for one. On PostgreSQL writes take one too.
 constexpr std::size_t DatabaseConnections = 16;
 
-void SendJson(ServerResponse& res, int status, const JsonValue& body)
-{
+void SendJson(ServerResponse& res, int status, const JsonValue& body) {
     res.status = status;
     // Replacing, not throwing: an error message may quote bytes of a client's malformed body.
     res.SetContent(body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace), JsonContentType);
 }
 
-void SendError(ServerResponse& res, int status, std::string_view code, std::string_view message)
-{
+void SendError(ServerResponse& res, int status, std::string_view code, std::string_view message) {
     SendJson(res, status, JsonValue{{"error", code}, {"message", message}});
 }
 
-} // namespace
+}  // namespace
 
 class BackendServer::Impl {
 public:
@@ -72,10 +70,9 @@ public:
           authenticator_(*store_, options.clock, options.accessTokenLifetime, options.sessionLifetime),
           responder_(MakeResponder(options)),
           applicationState_(options),
-          http_(HttpOptions(options), [this](const ServerRequest& req, ServerResponse& res) { Serve(req, res); },
-                [this](const ServerRequest& req) { return IsSlow(req); })
-    {
-    }
+          http_(
+              HttpOptions(options), [this](const ServerRequest& req, ServerResponse& res) { Serve(req, res); },
+              [this](const ServerRequest& req) { return IsSlow(req); }) {}
 
     ~Impl() { Shutdown(); }
 
@@ -84,16 +81,14 @@ public:
     void Shutdown() { http_.Stop(); }
 
 private:
-    static std::unique_ptr<BackendStore> MakeStore(const BackendOptions& options)
-    {
+    static std::unique_ptr<BackendStore> MakeStore(const BackendOptions& options) {
         if (!options.databaseUrl.empty()) {
             return std::make_unique<PostgresBackendStore>(options.databaseUrl, DatabaseConnections);
         }
         return std::make_unique<SqliteBackendStore>(options.databasePath, DatabaseConnections);
     }
 
-    static std::unique_ptr<ChatResponder> MakeResponder(const BackendOptions& options)
-    {
+    static std::unique_ptr<ChatResponder> MakeResponder(const BackendOptions& options) {
         if (options.responder == BackendOptions::Responder::OpenAi) {
             return std::make_unique<OpenAiChatResponder>(options.openAi);
         }
@@ -123,8 +118,7 @@ private:
         {"GET", "/terms", "GET /terms", &Impl::TermsOfUse},
     }};
 
-    const Route* FindRoute(const ServerRequest& req) const
-    {
+    const Route* FindRoute(const ServerRequest& req) const {
         const std::string_view path = req.Path();
         const std::string_view method = req.Method();
         for (const Route& route : routes_) {
@@ -143,8 +137,7 @@ private:
 
     // Routes a request; an unexpected error answers 500 and is logged by route, never with the
     // path or any header or body.
-    void Serve(const ServerRequest& req, ServerResponse& res)
-    {
+    void Serve(const ServerRequest& req, ServerResponse& res) {
         const Route* route = FindRoute(req);
         if (route == nullptr) {
             SendError(res, 404, "not_found", "No such route.");
@@ -165,14 +158,12 @@ private:
 
     // A chat turn forwarded to a remote model waits on the network for seconds; it runs on the
     // worker pool. Everything else answers from memory or the database and runs on the event loop.
-    bool IsSlow(const ServerRequest& req) const
-    {
+    bool IsSlow(const ServerRequest& req) const {
         return options_.responder == BackendOptions::Responder::OpenAi && req.Method() == "POST" &&
                req.Path() == "/OpenAiChat";
     }
 
-    static HttpServer::Options HttpOptions(const BackendOptions& options)
-    {
+    static HttpServer::Options HttpOptions(const BackendOptions& options) {
         HttpServer::Options http;
         http.host = options.host;
         http.port = options.port;
@@ -186,12 +177,12 @@ private:
     }
 
     // The signed-in player of a request, or nothing after answering 401.
-    std::optional<std::string> Authenticate(const ServerRequest& req, ServerResponse& res)
-    {
+    std::optional<std::string> Authenticate(const ServerRequest& req, ServerResponse& res) {
         const auto header = req.Header("Authorization");
         if (!header) {
             res.SetHeader("WWW-Authenticate", "Bearer");
-            SendError(res, 401, "missing_token", "This route needs the header \"Authorization: bearer <access token>\".");
+            SendError(res, 401, "missing_token",
+                      "This route needs the header \"Authorization: bearer <access token>\".");
             return std::nullopt;
         }
         const auto token = BearerToken::FromHeader(*header);
@@ -210,9 +201,7 @@ private:
 
     // The body as a JSON object, or nothing after answering 400. An empty body is an empty object
     // when allowEmpty is set.
-    static std::optional<nlohmann::json> BodyObject(const ServerRequest& req, ServerResponse& res,
-                                                    bool allowEmpty)
-    {
+    static std::optional<nlohmann::json> BodyObject(const ServerRequest& req, ServerResponse& res, bool allowEmpty) {
         if (allowEmpty && req.Body().find_first_not_of(" \t\r\n") == std::string::npos) {
             return nlohmann::json::object();
         }
@@ -230,9 +219,7 @@ private:
     }
 
     // A string member: absent or null gives an empty string; another type answers 400.
-    static std::optional<std::string> StringMember(const nlohmann::json& body, const char* name,
-                                                   ServerResponse& res)
-    {
+    static std::optional<std::string> StringMember(const nlohmann::json& body, const char* name, ServerResponse& res) {
         const auto found = body.find(name);
         if (found == body.end() || found->is_null()) {
             return std::string();
@@ -244,8 +231,7 @@ private:
         return found->get<std::string>();
     }
 
-    void SignInAnonymously(const ServerRequest& req, ServerResponse& res)
-    {
+    void SignInAnonymously(const ServerRequest& req, ServerResponse& res) {
         const auto body = BodyObject(req, res, true);
         if (!body) {
             return;
@@ -262,13 +248,12 @@ private:
         }
         SendJson(res, 200,
                  JsonValue{{"playerId", signIn->playerId},
-                      {"accessToken", signIn->accessToken},
-                      {"sessionToken", signIn->sessionToken},
-                      {"expiresIn", signIn->expiresIn}});
+                           {"accessToken", signIn->accessToken},
+                           {"sessionToken", signIn->sessionToken},
+                           {"expiresIn", signIn->expiresIn}});
     }
 
-    void SignInWithCode(const ServerRequest& req, ServerResponse& res)
-    {
+    void SignInWithCode(const ServerRequest& req, ServerResponse& res) {
         const auto body = BodyObject(req, res, false);
         if (!body || !StringMember(*body, "code", res)) {
             return;
@@ -279,25 +264,23 @@ private:
     }
 
     // The cloud key of a request, or nothing after answering 400.
-    static std::optional<std::string> ItemKey(const ServerRequest& req, ServerResponse& res)
-    {
+    static std::optional<std::string> ItemKey(const ServerRequest& req, ServerResponse& res) {
         auto parsed = CloudKey::FromTarget(req.Target());
         switch (parsed.problem) {
-        case CloudKey::Problem::Empty:
-            SendError(res, 400, "bad_key", "The cloud key is empty.");
-            return std::nullopt;
-        case CloudKey::Problem::TooLong:
-            SendError(res, 400, "bad_key",
-                      "The cloud key is longer than " + std::to_string(CloudKey::MaxBytes) + " bytes.");
-            return std::nullopt;
-        case CloudKey::Problem::None:
-            break;
+            case CloudKey::Problem::Empty:
+                SendError(res, 400, "bad_key", "The cloud key is empty.");
+                return std::nullopt;
+            case CloudKey::Problem::TooLong:
+                SendError(res, 400, "bad_key",
+                          "The cloud key is longer than " + std::to_string(CloudKey::MaxBytes) + " bytes.");
+                return std::nullopt;
+            case CloudKey::Problem::None:
+                break;
         }
         return std::move(parsed.key);
     }
 
-    void LoadItem(const ServerRequest& req, ServerResponse& res)
-    {
+    void LoadItem(const ServerRequest& req, ServerResponse& res) {
         const auto player = Authenticate(req, res);
         const auto key = player ? ItemKey(req, res) : std::nullopt;
         if (!key) {
@@ -311,8 +294,7 @@ private:
         SendJson(res, 200, JsonValue{{"value", *value}});
     }
 
-    void SaveItem(const ServerRequest& req, ServerResponse& res)
-    {
+    void SaveItem(const ServerRequest& req, ServerResponse& res) {
         const auto player = Authenticate(req, res);
         const auto key = player ? ItemKey(req, res) : std::nullopt;
         if (!key) {
@@ -331,8 +313,7 @@ private:
         res.status = 204;
     }
 
-    void DeleteItem(const ServerRequest& req, ServerResponse& res)
-    {
+    void DeleteItem(const ServerRequest& req, ServerResponse& res) {
         const auto player = Authenticate(req, res);
         const auto key = player ? ItemKey(req, res) : std::nullopt;
         if (!key) {
@@ -342,8 +323,7 @@ private:
         res.status = 204;
     }
 
-    void ApplicationState(const ServerRequest& req, ServerResponse& res)
-    {
+    void ApplicationState(const ServerRequest& req, ServerResponse& res) {
         if (!Authenticate(req, res)) {
             return;
         }
@@ -352,8 +332,7 @@ private:
         res.SetContent(Json::Write(state), JsonContentType);
     }
 
-    void Chat(const ServerRequest& req, ServerResponse& res)
-    {
+    void Chat(const ServerRequest& req, ServerResponse& res) {
         const auto player = Authenticate(req, res);
         if (!player) {
             return;
@@ -385,8 +364,7 @@ private:
     // the prompts leave out (traits, relationship). A value that is not a profile is no context.
     // Read from the store on every turn, so a write (from any instance) counts at once; only the
     // parse is saved while the stored text stays the same.
-    ChatContext ContextFor(const std::string& player)
-    {
+    ChatContext ContextFor(const std::string& player) {
         ChatContext context;
         if (const auto stored = store_->LoadItem(player, ProfileKey)) {
             context.profile = profiles_.Parse(player, *stored);
@@ -394,51 +372,48 @@ private:
         return context;
     }
 
-    void GeoLocation(const ServerRequest& req, ServerResponse& res)
-    {
+    void GeoLocation(const ServerRequest& req, ServerResponse& res) {
         // With no country configured the stand-in knows none, and says so the way the public service
         // does for an address it cannot place.
         if (options_.geo.country.empty()) {
-            SendJson(res, 200, JsonValue{{"status", "fail"}, {"message", "unknown location"}, {"query", std::string(req.RemoteAddress())}});
+            SendJson(
+                res, 200,
+                JsonValue{
+                    {"status", "fail"}, {"message", "unknown location"}, {"query", std::string(req.RemoteAddress())}});
             return;
         }
-        const GeoData answer{"success", options_.geo.country, options_.geo.countryCode, std::string(req.RemoteAddress()),
-                             options_.geo.timezone};
+        const GeoData answer{"success", options_.geo.country, options_.geo.countryCode,
+                             std::string(req.RemoteAddress()), options_.geo.timezone};
         res.status = 200;
         res.SetContent(Json::Write(answer), JsonContentType);
     }
 
-    void Certificates(const ServerRequest&, ServerResponse& res)
-    {
+    void Certificates(const ServerRequest&, ServerResponse& res) {
         SendJson(res, 200, JsonValue{{"keys", JsonValue::array()}});
     }
 
     // The pages the language screen opens in the browser; a deployment points those settings at its
     // own pages.
-    void PrivacyPolicy(const ServerRequest&, ServerResponse& res)
-    {
+    void PrivacyPolicy(const ServerRequest&, ServerResponse& res) {
         SendPage(res, "Privacy policy",
                  "This local stand-in keeps an anonymous player id, its cloud items (the companion profile) and "
                  "hashed sign-in tokens in its own database on this machine. Nothing leaves this machine.");
     }
 
-    void TermsOfUse(const ServerRequest&, ServerResponse& res)
-    {
+    void TermsOfUse(const ServerRequest&, ServerResponse& res) {
         SendPage(res, "Terms of use",
                  "This local stand-in of the companion's backend is for running the app on one machine. "
                  "Its answers are generated locally and carry no warranty.");
     }
 
-    static void SendPage(ServerResponse& res, const char* title, const char* body)
-    {
+    static void SendPage(ServerResponse& res, const char* title, const char* body) {
         res.status = 200;
         res.SetContent(std::string("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>") + title +
-                            "</title></head><body><h1>" + title + "</h1><p>" + body + "</p></body></html>",
-                        "text/html; charset=utf-8");
+                           "</title></head><body><h1>" + title + "</h1><p>" + body + "</p></body></html>",
+                       "text/html; charset=utf-8");
     }
 
-    std::int64_t NowSeconds() const
-    {
+    std::int64_t NowSeconds() const {
         const auto now = options_.clock ? options_.clock() : std::chrono::system_clock::now();
         return std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
     }
@@ -454,13 +429,9 @@ private:
 
 BackendServer::BackendServer() = default;
 
-BackendServer::~BackendServer()
-{
-    Stop();
-}
+BackendServer::~BackendServer() { Stop(); }
 
-int BackendServer::Start(const BackendOptions& options)
-{
+int BackendServer::Start(const BackendOptions& options) {
     std::lock_guard lock(lifecycleMutex_);
     if (impl_) {
         throw BackendError("the backend is already running on port " + std::to_string(port_.load()));
@@ -482,8 +453,7 @@ int BackendServer::Start(const BackendOptions& options)
     return port;
 }
 
-void BackendServer::Stop()
-{
+void BackendServer::Stop() {
     // Held while the requests in flight finish, so a Start that follows finds the port free.
     // IsRunning and Port read the atomic and never wait for it.
     std::lock_guard lock(lifecycleMutex_);
@@ -491,14 +461,8 @@ void BackendServer::Stop()
     impl_.reset();
 }
 
-bool BackendServer::IsRunning() const
-{
-    return port_.load() != 0;
-}
+bool BackendServer::IsRunning() const { return port_.load() != 0; }
 
-int BackendServer::Port() const
-{
-    return port_.load();
-}
+int BackendServer::Port() const { return port_.load(); }
 
-} // namespace companion
+}  // namespace companion

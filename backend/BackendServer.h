@@ -12,12 +12,12 @@
 // closes every connection and waits for the requests in flight. Never call Stop from inside a
 // request handler. The destructor stops the server.
 
-#include "backend/BackendOptions.h"
-
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
+
+#include "backend/BackendOptions.h"
 
 namespace companion {
 
@@ -51,4 +51,4 @@ private:
     std::atomic<int> port_{0};
 };
 
-} // namespace companion
+}  // namespace companion

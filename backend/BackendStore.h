@@ -7,12 +7,12 @@
 //
 // Thread rules: every method may be called from any thread at once.
 
-#include "backend/SecretToken.h"
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "backend/SecretToken.h"
 
 namespace companion {
 
@@ -39,8 +39,7 @@ public:
                                                     std::int64_t accessExpiry) = 0;
     // The player an access token belongs to and its expiry, if the token is known and not expired.
     virtual std::optional<AccessGrant> FindAccessToken(const TokenHash& access, std::int64_t now) = 0;
-    std::optional<std::string> PlayerForAccessToken(const TokenHash& access, std::int64_t now)
-    {
+    std::optional<std::string> PlayerForAccessToken(const TokenHash& access, std::int64_t now) {
         auto grant = FindAccessToken(access, now);
         return grant ? std::optional<std::string>(std::move(grant->playerId)) : std::nullopt;
     }
@@ -54,4 +53,4 @@ public:
     virtual std::int64_t StoredSchemaVersion() = 0;
 };
 
-} // namespace companion
+}  // namespace companion

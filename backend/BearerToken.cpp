@@ -4,20 +4,13 @@ namespace companion {
 
 namespace {
 
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t';
-}
+bool IsSpace(char c) { return c == ' ' || c == '\t'; }
 
-char Lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-} // namespace
+}  // namespace
 
-std::optional<std::string_view> BearerToken::FromHeader(std::string_view header)
-{
+std::optional<std::string_view> BearerToken::FromHeader(std::string_view header) {
     constexpr std::string_view scheme = "bearer";
     while (!header.empty() && IsSpace(header.front())) {
         header.remove_prefix(1);
@@ -46,4 +39,4 @@ std::optional<std::string_view> BearerToken::FromHeader(std::string_view header)
     return header;
 }
 
-} // namespace companion
+}  // namespace companion

@@ -13,4 +13,4 @@ public:
     static std::optional<std::string_view> FromHeader(std::string_view header);
 };
 
-} // namespace companion
+}  // namespace companion

@@ -1,9 +1,5 @@
 #include "backend/BuiltinChatResponder.h"
 
-#include "backend/BuiltinIntent.h"
-#include "backend/BuiltinReplies.h"
-#include "conversation/ResponseFeeling.h"
-
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -11,37 +7,37 @@
 #include <utility>
 #include <vector>
 
+#include "backend/BuiltinIntent.h"
+#include "backend/BuiltinReplies.h"
+#include "conversation/ResponseFeeling.h"
+
 namespace companion {
 
 namespace {
 
-void ReplaceAll(std::string& text, std::string_view pattern, std::string_view with)
-{
+void ReplaceAll(std::string& text, std::string_view pattern, std::string_view with) {
     for (std::size_t at = text.find(pattern); at != std::string::npos; at = text.find(pattern, at + with.size())) {
         text.replace(at, pattern.size(), with);
     }
 }
 
-bool IsWordByte(unsigned char c)
-{
+bool IsWordByte(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c >= 0x80;
 }
 
-const std::array<std::string_view, ResponseFeelingCount>& NamesFor(Languages language)
-{
+const std::array<std::string_view, ResponseFeelingCount>& NamesFor(Languages language) {
     switch (language) {
-    case Languages::Română:
-        return ResponseFeeling_RoNames;
-    case Languages::Español:
-        return ResponseFeeling_SpNames;
-    case Languages::English:
-        break;
+        case Languages::Română:
+            return ResponseFeeling_RoNames;
+        case Languages::Español:
+            return ResponseFeeling_SpNames;
+        case Languages::English:
+            break;
     }
     return ResponseFeelingNames;
 }
 
-const ChatMessage* LastUserMessage(const ChatRequest& request)
-{
+const ChatMessage* LastUserMessage(const ChatRequest& request) {
     const auto last = std::find_if(request.chatMessages.rbegin(), request.chatMessages.rend(),
                                    [](const ChatMessage& message) { return message.role == "user"; });
     return last == request.chatMessages.rend() ? nullptr : &*last;
@@ -50,8 +46,7 @@ const ChatMessage* LastUserMessage(const ChatRequest& request)
 // The player's name: the app writes it before the question ("Ana: hello. ") and as the stop
 // sequence ("Ana:"). The stop sequence decides when the question agrees with it; otherwise the
 // question's prefix does, so a request with other stop sequences still knows whom it talks to.
-std::string PlayerName(const ChatRequest& request)
-{
+std::string PlayerName(const ChatRequest& request) {
     const ChatMessage* question = LastUserMessage(request);
     const std::string_view text = question ? std::string_view(question->content) : std::string_view();
     if (!request.stop.empty() && request.stop.front().ends_with(':') && text.starts_with(request.stop.front() + " ")) {
@@ -63,8 +58,7 @@ std::string PlayerName(const ChatRequest& request)
 
 // A question as the player asked it: a user message without the "Name: " prefix the app adds and
 // without the ". " and quoting suffix it appends.
-std::string AsAsked(std::string_view text, const std::string& player)
-{
+std::string AsAsked(std::string_view text, const std::string& player) {
     const std::string prefix = player + ": ";
     if (text.starts_with(prefix)) {
         text.remove_prefix(prefix.size());
@@ -77,14 +71,12 @@ std::string AsAsked(std::string_view text, const std::string& player)
     return std::string(text);
 }
 
-std::string Question(const ChatRequest& request, const std::string& player)
-{
+std::string Question(const ChatRequest& request, const std::string& player) {
     const ChatMessage* last = LastUserMessage(request);
     return last == nullptr ? std::string() : AsAsked(last->content, player);
 }
 
-std::string FeelingsText(const ChatRequest& request)
-{
+std::string FeelingsText(const ChatRequest& request) {
     std::string text;
     for (const auto& message : request.FeelingsChats) {
         text += message.content;
@@ -95,8 +87,7 @@ std::string FeelingsText(const ChatRequest& request)
 
 // The name to answer with: the chosen feeling in the request's language when the request lists it;
 // otherwise the first feeling the request lists; with no list at all, the English name.
-std::string_view FeelingNameFor(ResponseFeeling feeling, Languages language, const std::string& listed)
-{
+std::string_view FeelingNameFor(ResponseFeeling feeling, Languages language, const std::string& listed) {
     const auto& names = NamesFor(language);
     const auto index = static_cast<std::size_t>(feeling);
     if (listed.find(names[index]) != std::string::npos) {
@@ -110,8 +101,7 @@ std::string_view FeelingNameFor(ResponseFeeling feeling, Languages language, con
     return ResponseFeelingNames[index];
 }
 
-std::string CutAtStop(std::string text, const std::vector<std::string>& stops)
-{
+std::string CutAtStop(std::string text, const std::vector<std::string>& stops) {
     std::size_t cut = text.size();
     for (const auto& stop : stops) {
         if (!stop.empty()) {
@@ -125,8 +115,7 @@ std::string CutAtStop(std::string text, const std::vector<std::string>& stops)
     return text;
 }
 
-std::int32_t Clamp(std::int64_t value)
-{
+std::int32_t Clamp(std::int64_t value) {
     return static_cast<std::int32_t>(std::min<std::int64_t>(value, std::numeric_limits<std::int32_t>::max()));
 }
 
@@ -136,15 +125,14 @@ struct Facts {
     std::string player;
     std::string bot;
     std::string country;
-    std::string traits;    // a spoken list, lower case
+    std::string traits;  // a spoken list, lower case
     std::string relation;
     std::vector<std::string> said;  // the companion's earlier answers, normalized
     std::size_t statements = 0;     // earlier questions that were statements
 };
 
 // The text between `opening` at the start of a system message and the first `closing` after it.
-std::string Between(const ChatRequest& request, std::string_view opening, std::string_view closing, bool atStart)
-{
+std::string Between(const ChatRequest& request, std::string_view opening, std::string_view closing, bool atStart) {
     for (const auto& message : request.chatMessages) {
         if (message.role != "system") {
             continue;
@@ -163,16 +151,14 @@ std::string Between(const ChatRequest& request, std::string_view opening, std::s
     return {};
 }
 
-std::string LowerAsciiFirst(std::string text)
-{
+std::string LowerAsciiFirst(std::string text) {
     if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') {
         text[0] = static_cast<char>(text[0] - 'A' + 'a');
     }
     return text;
 }
 
-std::string SpokenList(const std::vector<std::string>& items, Languages language)
-{
+std::string SpokenList(const std::vector<std::string>& items, Languages language) {
     std::vector<std::string> kept;
     for (const auto& item : items) {
         if (!item.empty()) {
@@ -189,24 +175,23 @@ std::string SpokenList(const std::vector<std::string>& items, Languages language
     return list;
 }
 
-Facts GatherFacts(const ChatRequest& request, const ChatContext& context, Languages language, std::string player)
-{
+Facts GatherFacts(const ChatRequest& request, const ChatContext& context, Languages language, std::string player) {
     Facts facts;
     facts.language = language;
     facts.player = std::move(player);
     switch (language) {
-    case Languages::Română:
-        facts.bot = Between(request, "Ești ", ", ", true);
-        facts.country = Between(request, " locuiește în ", ".", false);
-        break;
-    case Languages::Español:
-        facts.bot = Between(request, "Eres ", ", ", true);
-        facts.country = Between(request, " vive en ", ".", false);
-        break;
-    case Languages::English:
-        facts.bot = Between(request, "You are ", ", ", true);
-        facts.country = Between(request, " lives in ", ".", false);
-        break;
+        case Languages::Română:
+            facts.bot = Between(request, "Ești ", ", ", true);
+            facts.country = Between(request, " locuiește în ", ".", false);
+            break;
+        case Languages::Español:
+            facts.bot = Between(request, "Eres ", ", ", true);
+            facts.country = Between(request, " vive en ", ".", false);
+            break;
+        case Languages::English:
+            facts.bot = Between(request, "You are ", ", ", true);
+            facts.country = Between(request, " lives in ", ".", false);
+            break;
     }
     if (context.profile) {
         const PlayerBotConfiguration& profile = *context.profile;
@@ -229,7 +214,8 @@ Facts GatherFacts(const ChatRequest& request, const ChatContext& context, Langua
         if (message.role == "assistant") {
             facts.said.push_back(BuiltinIntentClassifier::Normalize(message.content));
         } else if (message.role == "user" && &message != current &&
-                   BuiltinIntentClassifier::Classify(AsAsked(message.content, facts.player)) == BuiltinIntent::Statement) {
+                   BuiltinIntentClassifier::Classify(AsAsked(message.content, facts.player)) ==
+                       BuiltinIntent::Statement) {
             ++facts.statements;
         }
     }
@@ -237,12 +223,22 @@ Facts GatherFacts(const ChatRequest& request, const ChatContext& context, Langua
 }
 
 // An English statement in the first person, turned to the second; empty for any other statement.
-std::string Reflect(const std::string& statement)
-{
+std::string Reflect(const std::string& statement) {
     static const std::array<std::pair<std::string_view, std::string_view>, 14> swaps{{
-        {"i", "you"}, {"i'm", "you're"}, {"im", "you're"}, {"i've", "you've"}, {"i'd", "you'd"},
-        {"i'll", "you'll"}, {"me", "you"}, {"my", "your"}, {"mine", "yours"}, {"myself", "yourself"},
-        {"am", "are"}, {"was", "were"}, {"we", "we"}, {"our", "our"},
+        {"i", "you"},
+        {"i'm", "you're"},
+        {"im", "you're"},
+        {"i've", "you've"},
+        {"i'd", "you'd"},
+        {"i'll", "you'll"},
+        {"me", "you"},
+        {"my", "your"},
+        {"mine", "yours"},
+        {"myself", "yourself"},
+        {"am", "are"},
+        {"was", "were"},
+        {"we", "we"},
+        {"our", "our"},
     }};
     std::vector<std::string> words;
     std::size_t at = 0;
@@ -292,10 +288,9 @@ std::string Reflect(const std::string& statement)
 
 // The statement as said, without the closing punctuation; lower-cased at its start in English,
 // where it goes inside a sentence (but "I" stays).
-std::string AsSaid(std::string statement, Languages language)
-{
-    while (!statement.empty() && (statement.back() == '.' || statement.back() == '!' || statement.back() == '?' ||
-                                  statement.back() == ' ')) {
+std::string AsSaid(std::string statement, Languages language) {
+    while (!statement.empty() &&
+           (statement.back() == '.' || statement.back() == '!' || statement.back() == '?' || statement.back() == ' ')) {
         statement.pop_back();
     }
     if (language == Languages::English && !(statement.starts_with("I ") || statement.starts_with("I'"))) {
@@ -305,8 +300,8 @@ std::string AsSaid(std::string statement, Languages language)
 }
 
 // Fills a form; nullopt when it holds a placeholder this conversation has no value for.
-std::optional<std::string> Fill(std::string_view form, const std::vector<std::pair<std::string_view, std::string>>& values)
-{
+std::optional<std::string> Fill(std::string_view form,
+                                const std::vector<std::pair<std::string_view, std::string>>& values) {
     std::string text(form);
     for (const auto& [placeholder, value] : values) {
         if (text.find(placeholder) == std::string::npos) {
@@ -330,8 +325,7 @@ std::optional<std::string> Fill(std::string_view form, const std::vector<std::pa
 
 // The first sentence of a reply, normalized: what tells whether it was said before, even when the
 // history keeps the answer shortened.
-std::string FirstSentence(const std::string& text)
-{
+std::string FirstSentence(const std::string& text) {
     std::size_t end = text.size();
     for (const char* mark : {". ", "! ", "? "}) {
         end = std::min(end, text.find(mark));
@@ -339,8 +333,7 @@ std::string FirstSentence(const std::string& text)
     return BuiltinIntentClassifier::Normalize(text.substr(0, end));
 }
 
-bool SaidBefore(const Facts& facts, const std::string& text, bool whole)
-{
+bool SaidBefore(const Facts& facts, const std::string& text, bool whole) {
     const std::string probe = whole ? BuiltinIntentClassifier::Normalize(text) : FirstSentence(text);
     for (const auto& earlier : facts.said) {
         if (earlier.find(probe) != std::string::npos) {
@@ -350,12 +343,15 @@ bool SaidBefore(const Facts& facts, const std::string& text, bool whole)
     return false;
 }
 
-std::string Compose(BuiltinIntent intent, const Facts& facts, const std::string& question)
-{
+std::string Compose(BuiltinIntent intent, const Facts& facts, const std::string& question) {
     const std::vector<std::pair<std::string_view, std::string>> values{
-        {"{player}", facts.player},   {"{bot}", facts.bot},
-        {"{traits}", facts.traits},   {"{relation}", facts.relation},
-        {"{country}", facts.country}, {"{reflected}", facts.language == Languages::English ? Reflect(AsSaid(question, facts.language)) : std::string()},
+        {"{player}", facts.player},
+        {"{bot}", facts.bot},
+        {"{traits}", facts.traits},
+        {"{relation}", facts.relation},
+        {"{country}", facts.country},
+        {"{reflected}",
+         facts.language == Languages::English ? Reflect(AsSaid(question, facts.language)) : std::string()},
         {"{said}", AsSaid(question, facts.language)},
     };
     // Statements are reflected back in each form in turn, so that two in a row never sound alike;
@@ -365,14 +361,14 @@ std::string Compose(BuiltinIntent intent, const Facts& facts, const std::string&
     std::vector<std::string> candidates;
     for (const auto form : BuiltinReplies::Forms(intent, facts.language)) {
         if (auto text = Fill(form, values)) {
-            const bool reflects = form.find("{said}") != std::string_view::npos ||
-                                  form.find("{reflected}") != std::string_view::npos;
+            const bool reflects =
+                form.find("{said}") != std::string_view::npos || form.find("{reflected}") != std::string_view::npos;
             (intent == BuiltinIntent::Statement && reflects ? rotating : candidates).push_back(std::move(*text));
         }
     }
     if (!rotating.empty()) {
-        std::rotate(rotating.begin(), rotating.begin() + static_cast<std::ptrdiff_t>(facts.statements % rotating.size()),
-                    rotating.end());
+        std::rotate(rotating.begin(),
+                    rotating.begin() + static_cast<std::ptrdiff_t>(facts.statements % rotating.size()), rotating.end());
         candidates.insert(candidates.begin(), rotating.begin(), rotating.end());
     }
     if (candidates.empty()) {
@@ -408,15 +404,15 @@ std::string Compose(BuiltinIntent intent, const Facts& facts, const std::string&
 }
 
 // A statement's feeling: happy when it speaks of something good, neutral otherwise.
-ResponseFeeling FeelingFor(BuiltinIntent intent, const std::string& question)
-{
+ResponseFeeling FeelingFor(BuiltinIntent intent, const std::string& question) {
     if (intent != BuiltinIntent::Statement) {
         return BuiltinReplies::FeelingOf(intent);
     }
     static const std::array<std::string_view, 24> good{
-        " nice ", " good ", " great ", " wonderful ", " happy ", " beautiful ", " fun ", " amazing ",
-        " frumos ", " frumoasa ", " bine ", " minunat ", " fericit ", " fericita ", " grozav ", " super ",
-        " bueno ", " buen ", " genial ", " bonito ", " bonita ", " feliz ", " maravilloso ", " estupendo "};
+        " nice ",    " good ",     " great ",  " wonderful ", " happy ",       " beautiful ",
+        " fun ",     " amazing ",  " frumos ", " frumoasa ",  " bine ",        " minunat ",
+        " fericit ", " fericita ", " grozav ", " super ",     " bueno ",       " buen ",
+        " genial ",  " bonito ",   " bonita ", " feliz ",     " maravilloso ", " estupendo "};
     const std::string words = BuiltinIntentClassifier::Normalize(question);
     for (const auto word : good) {
         if (words.find(word) != std::string::npos) {
@@ -426,10 +422,9 @@ ResponseFeeling FeelingFor(BuiltinIntent intent, const std::string& question)
     return ResponseFeeling::Neutral;
 }
 
-} // namespace
+}  // namespace
 
-Languages BuiltinChatResponder::DetectLanguage(const ChatRequest& request)
-{
+Languages BuiltinChatResponder::DetectLanguage(const ChatRequest& request) {
     for (const auto& message : request.chatMessages) {
         if (message.content.find(" Data curenta:") != std::string::npos) {
             return Languages::Română;
@@ -452,8 +447,7 @@ Languages BuiltinChatResponder::DetectLanguage(const ChatRequest& request)
     return Languages::English;
 }
 
-std::int32_t BuiltinChatResponder::CountTokens(std::string_view text)
-{
+std::int32_t BuiltinChatResponder::CountTokens(std::string_view text) {
     std::int64_t tokens = 0;
     std::size_t i = 0;
     while (i < text.size()) {
@@ -473,8 +467,7 @@ std::int32_t BuiltinChatResponder::CountTokens(std::string_view text)
     return Clamp(tokens);
 }
 
-ChatResponse BuiltinChatResponder::Respond(const ChatRequest& request, const ChatContext& context)
-{
+ChatResponse BuiltinChatResponder::Respond(const ChatRequest& request, const ChatContext& context) {
     const Languages language = DetectLanguage(request);
     const std::string player = PlayerName(request);
     const std::string question = Question(request, player);
@@ -504,9 +497,10 @@ ChatResponse BuiltinChatResponder::Respond(const ChatRequest& request, const Cha
         prompt += CountTokens(message.content);
     }
     response.usage.prompt_tokens = Clamp(prompt);
-    response.usage.completion_tokens = Clamp(std::int64_t{CountTokens(response.content)} + CountTokens(response.feeling));
+    response.usage.completion_tokens =
+        Clamp(std::int64_t{CountTokens(response.content)} + CountTokens(response.feeling));
     response.usage.total_tokens = Clamp(std::int64_t{response.usage.prompt_tokens} + response.usage.completion_tokens);
     return response;
 }
 
-} // namespace companion
+}  // namespace companion

@@ -18,12 +18,12 @@
 //
 // Stateless; Respond may be called from any thread at once.
 
-#include "backend/ChatResponder.h"
-#include "config/Languages.h"
-
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "backend/ChatResponder.h"
+#include "config/Languages.h"
 
 namespace companion {
 
@@ -38,4 +38,4 @@ public:
     static std::int32_t CountTokens(std::string_view text);
 };
 
-} // namespace companion
+}  // namespace companion

@@ -28,26 +28,25 @@ const std::initializer_list<Rule> Rules{
      {"my name", "who am i", "what am i called", "cum ma cheama", "numele meu", "cine sunt eu", "como me llamo",
       "mi nombre", "quien soy"}},
     {BuiltinIntent::Relationship,
-     {"what are we", "what am i to you", "what am i for you", "are we friends", "our relationship",
-      "ce suntem", "ce sunt eu pentru tine", "suntem prieteni", "relatia noastra", "que somos",
-      "que soy para ti", "somos amigos", "nuestra relacion"}},
+     {"what are we", "what am i to you", "what am i for you", "are we friends", "our relationship", "ce suntem",
+      "ce sunt eu pentru tine", "suntem prieteni", "relatia noastra", "que somos", "que soy para ti", "somos amigos",
+      "nuestra relacion"}},
     {BuiltinIntent::AskBotName,
-     {"your name", "what are you called", "what should i call you", "cum te cheama", "numele tau",
-      "cum te numesti", "como te llamas", "tu nombre", "como te llamo"}},
+     {"your name", "what are you called", "what should i call you", "cum te cheama", "numele tau", "cum te numesti",
+      "como te llamas", "tu nombre", "como te llamo"}},
     {BuiltinIntent::AboutSelf,
      {"who are you", "about yourself", "describe yourself", "what are you like", "cine esti", "despre tine",
       "descrie te", "cum esti tu", "quien eres", "hablame de ti", "como eres", "describete"}},
     {BuiltinIntent::HowAreYou,
-     {"how are you", "how do you feel", "how is it going", "how are things", "how have you been", "ce faci",
-      "cum esti", "cum te simti", "ce mai faci", "cum o duci", "que tal", "como estas", "como te sientes",
-      "como te va"}},
+     {"how are you", "how do you feel", "how is it going", "how are things", "how have you been", "ce faci", "cum esti",
+      "cum te simti", "ce mai faci", "cum o duci", "que tal", "como estas", "como te sientes", "como te va"}},
     {BuiltinIntent::WhereDoYouLive,
-     {"where do you live", "where are you from", "where are you", "where is your home", "unde locuiesti",
-      "unde stai", "de unde esti", "unde esti", "donde vives", "de donde eres", "donde estas"}},
+     {"where do you live", "where are you from", "where are you", "where is your home", "unde locuiesti", "unde stai",
+      "de unde esti", "unde esti", "donde vives", "de donde eres", "donde estas"}},
     {BuiltinIntent::WhatDoYouLike,
      {"what do you like", "do you like", "what are your hobbies", "your favorite", "your favourite",
-      "what do you enjoy", "ce iti place", "iti place", "ce iti plac", "preferata ta", "preferatul tau",
-      "que te gusta", "te gusta", "tu favorito", "tu favorita", "tus aficiones"}},
+      "what do you enjoy", "ce iti place", "iti place", "ce iti plac", "preferata ta", "preferatul tau", "que te gusta",
+      "te gusta", "tu favorito", "tu favorita", "tus aficiones"}},
     {BuiltinIntent::Joke,
      {"joke", "make me laugh", "something funny", "gluma", "banc", "ceva amuzant", "fa ma sa rad", "chiste",
       "algo gracioso", "hazme reir"}},
@@ -58,31 +57,29 @@ const std::initializer_list<Rule> Rules{
     {BuiltinIntent::Laugh, {"haha", "hahaha", "lol", "funny", "amuzant", "jaja", "jajaja", "gracioso"}},
     {BuiltinIntent::Dance,
      {"dance", "dancing", "dans", "dansa", "dansam", "danseaza", "baila", "bailar", "bailamos", "bailas"}},
-    {BuiltinIntent::Love,
-     {"love you", "i like you", "te iubesc", "imi placi", "te quiero", "te amo", "me gustas"}},
+    {BuiltinIntent::Love, {"love you", "i like you", "te iubesc", "imi placi", "te quiero", "te amo", "me gustas"}},
     {BuiltinIntent::Upset,
-     {"sad", "tired", "lonely", "upset", "depressed", "trist", "trista", "obosit", "obosita", "singur",
-      "singura", "suparat", "suparata", "triste", "cansado", "cansada", "deprimido", "deprimida"}},
+     {"sad", "tired", "lonely", "upset", "depressed", "trist", "trista", "obosit", "obosita", "singur", "singura",
+      "suparat", "suparata", "triste", "cansado", "cansada", "deprimido", "deprimida"}},
     {BuiltinIntent::Greeting,
      {"hello", "hi", "hey", "good morning", "good evening", "good afternoon", "salut", "buna", "buna ziua",
       "buna dimineata", "neata", "servus", "hola", "buenos dias", "buenas tardes", "buenas"}},
 };
 
 // Words of a question about the weather (a statement about it is reflected like any other).
-constexpr std::array<std::string_view, 16> WeatherWords{
-    "weather", "rain", "raining", "sunny", "forecast", "snow", "vremea", "vreme", "ploua", "ninge", "soare",
-    "tiempo", "clima", "llueve", "lluvia", "nieva"};
+constexpr std::array<std::string_view, 16> WeatherWords{"weather", "rain",   "raining", "sunny", "forecast", "snow",
+                                                        "vremea",  "vreme",  "ploua",   "ninge", "soare",    "tiempo",
+                                                        "clima",   "llueve", "lluvia",  "nieva"};
 
 // Words that open a question when the recogniser wrote no question mark.
 constexpr std::array<std::string_view, 30> QuestionOpeners{
-    "what", "why", "how", "when", "where", "who", "which", "do", "does", "can", "could", "would", "is", "are", "ce",
-    "de", "cum", "cand", "unde", "cine", "care", "poti", "que", "por", "como", "cuando", "donde", "quien", "cual",
-    "puedes"};
+    "what",  "why",   "how", "when", "where", "who",    "which", "do",    "does", "can",
+    "could", "would", "is",  "are",  "ce",    "de",     "cum",   "cand",  "unde", "cine",
+    "care",  "poti",  "que", "por",  "como",  "cuando", "donde", "quien", "cual", "puedes"};
 
-} // namespace
+}  // namespace
 
-std::string BuiltinIntentClassifier::Normalize(std::string_view text)
-{
+std::string BuiltinIntentClassifier::Normalize(std::string_view text) {
     std::string out = " ";
     const auto space = [&out] {
         if (out.back() != ' ') {
@@ -136,8 +133,7 @@ std::string BuiltinIntentClassifier::Normalize(std::string_view text)
     return out;
 }
 
-BuiltinIntent BuiltinIntentClassifier::Classify(std::string_view question)
-{
+BuiltinIntent BuiltinIntentClassifier::Classify(std::string_view question) {
     const std::string words = Normalize(question);
     for (const Rule& rule : Rules) {
         for (const auto phrase : rule.phrases) {
@@ -168,4 +164,4 @@ BuiltinIntent BuiltinIntentClassifier::Classify(std::string_view question)
     return BuiltinIntent::OpenQuestion;
 }
 
-} // namespace companion
+}  // namespace companion

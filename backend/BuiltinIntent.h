@@ -38,4 +38,4 @@ public:
     static std::string Normalize(std::string_view text);
 };
 
-} // namespace companion
+}  // namespace companion

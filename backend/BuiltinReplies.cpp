@@ -17,8 +17,7 @@ struct IntentReplies {
 };
 
 // Forms that need a value come before their fallbacks, so the richest form that can be said wins.
-const std::vector<IntentReplies>& Table()
-{
+const std::vector<IntentReplies>& Table() {
     static const std::vector<IntentReplies> table{
         {BuiltinIntent::AskPlayerName,
          ResponseFeeling::Happy,
@@ -143,22 +142,25 @@ const std::vector<IntentReplies>& Table()
           "Ay, {player}, lo siento. ¿Quieres contármelo?"}},
         {BuiltinIntent::Love,
          ResponseFeeling::Flirty,
-         {"You make my day brighter, {player}. I really like talking with you.",
-          "Aw, {player}, you make me blush."},
+         {"You make my day brighter, {player}. I really like talking with you.", "Aw, {player}, you make me blush."},
          {"Îmi faci ziua mai frumoasă, {player}. Îmi place mult să vorbesc cu tine.",
           "Aw, {player}, mă faci să roșesc."},
          {"Haces que mi día sea más bonito, {player}. Me gusta mucho hablar contigo.",
           "Ay, {player}, me haces sonrojar."}},
         {BuiltinIntent::Weather,
          ResponseFeeling::Happy,
-         {"I cannot look out of the window, {player}, but I hope the sun is out for you in {country}! What is it like there?",
-          "I cannot look out of the window, {player}, but I hope it is a sunny day where you are! What is it like outside?",
+         {"I cannot look out of the window, {player}, but I hope the sun is out for you in {country}! What is it like "
+          "there?",
+          "I cannot look out of the window, {player}, but I hope it is a sunny day where you are! What is it like "
+          "outside?",
           "Whatever the sky is doing, {player}, talking with you brightens my day. Is it warm where you are?"},
          {"Nu pot să mă uit pe fereastră, {player}, dar sper că e soare la tine în {country}! Cum e vremea acolo?",
           "Nu pot să mă uit pe fereastră, {player}, dar sper că e o zi însorită la tine! Cum e afară?",
           "Oricum ar fi cerul, {player}, vorbind cu tine ziua mea e mai luminoasă. E cald la tine?"},
-         {"No puedo mirar por la ventana, {player}, ¡pero espero que haga sol para ti en {country}! ¿Qué tiempo hace ahí?",
-          "No puedo mirar por la ventana, {player}, ¡pero espero que sea un día soleado donde estás! ¿Cómo está afuera?",
+         {"No puedo mirar por la ventana, {player}, ¡pero espero que haga sol para ti en {country}! ¿Qué tiempo hace "
+          "ahí?",
+          "No puedo mirar por la ventana, {player}, ¡pero espero que sea un día soleado donde estás! ¿Cómo está "
+          "afuera?",
           "Haga el tiempo que haga, {player}, hablar contigo me alegra el día. ¿Hace calor donde estás?"}},
         {BuiltinIntent::OpenQuestion,
          ResponseFeeling::Explaining,
@@ -186,8 +188,7 @@ const std::vector<IntentReplies>& Table()
     return table;
 }
 
-const IntentReplies& Find(BuiltinIntent intent)
-{
+const IntentReplies& Find(BuiltinIntent intent) {
     for (const auto& entry : Table()) {
         if (entry.intent == intent) {
             return entry;
@@ -196,24 +197,22 @@ const IntentReplies& Find(BuiltinIntent intent)
     return Table().back();
 }
 
-} // namespace
+}  // namespace
 
-const std::vector<std::string_view>& BuiltinReplies::Forms(BuiltinIntent intent, Languages language)
-{
+const std::vector<std::string_view>& BuiltinReplies::Forms(BuiltinIntent intent, Languages language) {
     const IntentReplies& entry = Find(intent);
     switch (language) {
-    case Languages::Română:
-        return entry.romanian;
-    case Languages::Español:
-        return entry.spanish;
-    case Languages::English:
-        break;
+        case Languages::Română:
+            return entry.romanian;
+        case Languages::Español:
+            return entry.spanish;
+        case Languages::English:
+            break;
     }
     return entry.english;
 }
 
-const std::vector<std::string_view>& BuiltinReplies::FollowUps(Languages language)
-{
+const std::vector<std::string_view>& BuiltinReplies::FollowUps(Languages language) {
     static const std::vector<std::string_view> english{" Ask me anything else!", " What shall we talk about now?",
                                                        " I am all ears."};
     static const std::vector<std::string_view> romanian{" Întreabă-mă orice altceva!", " Despre ce vorbim acum?",
@@ -223,27 +222,22 @@ const std::vector<std::string_view>& BuiltinReplies::FollowUps(Languages languag
     return language == Languages::Română ? romanian : language == Languages::Español ? spanish : english;
 }
 
-std::string_view BuiltinReplies::QuoteForm(Languages language)
-{
+std::string_view BuiltinReplies::QuoteForm(Languages language) {
     return language == Languages::Română    ? " Cum ar spune {quoted}, ce e mai bun abia urmează."
            : language == Languages::Español ? " Como diría {quoted}, lo mejor está por llegar."
                                             : " As {quoted} might say, the best is yet to come.";
 }
 
-std::string_view BuiltinReplies::Continuation(Languages language)
-{
-    return language == Languages::Română ? "Spune-mi mai multe." : language == Languages::Español ? "Cuéntame más."
-                                                                                                 : "Tell me more.";
+std::string_view BuiltinReplies::Continuation(Languages language) {
+    return language == Languages::Română    ? "Spune-mi mai multe."
+           : language == Languages::Español ? "Cuéntame más."
+                                            : "Tell me more.";
 }
 
-std::string_view BuiltinReplies::ListJoiner(Languages language)
-{
+std::string_view BuiltinReplies::ListJoiner(Languages language) {
     return language == Languages::Română ? " și " : language == Languages::Español ? " y " : " and ";
 }
 
-ResponseFeeling BuiltinReplies::FeelingOf(BuiltinIntent intent)
-{
-    return Find(intent).feeling;
-}
+ResponseFeeling BuiltinReplies::FeelingOf(BuiltinIntent intent) { return Find(intent).feeling; }
 
-} // namespace companion
+}  // namespace companion

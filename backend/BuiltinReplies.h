@@ -7,12 +7,12 @@
 // every placeholder it holds has a value. No form holds a colon: the stop sequence is the user's
 // name and a colon, and with no name a bare colon.
 
+#include <string_view>
+#include <vector>
+
 #include "backend/BuiltinIntent.h"
 #include "config/Languages.h"
 #include "conversation/ResponseFeeling.h"
-
-#include <string_view>
-#include <vector>
 
 namespace companion {
 
@@ -21,10 +21,10 @@ public:
     static const std::vector<std::string_view>& Forms(BuiltinIntent intent, Languages language);
     // Follow-ups added to a form once every form of its intent was said in the conversation.
     static const std::vector<std::string_view>& FollowUps(Languages language);
-    static std::string_view QuoteForm(Languages language);         // {quoted} is the character
-    static std::string_view Continuation(Languages language);      // the user's next line a model runs on with
-    static std::string_view ListJoiner(Languages language);        // " and ", " și ", " y "
+    static std::string_view QuoteForm(Languages language);     // {quoted} is the character
+    static std::string_view Continuation(Languages language);  // the user's next line a model runs on with
+    static std::string_view ListJoiner(Languages language);    // " and ", " și ", " y "
     static ResponseFeeling FeelingOf(BuiltinIntent intent);
 };
 
-} // namespace companion
+}  // namespace companion

@@ -20,4 +20,4 @@ public:
     ChatResponse Respond(const ChatRequest& request) { return Respond(request, ChatContext{}); }
 };
 
-} // namespace companion
+}  // namespace companion

@@ -4,8 +4,7 @@ namespace companion {
 
 namespace {
 
-int HexValue(char c)
-{
+int HexValue(char c) {
     if (c >= '0' && c <= '9') {
         return c - '0';
     }
@@ -18,10 +17,9 @@ int HexValue(char c)
     return -1;
 }
 
-} // namespace
+}  // namespace
 
-std::string CloudKey::PercentDecode(std::string_view text)
-{
+std::string CloudKey::PercentDecode(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -39,8 +37,7 @@ std::string CloudKey::PercentDecode(std::string_view text)
     return out;
 }
 
-CloudKey::Parsed CloudKey::FromTarget(std::string_view target)
-{
+CloudKey::Parsed CloudKey::FromTarget(std::string_view target) {
     std::string_view path = target.substr(0, target.find('?'));
     if (path.starts_with(RoutePrefix)) {
         path.remove_prefix(RoutePrefix.size());
@@ -54,4 +51,4 @@ CloudKey::Parsed CloudKey::FromTarget(std::string_view target)
     return parsed;
 }
 
-} // namespace companion
+}  // namespace companion

@@ -30,4 +30,4 @@ public:
     static std::string PercentDecode(std::string_view text);
 };
 
-} // namespace companion
+}  // namespace companion

@@ -25,4 +25,4 @@ struct HttpLimits {
     std::size_t maxConnectionsPerAddress = 256;
 };
 
-} // namespace companion
+}  // namespace companion

@@ -1,8 +1,5 @@
 #include "backend/HttpServer.h"
 
-#include "backend/BackendError.h"
-#include "platform/log/Log.h"
-
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/executor_work_guard.hpp>
@@ -28,6 +25,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "backend/BackendError.h"
+#include "platform/log/Log.h"
+
 namespace companion {
 
 namespace {
@@ -48,21 +48,19 @@ constexpr std::size_t IdleBufferBytes = 8192;
 constexpr auto AcceptRetryPause = std::chrono::milliseconds(50);
 
 // A control character other than horizontal tab, or DEL.
-bool HoldsControlCharacter(beast::string_view value)
-{
+bool HoldsControlCharacter(beast::string_view value) {
     return std::any_of(value.begin(), value.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
         return (byte < 0x20 && byte != '\t') || byte == 0x7f;
     });
 }
 
-std::string ErrorJson(std::string_view code, std::string_view message)
-{
+std::string ErrorJson(std::string_view code, std::string_view message) {
     // Both are our own constants without quotes or backslashes, so no escaping is needed.
     return std::string("{\"error\":\"") + std::string(code) + "\",\"message\":\"" + std::string(message) + "\"}";
 }
 
-} // namespace
+}  // namespace
 
 class HttpServer::Impl {
 public:
@@ -73,14 +71,11 @@ public:
           loops_(MakeLoops(options_.eventThreads)),
           acceptor_(loops_.front()->context),
           retryTimer_(acceptor_.get_executor()),
-          workers_(std::max<std::size_t>(options_.workerThreads, 1))
-    {
-    }
+          workers_(std::max<std::size_t>(options_.workerThreads, 1)) {}
 
     ~Impl() { Stop(); }
 
-    int Start()
-    {
+    int Start() {
         boost::system::error_code ec;
         const auto address = asio::ip::make_address(options_.host, ec);
         if (ec) {
@@ -111,8 +106,7 @@ public:
         return port;
     }
 
-    void Stop()
-    {
+    void Stop() {
         if (stopped_.exchange(true)) {
             return;
         }
@@ -136,8 +130,7 @@ public:
 private:
     class Connection;
 
-    void Accept()
-    {
+    void Accept() {
         // Connections are spread over the loops in turn; each loop runs on one thread, so a
         // connection's steps never need a lock.
         asio::io_context& loop = loops_[nextLoop_++ % loops_.size()]->context;
@@ -167,8 +160,7 @@ private:
     void CloseAll();
 
     // Per-address counts, taken on admission and given back when a connection ends.
-    bool Reserve(const std::string& address)
-    {
+    bool Reserve(const std::string& address) {
         std::lock_guard lock(countsMutex_);
         if (open_ >= options_.limits.maxConnections) {
             return false;
@@ -185,8 +177,7 @@ private:
         return true;
     }
 
-    void Release(const std::string& address)
-    {
+    void Release(const std::string& address) {
         std::lock_guard lock(countsMutex_);
         --open_;
         const auto found = perAddress_.find(address);
@@ -207,8 +198,7 @@ private:
         // answer back; released by Stop once the pool has finished.
         asio::executor_work_guard<asio::io_context::executor_type> work{context.get_executor()};
     };
-    static std::vector<std::unique_ptr<Loop>> MakeLoops(std::size_t count)
-    {
+    static std::vector<std::unique_ptr<Loop>> MakeLoops(std::size_t count) {
         std::vector<std::unique_ptr<Loop>> loops;
         for (std::size_t i = 0; i < std::max<std::size_t>(count, 1); ++i) {
             loops.push_back(std::make_unique<Loop>());
@@ -224,11 +214,11 @@ private:
     std::vector<std::thread> threads_;
 
     std::mutex countsMutex_;
-    std::size_t open_ = 0;                                   // guarded by countsMutex_
-    std::unordered_map<std::string, std::size_t> perAddress_; // guarded by countsMutex_
+    std::size_t open_ = 0;                                     // guarded by countsMutex_
+    std::unordered_map<std::string, std::size_t> perAddress_;  // guarded by countsMutex_
 
     std::mutex connectionsMutex_;
-    std::unordered_map<const Connection*, std::weak_ptr<Connection>> connections_; // guarded by connectionsMutex_
+    std::unordered_map<const Connection*, std::weak_ptr<Connection>> connections_;  // guarded by connectionsMutex_
 };
 
 // One client connection. Every step runs on the connection's event loop (one thread); a slow
@@ -240,12 +230,9 @@ public:
           limits_(server.options_.limits),
           stream_(std::move(socket)),
           buffer_(limits_.headerBytes + 4096),
-          address_(std::move(address))
-    {
-    }
+          address_(std::move(address)) {}
 
-    ~Connection()
-    {
+    ~Connection() {
         server_.Release(address_);
         std::lock_guard lock(server_.connectionsMutex_);
         server_.connections_.erase(this);
@@ -253,15 +240,13 @@ public:
 
     auto Executor() { return stream_.get_executor(); }
 
-    void Begin()
-    {
+    void Begin() {
         boost::system::error_code ignored;
         stream_.socket().set_option(tcp::no_delay(true), ignored);
         ReadNext();
     }
 
-    void Close()
-    {
+    void Close() {
         asio::dispatch(stream_.get_executor(), [self = shared_from_this()] {
             boost::system::error_code ignored;
             self->stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
@@ -272,8 +257,7 @@ public:
 private:
     // Waits for the next request with the idle time-out, then reads its header with the header
     // time-out. Bytes of a pipelined request already buffered go straight to the header.
-    void ReadNext()
-    {
+    void ReadNext() {
         if (buffer_.size() > 0) {
             ReadHeader();
             return;
@@ -294,20 +278,17 @@ private:
                                 });
     }
 
-    void ReadHeader()
-    {
+    void ReadHeader() {
         parser_.emplace();
         parser_->header_limit(static_cast<std::uint32_t>(std::min<std::size_t>(limits_.headerBytes, UINT32_MAX)));
         parser_->body_limit(limits_.bodyBytes);
         stream_.expires_after(limits_.headerTimeout);
-        http::async_read_header(stream_, buffer_, *parser_,
-                                [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
-                                    self->OnHeader(ec);
-                                });
+        http::async_read_header(
+            stream_, buffer_, *parser_,
+            [self = shared_from_this()](boost::system::error_code ec, std::size_t) { self->OnHeader(ec); });
     }
 
-    void OnHeader(boost::system::error_code ec)
-    {
+    void OnHeader(boost::system::error_code ec) {
         if (ec) {
             ReadFailed(ec);
             return;
@@ -339,23 +320,21 @@ private:
         ReadBody();
     }
 
-    void ReadBody()
-    {
+    void ReadBody() {
         stream_.expires_after(limits_.bodyTimeout);
-        http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
-            if (ec) {
-                self->ReadFailed(ec);
-                return;
-            }
-            self->Dispatch();
-        });
+        http::async_read(stream_, buffer_, *parser_,
+                         [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
+                             if (ec) {
+                                 self->ReadFailed(ec);
+                                 return;
+                             }
+                             self->Dispatch();
+                         });
     }
 
-    void ReadFailed(boost::system::error_code ec)
-    {
+    void ReadFailed(boost::system::error_code ec) {
         if (ec == http::error::header_limit || ec == http::error::buffer_overflow) {
-            Refuse(431, "headers_too_large",
-                   "The request header section is larger than this server accepts.");
+            Refuse(431, "headers_too_large", "The request header section is larger than this server accepts.");
         } else if (ec == http::error::body_limit) {
             Refuse(413, "payload_too_large", "The request body is larger than this server accepts.");
         } else if (ec.category() == http::make_error_code(http::error::bad_value).category() &&
@@ -367,8 +346,7 @@ private:
         }
     }
 
-    void Dispatch()
-    {
+    void Dispatch() {
         request_ = parser_->release();
         parser_.reset();
         keepAlive_ = request_.keep_alive();
@@ -376,17 +354,15 @@ private:
         if (server_.slow_ && server_.slow_(view)) {
             asio::post(server_.workers_, [self = shared_from_this()] {
                 ServerResponse answer = self->Handle();
-                asio::post(self->stream_.get_executor(), [self, answer = std::move(answer)]() mutable {
-                    self->Write(std::move(answer));
-                });
+                asio::post(self->stream_.get_executor(),
+                           [self, answer = std::move(answer)]() mutable { self->Write(std::move(answer)); });
             });
             return;
         }
         Write(Handle());
     }
 
-    ServerResponse Handle()
-    {
+    ServerResponse Handle() {
         ServerResponse answer;
         try {
             server_.handler_(ServerRequest(request_, address_), answer);
@@ -400,8 +376,7 @@ private:
         return answer;
     }
 
-    void Write(ServerResponse answer, bool closing = false)
-    {
+    void Write(ServerResponse answer, bool closing = false) {
         response_ = {};
         response_.version(11);
         response_.result(static_cast<unsigned>(answer.status));
@@ -420,22 +395,22 @@ private:
         response_.prepare_payload();
         request_ = {};
         stream_.expires_after(limits_.bodyTimeout);
-        http::async_write(stream_, response_, [self = shared_from_this(), closing](boost::system::error_code ec, std::size_t) {
-            if (ec) {
-                self->Shut();
-            } else if (closing) {
-                self->Linger();
-            } else if (!self->keepAlive_) {
-                self->Shut();
-            } else {
-                self->ReadNext();
-            }
-        });
+        http::async_write(stream_, response_,
+                          [self = shared_from_this(), closing](boost::system::error_code ec, std::size_t) {
+                              if (ec) {
+                                  self->Shut();
+                              } else if (closing) {
+                                  self->Linger();
+                              } else if (!self->keepAlive_) {
+                                  self->Shut();
+                              } else {
+                                  self->ReadNext();
+                              }
+                          });
     }
 
     // An answer that ends the connection: the request cannot be read on from here.
-    void Refuse(int status, std::string_view code, std::string_view message)
-    {
+    void Refuse(int status, std::string_view code, std::string_view message) {
         parser_.reset();
         ServerResponse answer;
         answer.status = status;
@@ -443,8 +418,7 @@ private:
         Write(std::move(answer), true);
     }
 
-    void Linger()
-    {
+    void Linger() {
         boost::system::error_code ignored;
         stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
         buffer_.clear();
@@ -453,26 +427,25 @@ private:
         Drain();
     }
 
-    void Drain()
-    {
+    void Drain() {
         const auto left = lingerUntil_ - std::chrono::steady_clock::now();
         if (left <= std::chrono::steady_clock::duration::zero() || drained_ >= LingerBytes) {
             Shut();
             return;
         }
         stream_.expires_after(left);
-        stream_.async_read_some(asio::buffer(drain_), [self = shared_from_this()](boost::system::error_code ec, std::size_t got) {
-            if (ec) {
-                self->Shut();
-                return;
-            }
-            self->drained_ += got;
-            self->Drain();
-        });
+        stream_.async_read_some(asio::buffer(drain_),
+                                [self = shared_from_this()](boost::system::error_code ec, std::size_t got) {
+                                    if (ec) {
+                                        self->Shut();
+                                        return;
+                                    }
+                                    self->drained_ += got;
+                                    self->Drain();
+                                });
     }
 
-    void Shut()
-    {
+    void Shut() {
         boost::system::error_code ignored;
         stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
         stream_.close();
@@ -492,8 +465,7 @@ private:
     std::array<char, 16384> drain_{};
 };
 
-void HttpServer::Impl::Admit(tcp::socket socket)
-{
+void HttpServer::Impl::Admit(tcp::socket socket) {
     boost::system::error_code ec;
     const auto remote = socket.remote_endpoint(ec);
     if (ec) {
@@ -526,8 +498,7 @@ void HttpServer::Impl::Admit(tcp::socket socket)
     asio::dispatch(connection->Executor(), [connection] { connection->Begin(); });
 }
 
-void HttpServer::Impl::CloseAll()
-{
+void HttpServer::Impl::CloseAll() {
     std::vector<std::shared_ptr<Connection>> open;
     {
         std::lock_guard lock(connectionsMutex_);
@@ -543,20 +514,12 @@ void HttpServer::Impl::CloseAll()
 }
 
 HttpServer::HttpServer(Options options, Handler handler, SlowRequest slow)
-    : impl_(std::make_unique<Impl>(std::move(options), std::move(handler), std::move(slow)))
-{
-}
+    : impl_(std::make_unique<Impl>(std::move(options), std::move(handler), std::move(slow))) {}
 
 HttpServer::~HttpServer() = default;
 
-int HttpServer::Start()
-{
-    return impl_->Start();
-}
+int HttpServer::Start() { return impl_->Start(); }
 
-void HttpServer::Stop()
-{
-    impl_->Stop();
-}
+void HttpServer::Stop() { impl_->Stop(); }
 
-} // namespace companion
+}  // namespace companion

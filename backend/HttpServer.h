@@ -14,14 +14,14 @@
 // handler is called from several threads at once. Stop closes every connection and waits for the
 // handlers in flight.
 
-#include "backend/HttpLimits.h"
-#include "backend/ServerRequest.h"
-#include "backend/ServerResponse.h"
-
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "backend/HttpLimits.h"
+#include "backend/ServerRequest.h"
+#include "backend/ServerResponse.h"
 
 namespace companion {
 
@@ -53,4 +53,4 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-} // namespace companion
+}  // namespace companion

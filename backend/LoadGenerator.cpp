@@ -20,8 +20,7 @@ struct ClientResult {
     std::string firstError;
 };
 
-httplib::Result Send(httplib::Client& client, const LoadGenerator::Target& target, const httplib::Headers& headers)
-{
+httplib::Result Send(httplib::Client& client, const LoadGenerator::Target& target, const httplib::Headers& headers) {
     if (target.method == "POST") {
         return client.Post(target.path, headers, target.body, "application/json");
     }
@@ -32,8 +31,7 @@ httplib::Result Send(httplib::Client& client, const LoadGenerator::Target& targe
 }
 
 void RunClient(const LoadGenerator::Settings& settings, const LoadGenerator::Target& target,
-               std::chrono::steady_clock::time_point deadline, ClientResult& result)
-{
+               std::chrono::steady_clock::time_point deadline, ClientResult& result) {
     httplib::Client client(settings.host, settings.port);
     client.set_keep_alive(true);
     client.set_tcp_nodelay(true);
@@ -62,8 +60,7 @@ void RunClient(const LoadGenerator::Settings& settings, const LoadGenerator::Tar
     }
 }
 
-std::chrono::microseconds Percentile(const std::vector<std::chrono::microseconds>& sorted, double fraction)
-{
+std::chrono::microseconds Percentile(const std::vector<std::chrono::microseconds>& sorted, double fraction) {
     if (sorted.empty()) {
         return std::chrono::microseconds(0);
     }
@@ -72,10 +69,9 @@ std::chrono::microseconds Percentile(const std::vector<std::chrono::microseconds
     return sorted[std::clamp<std::size_t>(rank, 1, sorted.size()) - 1];
 }
 
-} // namespace
+}  // namespace
 
-LoadGenerator::Report LoadGenerator::Run(const Settings& settings, const Target& target)
-{
+LoadGenerator::Report LoadGenerator::Run(const Settings& settings, const Target& target) {
     if (!settings.duration && !settings.requestsPerConnection) {
         throw std::invalid_argument("a load run needs a duration or a request count");
     }
@@ -87,7 +83,8 @@ LoadGenerator::Report LoadGenerator::Run(const Settings& settings, const Target&
         std::vector<std::jthread> clients;
         clients.reserve(results.size());
         for (auto& result : results) {
-            clients.emplace_back([&settings, &target, deadline, &result] { RunClient(settings, target, deadline, result); });
+            clients.emplace_back(
+                [&settings, &target, deadline, &result] { RunClient(settings, target, deadline, result); });
         }
     }
     const auto end = std::chrono::steady_clock::now();
@@ -111,4 +108,4 @@ LoadGenerator::Report LoadGenerator::Run(const Settings& settings, const Target&
     return report;
 }
 
-} // namespace companion
+}  // namespace companion

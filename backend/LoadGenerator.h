@@ -48,4 +48,4 @@ public:
     static Report Run(const Settings& settings, const Target& target);
 };
 
-} // namespace companion
+}  // namespace companion

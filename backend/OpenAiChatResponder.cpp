@@ -1,19 +1,18 @@
 #include "backend/OpenAiChatResponder.h"
 
-#include "backend/UpstreamError.h"
-
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "backend/UpstreamError.h"
+
 namespace companion {
 
 namespace {
 
-std::int32_t ReadCount(const nlohmann::json& usage, const char* name)
-{
+std::int32_t ReadCount(const nlohmann::json& usage, const char* name) {
     const auto found = usage.find(name);
     if (found == usage.end() || !found->is_number_integer()) {
         return 0;
@@ -22,23 +21,19 @@ std::int32_t ReadCount(const nlohmann::json& usage, const char* name)
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, 0, std::numeric_limits<std::int32_t>::max()));
 }
 
-std::int32_t Add(std::int32_t a, std::int32_t b)
-{
+std::int32_t Add(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(
         std::min<std::int64_t>(std::int64_t{a} + b, std::numeric_limits<std::int32_t>::max()));
 }
 
-} // namespace
+}  // namespace
 
 OpenAiChatResponder::OpenAiChatResponder(const BackendOptions::OpenAi& options)
-    : options_(options), client_(options.url, options.apiKey, options.timeout)
-{
-}
+    : options_(options), client_(options.url, options.apiKey, options.timeout) {}
 
 OpenAiChatResponder::Completion OpenAiChatResponder::Complete(const std::vector<ChatMessage>& messages,
                                                               const std::vector<std::string>& stop,
-                                                              std::int32_t maxTokens, float temperature) const
-{
+                                                              std::int32_t maxTokens, float temperature) const {
     nlohmann::ordered_json body;
     body["model"] = options_.model;
     auto& list = body["messages"] = nlohmann::ordered_json::array();
@@ -91,8 +86,7 @@ OpenAiChatResponder::Completion OpenAiChatResponder::Complete(const std::vector<
     return completion;
 }
 
-ChatResponse OpenAiChatResponder::Respond(const ChatRequest& request, const ChatContext& /*context*/)
-{
+ChatResponse OpenAiChatResponder::Respond(const ChatRequest& request, const ChatContext& /*context*/) {
     const Completion answer = Complete(request.chatMessages, request.stop, options_.maxTokens, options_.temperature);
     ChatResponse response;
     response.content = answer.content;
@@ -107,4 +101,4 @@ ChatResponse OpenAiChatResponder::Respond(const ChatRequest& request, const Chat
     return response;
 }
 
-} // namespace companion
+}  // namespace companion

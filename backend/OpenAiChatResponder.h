@@ -41,4 +41,4 @@ private:
     UpstreamHttpClient client_;
 };
 
-} // namespace companion
+}  // namespace companion

@@ -1,8 +1,8 @@
 #include "backend/PlayerAuthenticator.h"
 
-#include "backend/SecretToken.h"
-
 #include <utility>
+
+#include "backend/SecretToken.h"
 
 namespace companion {
 
@@ -11,17 +11,13 @@ PlayerAuthenticator::PlayerAuthenticator(BackendStore& store, BackendClock clock
     : store_(store),
       clock_(clock ? std::move(clock) : BackendClock([] { return std::chrono::system_clock::now(); })),
       accessLifetime_(accessLifetime),
-      sessionLifetime_(sessionLifetime)
-{
-}
+      sessionLifetime_(sessionLifetime) {}
 
-std::int64_t PlayerAuthenticator::Now() const
-{
+std::int64_t PlayerAuthenticator::Now() const {
     return std::chrono::duration_cast<std::chrono::seconds>(clock_().time_since_epoch()).count();
 }
 
-std::optional<PlayerAuthenticator::SignIn> PlayerAuthenticator::SignInAnonymously(std::string_view sessionToken)
-{
+std::optional<PlayerAuthenticator::SignIn> PlayerAuthenticator::SignInAnonymously(std::string_view sessionToken) {
     const std::int64_t now = Now();
     SignIn result;
     result.accessToken = SecretToken::Generate();
@@ -50,8 +46,7 @@ std::optional<PlayerAuthenticator::SignIn> PlayerAuthenticator::SignInAnonymousl
     return result;
 }
 
-std::optional<std::string> PlayerAuthenticator::PlayerForAccessToken(std::string_view accessToken)
-{
+std::optional<std::string> PlayerAuthenticator::PlayerForAccessToken(std::string_view accessToken) {
     if (accessToken.empty()) {
         return std::nullopt;
     }
@@ -68,4 +63,4 @@ std::optional<std::string> PlayerAuthenticator::PlayerForAccessToken(std::string
     return std::move(grant->playerId);
 }
 
-} // namespace companion
+}  // namespace companion

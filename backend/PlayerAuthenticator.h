@@ -8,15 +8,15 @@
 //
 // Thread rules: every method may be called from any thread at once.
 
-#include "backend/AccessTokenCache.h"
-#include "backend/BackendOptions.h"
-#include "backend/BackendStore.h"
-
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "backend/AccessTokenCache.h"
+#include "backend/BackendOptions.h"
+#include "backend/BackendStore.h"
 
 namespace companion {
 
@@ -47,4 +47,4 @@ private:
     std::chrono::seconds sessionLifetime_;
 };
 
-} // namespace companion
+}  // namespace companion

@@ -1,13 +1,13 @@
 #include "backend/PostgresBackendStore.h"
 
-#include "backend/PostgresError.h"
-
 #include <libpq-fe.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <tuple>
+
+#include "backend/PostgresError.h"
 
 namespace companion {
 
@@ -57,18 +57,22 @@ constexpr std::array<StatementText, 11> Statements{{
     {"insert_access", "INSERT INTO access_tokens (token_hash, player_id, expires_at) VALUES ($1, $2, $3)"},
     {"lock_session", "SELECT player_id FROM sessions WHERE token_hash = $1 AND expires_at > $2 FOR UPDATE"},
     {"extend_session", "UPDATE sessions SET expires_at = $2 WHERE token_hash = $1"},
-    {"player_for_access", "SELECT player_id, expires_at::text FROM access_tokens WHERE token_hash = $1 AND expires_at > $2"},
+    {"player_for_access",
+     "SELECT player_id, expires_at::text FROM access_tokens WHERE token_hash = $1 AND expires_at > $2"},
     {"load_item", "SELECT value FROM cloud_items WHERE player_id = $1 AND item_key = $2"},
-    {"save_item", "INSERT INTO cloud_items (player_id, item_key, value, updated_at) VALUES ($1, $2, $3, $4) "
-                  "ON CONFLICT (player_id, item_key) DO UPDATE SET value = excluded.value, "
-                  "updated_at = excluded.updated_at"},
+    {"save_item",
+     "INSERT INTO cloud_items (player_id, item_key, value, updated_at) VALUES ($1, $2, $3, $4) "
+     "ON CONFLICT (player_id, item_key) DO UPDATE SET value = excluded.value, "
+     "updated_at = excluded.updated_at"},
     {"delete_item", "DELETE FROM cloud_items WHERE player_id = $1 AND item_key = $2"},
     // Rows another instance is purging at the same moment are skipped, so purges never wait on
     // each other or deadlock.
-    {"purge_access", "DELETE FROM access_tokens WHERE token_hash IN (SELECT token_hash FROM access_tokens "
-                     "WHERE expires_at <= $1 FOR UPDATE SKIP LOCKED)"},
-    {"purge_sessions", "DELETE FROM sessions WHERE token_hash IN (SELECT token_hash FROM sessions "
-                       "WHERE expires_at <= $1 FOR UPDATE SKIP LOCKED)"},
+    {"purge_access",
+     "DELETE FROM access_tokens WHERE token_hash IN (SELECT token_hash FROM access_tokens "
+     "WHERE expires_at <= $1 FOR UPDATE SKIP LOCKED)"},
+    {"purge_sessions",
+     "DELETE FROM sessions WHERE token_hash IN (SELECT token_hash FROM sessions "
+     "WHERE expires_at <= $1 FOR UPDATE SKIP LOCKED)"},
 }};
 
 // One bound value: text for names and numbers, binary for digests, keys and values.
@@ -79,47 +83,35 @@ struct Param {
     int format = 0;
 };
 
-Param Text(std::string_view text)
-{
+Param Text(std::string_view text) {
     Param param;
     param.storage = std::string(text);
     return param;
 }
 
-Param Int(std::int64_t value)
-{
-    return Text(std::to_string(value));
-}
+Param Int(std::int64_t value) { return Text(std::to_string(value)); }
 
-Param Bytes(const void* data, std::size_t size)
-{
+Param Bytes(const void* data, std::size_t size) {
     Param param;
     param.storage.assign(static_cast<const char*>(data), size);
     param.format = 1;
     return param;
 }
 
-Param Bytes(std::string_view bytes)
-{
-    return Bytes(bytes.data(), bytes.size());
-}
+Param Bytes(std::string_view bytes) { return Bytes(bytes.data(), bytes.size()); }
 
-Param Hash(const TokenHash& hash)
-{
-    return Bytes(hash.data(), hash.size());
-}
+Param Hash(const TokenHash& hash) { return Bytes(hash.data(), hash.size()); }
 
 struct ResultDeleter {
     void operator()(PGresult* result) const { PQclear(result); }
 };
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
-} // namespace
+}  // namespace
 
 class PostgresBackendStore::Connection {
 public:
-    explicit Connection(const std::string& url) : conn_(PQconnectdb(url.c_str()))
-    {
+    explicit Connection(const std::string& url) : conn_(PQconnectdb(url.c_str())) {
         if (conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK) {
             const std::string message = conn_ != nullptr ? PQerrorMessage(conn_) : "out of memory";
             PQfinish(conn_);
@@ -131,8 +123,7 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    void Prepare()
-    {
+    void Prepare() {
         for (const auto& statement : Statements) {
             Check(Result(PQprepare(conn_, statement.name, statement.sql, 0, nullptr)), statement.name);
         }
@@ -140,8 +131,7 @@ public:
     }
 
     // A connection the server dropped (restart, fail-over) is opened again before it is used.
-    void Revive()
-    {
+    void Revive() {
         if (PQstatus(conn_) == CONNECTION_OK) {
             return;
         }
@@ -155,13 +145,9 @@ public:
     }
 
     // Fixed statement text only (schema, transaction control); never text built from input.
-    Result Execute(const char* sql)
-    {
-        return Check(Result(PQexec(conn_, sql)), "statement");
-    }
+    Result Execute(const char* sql) { return Check(Result(PQexec(conn_, sql)), "statement"); }
 
-    Result Run(const char* name, std::initializer_list<Param> params)
-    {
+    Result Run(const char* name, std::initializer_list<Param> params) {
         std::array<const char*, 8> values{};
         std::array<int, 8> lengths{};
         std::array<int, 8> formats{};
@@ -179,20 +165,18 @@ public:
     }
 
 private:
-    static std::string Trim(std::string message)
-    {
+    static std::string Trim(std::string message) {
         while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) {
             message.pop_back();
         }
         return message;
     }
 
-    Result Check(Result result, const char* what)
-    {
+    Result Check(Result result, const char* what) {
         const auto status = PQresultStatus(result.get());
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-            throw PostgresError(std::string("database statement ") + what +
-                                " failed: " + Trim(result ? PQresultErrorMessage(result.get()) : PQerrorMessage(conn_)));
+            throw PostgresError(std::string("database statement ") + what + " failed: " +
+                                Trim(result ? PQresultErrorMessage(result.get()) : PQerrorMessage(conn_)));
         }
         return result;
     }
@@ -203,21 +187,19 @@ private:
 
 namespace {
 
-std::optional<std::string> FirstValue(const PGresult* result)
-{
+std::optional<std::string> FirstValue(const PGresult* result) {
     if (PQntuples(result) == 0) {
         return std::nullopt;
     }
     return std::string(PQgetvalue(result, 0, 0), static_cast<std::size_t>(PQgetlength(result, 0, 0)));
 }
 
-} // namespace
+}  // namespace
 
 // Hands out one idle connection and returns it when the lease ends.
 class PostgresBackendStore::Lease {
 public:
-    explicit Lease(PostgresBackendStore& store) : store_(store)
-    {
+    explicit Lease(PostgresBackendStore& store) : store_(store) {
         std::unique_lock lock(store_.mutex_);
         store_.returned_.wait(lock, [&] { return !store_.idle_.empty(); });
         connection_ = std::move(store_.idle_.back());
@@ -238,8 +220,7 @@ public:
     Connection* operator->() { return connection_.get(); }
 
 private:
-    void GiveBack()
-    {
+    void GiveBack() {
         if (!connection_) {
             return;
         }
@@ -254,8 +235,7 @@ private:
     std::unique_ptr<Connection> connection_;
 };
 
-PostgresBackendStore::PostgresBackendStore(const std::string& url, std::size_t connectionCount) : url_(url)
-{
+PostgresBackendStore::PostgresBackendStore(const std::string& url, std::size_t connectionCount) : url_(url) {
     auto first = std::make_unique<Connection>(url_);
     Migrate(*first);
     first->Prepare();
@@ -269,8 +249,7 @@ PostgresBackendStore::PostgresBackendStore(const std::string& url, std::size_t c
 
 PostgresBackendStore::~PostgresBackendStore() = default;
 
-void PostgresBackendStore::Migrate(Connection& connection)
-{
+void PostgresBackendStore::Migrate(Connection& connection) {
     // Read first, writing nothing, so a database that is not ours is left exactly as it was.
     const auto inspect = [&] {
         const Result marker = connection.Execute(
@@ -314,27 +293,23 @@ void PostgresBackendStore::Migrate(Connection& connection)
             connection.Execute(Migrations[static_cast<std::size_t>(step)]);
         }
         // Our own constant; no outside value reaches this text.
-        connection.Execute(
-            ("UPDATE companion_backend_schema SET version = " + std::to_string(SchemaVersion)).c_str());
+        connection.Execute(("UPDATE companion_backend_schema SET version = " + std::to_string(SchemaVersion)).c_str());
         connection.Execute("COMMIT");
     } catch (...) {
         try {
             connection.Execute("ROLLBACK");
-        } catch (...) {
-        }
+        } catch (...) {}
         throw;
     }
 }
 
-std::int64_t PostgresBackendStore::StoredSchemaVersion()
-{
+std::int64_t PostgresBackendStore::StoredSchemaVersion() {
     Lease lease(*this);
     const Result row = lease->Execute("SELECT max(version) FROM companion_backend_schema");
     return std::strtoll(PQgetvalue(row.get(), 0, 0), nullptr, 10);
 }
 
-void PostgresBackendStore::PurgeExpired(Connection& connection, std::int64_t now)
-{
+void PostgresBackendStore::PurgeExpired(Connection& connection, std::int64_t now) {
     connection.Run("purge_access", {Int(now)});
     connection.Run("purge_sessions", {Int(now)});
 }
@@ -346,8 +321,7 @@ template <typename C>
 class Scope {
 public:
     explicit Scope(C& connection) : connection_(connection) { connection_.Execute("BEGIN"); }
-    ~Scope()
-    {
+    ~Scope() {
         if (!done_) {
             try {
                 connection_.Execute("ROLLBACK");
@@ -358,8 +332,7 @@ public:
     }
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
-    void Commit()
-    {
+    void Commit() {
         connection_.Execute("COMMIT");
         done_ = true;
     }
@@ -369,11 +342,11 @@ private:
     bool done_ = false;
 };
 
-} // namespace
+}  // namespace
 
 void PostgresBackendStore::CreatePlayer(const std::string& playerId, std::int64_t now, const TokenHash& session,
-                                        std::int64_t sessionExpiry, const TokenHash& access, std::int64_t accessExpiry)
-{
+                                        std::int64_t sessionExpiry, const TokenHash& access,
+                                        std::int64_t accessExpiry) {
     Lease lease(*this);
     {
         Scope transaction(*lease);
@@ -387,8 +360,7 @@ void PostgresBackendStore::CreatePlayer(const std::string& playerId, std::int64_
 
 std::optional<std::string> PostgresBackendStore::RenewSession(const TokenHash& session, std::int64_t now,
                                                               std::int64_t sessionExpiry, const TokenHash& access,
-                                                              std::int64_t accessExpiry)
-{
+                                                              std::int64_t accessExpiry) {
     Lease lease(*this);
     std::optional<std::string> player;
     {
@@ -406,8 +378,7 @@ std::optional<std::string> PostgresBackendStore::RenewSession(const TokenHash& s
 }
 
 std::optional<BackendStore::AccessGrant> PostgresBackendStore::FindAccessToken(const TokenHash& access,
-                                                                               std::int64_t now)
-{
+                                                                               std::int64_t now) {
     Lease lease(*this);
     const Result result = lease->Run("player_for_access", {Hash(access), Int(now)});
     auto player = FirstValue(result.get());
@@ -419,24 +390,21 @@ std::optional<BackendStore::AccessGrant> PostgresBackendStore::FindAccessToken(c
     return AccessGrant{std::move(*player), std::strtoll(expiry.c_str(), nullptr, 10)};
 }
 
-std::optional<std::string> PostgresBackendStore::LoadItem(const std::string& playerId, std::string_view key)
-{
+std::optional<std::string> PostgresBackendStore::LoadItem(const std::string& playerId, std::string_view key) {
     Lease lease(*this);
     return FirstValue(lease->Run("load_item", {Text(playerId), Bytes(key)}).get());
 }
 
 void PostgresBackendStore::SaveItem(const std::string& playerId, std::string_view key, std::string_view value,
-                                    std::int64_t now)
-{
+                                    std::int64_t now) {
     Lease lease(*this);
     lease->Run("save_item", {Text(playerId), Bytes(key), Bytes(value), Int(now)});
 }
 
-bool PostgresBackendStore::DeleteItem(const std::string& playerId, std::string_view key)
-{
+bool PostgresBackendStore::DeleteItem(const std::string& playerId, std::string_view key) {
     Lease lease(*this);
     const Result result = lease->Run("delete_item", {Text(playerId), Bytes(key)});
     return std::string_view(PQcmdTuples(result.get())) != "0";
 }
 
-} // namespace companion
+}  // namespace companion

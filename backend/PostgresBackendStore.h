@@ -14,14 +14,14 @@
 // Thread rules: every method may be called from any thread at once; each call leases one of a
 // fixed set of connections. A connection the server dropped is reset at its next lease.
 
-#include "backend/BackendStore.h"
-
 #include <condition_variable>
 #include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "backend/BackendStore.h"
 
 namespace companion {
 
@@ -36,14 +36,12 @@ public:
 
     void CreatePlayer(const std::string& playerId, std::int64_t now, const TokenHash& session,
                       std::int64_t sessionExpiry, const TokenHash& access, std::int64_t accessExpiry) override;
-    std::optional<std::string> RenewSession(const TokenHash& session, std::int64_t now,
-                                            std::int64_t sessionExpiry, const TokenHash& access,
-                                            std::int64_t accessExpiry) override;
+    std::optional<std::string> RenewSession(const TokenHash& session, std::int64_t now, std::int64_t sessionExpiry,
+                                            const TokenHash& access, std::int64_t accessExpiry) override;
     std::optional<AccessGrant> FindAccessToken(const TokenHash& access, std::int64_t now) override;
 
     std::optional<std::string> LoadItem(const std::string& playerId, std::string_view key) override;
-    void SaveItem(const std::string& playerId, std::string_view key, std::string_view value,
-                  std::int64_t now) override;
+    void SaveItem(const std::string& playerId, std::string_view key, std::string_view value, std::int64_t now) override;
     bool DeleteItem(const std::string& playerId, std::string_view key) override;
 
     std::int64_t StoredSchemaVersion() override;
@@ -61,4 +59,4 @@ private:
     std::vector<std::unique_ptr<Connection>> idle_;  // guarded by mutex_
 };
 
-} // namespace companion
+}  // namespace companion

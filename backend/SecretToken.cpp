@@ -11,8 +11,7 @@ namespace companion {
 
 namespace {
 
-std::vector<unsigned char> RandomBytes(std::size_t count)
-{
+std::vector<unsigned char> RandomBytes(std::size_t count) {
     std::vector<unsigned char> bytes(count);
     if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
         throw std::runtime_error("the random generator could not produce a token");
@@ -20,8 +19,7 @@ std::vector<unsigned char> RandomBytes(std::size_t count)
     return bytes;
 }
 
-std::string Base64Url(const std::vector<unsigned char>& bytes)
-{
+std::string Base64Url(const std::vector<unsigned char>& bytes) {
     static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
     std::string text;
     text.reserve((bytes.size() * 4 + 2) / 3);
@@ -45,28 +43,22 @@ std::string Base64Url(const std::vector<unsigned char>& bytes)
     return text;
 }
 
-} // namespace
+}  // namespace
 
-std::string SecretToken::Generate()
-{
-    return Base64Url(RandomBytes(TokenBytes));
-}
+std::string SecretToken::Generate() { return Base64Url(RandomBytes(TokenBytes)); }
 
-TokenHash SecretToken::Hash(std::string_view token)
-{
+TokenHash SecretToken::Hash(std::string_view token) {
     // Fetched once: the one-shot SHA256() looks the algorithm up in the provider store, under a
     // process-wide lock, on every call, and every request hashes its token.
     static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
     TokenHash digest{};
-    if (sha256 == nullptr ||
-        EVP_Digest(token.data(), token.size(), digest.data(), nullptr, sha256, nullptr) != 1) {
+    if (sha256 == nullptr || EVP_Digest(token.data(), token.size(), digest.data(), nullptr, sha256, nullptr) != 1) {
         SHA256(reinterpret_cast<const unsigned char*>(token.data()), token.size(), digest.data());
     }
     return digest;
 }
 
-std::string SecretToken::NewPlayerId()
-{
+std::string SecretToken::NewPlayerId() {
     static constexpr char digits[] = "0123456789abcdef";
     std::string id;
     for (const unsigned char byte : RandomBytes(PlayerIdBytes)) {
@@ -76,4 +68,4 @@ std::string SecretToken::NewPlayerId()
     return id;
 }
 
-} // namespace companion
+}  // namespace companion

@@ -24,4 +24,4 @@ public:
     static std::string NewPlayerId();
 };
 
-} // namespace companion
+}  // namespace companion

@@ -1,24 +1,21 @@
 #include "backend/ServerRequest.h"
 
-#include "backend/CloudKey.h"
-
 #include <algorithm>
+
+#include "backend/CloudKey.h"
 
 namespace companion {
 
-std::string_view ServerRequest::Path() const
-{
+std::string_view ServerRequest::Path() const {
     const std::string_view target = Target();
     return target.substr(0, target.find('?'));
 }
 
-bool ServerRequest::HasHeader(std::string_view name) const
-{
+bool ServerRequest::HasHeader(std::string_view name) const {
     return message_.find(boost::beast::string_view(name.data(), name.size())) != message_.end();
 }
 
-std::optional<std::string_view> ServerRequest::Header(std::string_view name) const
-{
+std::optional<std::string_view> ServerRequest::Header(std::string_view name) const {
     const auto found = message_.find(boost::beast::string_view(name.data(), name.size()));
     if (found == message_.end()) {
         return std::nullopt;
@@ -26,8 +23,7 @@ std::optional<std::string_view> ServerRequest::Header(std::string_view name) con
     return std::string_view(found->value().data(), found->value().size());
 }
 
-std::string ServerRequest::QueryValue(std::string_view name) const
-{
+std::string ServerRequest::QueryValue(std::string_view name) const {
     const std::string_view target = Target();
     const auto question = target.find('?');
     if (question == std::string_view::npos) {
@@ -51,4 +47,4 @@ std::string ServerRequest::QueryValue(std::string_view name) const
     return {};
 }
 
-} // namespace companion
+}  // namespace companion

@@ -19,9 +19,7 @@ public:
     using Message = boost::beast::http::request<boost::beast::http::string_body>;
 
     ServerRequest(const Message& message, std::string_view remoteAddress)
-        : message_(message), remoteAddress_(remoteAddress)
-    {
-    }
+        : message_(message), remoteAddress_(remoteAddress) {}
 
     std::string_view Method() const { return message_.method_string(); }
     // As sent: "/cloud/items/a%2Fb?x=1".
@@ -42,4 +40,4 @@ private:
     std::string_view remoteAddress_;
 };
 
-} // namespace companion
+}  // namespace companion

@@ -14,12 +14,11 @@ struct ServerResponse {
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;
 
-    void SetContent(std::string content, std::string type)
-    {
+    void SetContent(std::string content, std::string type) {
         body = std::move(content);
         contentType = std::move(type);
     }
     void SetHeader(std::string name, std::string value) { headers.emplace_back(std::move(name), std::move(value)); }
 };
 
-} // namespace companion
+}  // namespace companion

@@ -1,11 +1,11 @@
 #include "backend/SqliteBackendStore.h"
 
-#include "backend/SqliteError.h"
-
 #include <algorithm>
 #include <array>
 #include <functional>
 #include <thread>
+
+#include "backend/SqliteError.h"
 
 namespace companion {
 
@@ -43,18 +43,16 @@ constexpr std::array<const char*, BackendStore::SchemaVersion> Migrations{
     )sql",
 };
 
-void BindHash(SqliteStatement::Run& run, int index, const TokenHash& hash)
-{
+void BindHash(SqliteStatement::Run& run, int index, const TokenHash& hash) {
     run.BindBlob(index, hash.data(), hash.size());
 }
 
-} // namespace
+}  // namespace
 
 // Holds one reader connection for the lease's lifetime.
 class SqliteBackendStore::ReaderLease {
 public:
-    explicit ReaderLease(SqliteBackendStore& store)
-    {
+    explicit ReaderLease(SqliteBackendStore& store) {
         auto& readers = store.readers_;
         const std::size_t home = std::hash<std::thread::id>{}(std::this_thread::get_id()) % readers.size();
         for (std::size_t i = 0; i < readers.size(); ++i) {
@@ -80,8 +78,7 @@ private:
     SqliteConnection* connection_ = nullptr;
 };
 
-SqliteBackendStore::SqliteBackendStore(const std::filesystem::path& path, std::size_t readerCount)
-{
+SqliteBackendStore::SqliteBackendStore(const std::filesystem::path& path, std::size_t readerCount) {
     writer_ = std::make_unique<SqliteConnection>(path, SqliteConnection::Access::ReadWrite);
     Migrate();
     for (std::size_t i = 0; i < std::max<std::size_t>(readerCount, 1); ++i) {
@@ -93,8 +90,7 @@ SqliteBackendStore::SqliteBackendStore(const std::filesystem::path& path, std::s
 
 SqliteBackendStore::~SqliteBackendStore() = default;
 
-void SqliteBackendStore::Migrate()
-{
+void SqliteBackendStore::Migrate() {
     std::lock_guard lock(writerMutex_);
     // Checked before anything is written: a file that is not ours, or newer, is left byte for byte.
     const std::int64_t applicationId = writer_->PragmaInteger("application_id");
@@ -108,12 +104,13 @@ void SqliteBackendStore::Migrate()
                           std::to_string(version) + " without our application id)");
     }
     if (applicationId == 0 && version == 0 && HoldsTables()) {
-        throw SqliteError("the database file was not written by companion-backend (it holds tables but not our "
-                          "application id)");
+        throw SqliteError(
+            "the database file was not written by companion-backend (it holds tables but not our "
+            "application id)");
     }
     if (version > SchemaVersion) {
-        throw SqliteError("the database schema version " + std::to_string(version) +
-                          " is newer than this program's (" + std::to_string(SchemaVersion) + ")");
+        throw SqliteError("the database schema version " + std::to_string(version) + " is newer than this program's (" +
+                          std::to_string(SchemaVersion) + ")");
     }
     writer_->EnableWal();
     SqliteConnection::Transaction transaction(*writer_);
@@ -133,8 +130,7 @@ void SqliteBackendStore::Migrate()
 }
 
 template <typename Work>
-auto SqliteBackendStore::Write(Work work) -> decltype(work())
-{
+auto SqliteBackendStore::Write(Work work) -> decltype(work()) {
     std::lock_guard lock(writerMutex_);
     try {
         return work();
@@ -148,20 +144,17 @@ auto SqliteBackendStore::Write(Work work) -> decltype(work())
     }
 }
 
-bool SqliteBackendStore::HoldsTables()
-{
+bool SqliteBackendStore::HoldsTables() {
     SqliteStatement::Run run(writer_->Statement("SELECT count(*) FROM sqlite_master"));
     return run.Step() && run.ColumnInt64(0) > 0;
 }
 
-std::int64_t SqliteBackendStore::StoredSchemaVersion()
-{
+std::int64_t SqliteBackendStore::StoredSchemaVersion() {
     ReaderLease reader(*this);
     return reader->PragmaInteger("user_version");
 }
 
-void SqliteBackendStore::PurgeExpired(std::int64_t now)
-{
+void SqliteBackendStore::PurgeExpired(std::int64_t now) {
     SqliteStatement::Run(writer_->Statement("DELETE FROM access_tokens WHERE expires_at <= ?1"))
         .BindInt64(1, now)
         .Execute();
@@ -169,8 +162,7 @@ void SqliteBackendStore::PurgeExpired(std::int64_t now)
 }
 
 void SqliteBackendStore::CreatePlayer(const std::string& playerId, std::int64_t now, const TokenHash& session,
-                                std::int64_t sessionExpiry, const TokenHash& access, std::int64_t accessExpiry)
-{
+                                      std::int64_t sessionExpiry, const TokenHash& access, std::int64_t accessExpiry) {
     return Write([&] {
         SqliteConnection::Transaction transaction(*writer_);
         PurgeExpired(now);
@@ -185,8 +177,8 @@ void SqliteBackendStore::CreatePlayer(const std::string& playerId, std::int64_t 
             run.BindText(2, playerId).BindInt64(3, sessionExpiry).Execute();
         }
         {
-            SqliteStatement::Run run(
-                writer_->Statement("INSERT INTO access_tokens (token_hash, player_id, expires_at) VALUES (?1, ?2, ?3)"));
+            SqliteStatement::Run run(writer_->Statement(
+                "INSERT INTO access_tokens (token_hash, player_id, expires_at) VALUES (?1, ?2, ?3)"));
             BindHash(run, 1, access);
             run.BindText(2, playerId).BindInt64(3, accessExpiry).Execute();
         }
@@ -195,9 +187,8 @@ void SqliteBackendStore::CreatePlayer(const std::string& playerId, std::int64_t 
 }
 
 std::optional<std::string> SqliteBackendStore::RenewSession(const TokenHash& session, std::int64_t now,
-                                                      std::int64_t sessionExpiry, const TokenHash& access,
-                                                      std::int64_t accessExpiry)
-{
+                                                            std::int64_t sessionExpiry, const TokenHash& access,
+                                                            std::int64_t accessExpiry) {
     return Write([&]() -> std::optional<std::string> {
         SqliteConnection::Transaction transaction(*writer_);
         std::optional<std::string> player;
@@ -220,8 +211,8 @@ std::optional<std::string> SqliteBackendStore::RenewSession(const TokenHash& ses
             run.BindInt64(2, sessionExpiry).Execute();
         }
         {
-            SqliteStatement::Run run(
-                writer_->Statement("INSERT INTO access_tokens (token_hash, player_id, expires_at) VALUES (?1, ?2, ?3)"));
+            SqliteStatement::Run run(writer_->Statement(
+                "INSERT INTO access_tokens (token_hash, player_id, expires_at) VALUES (?1, ?2, ?3)"));
             BindHash(run, 1, access);
             run.BindText(2, *player).BindInt64(3, accessExpiry).Execute();
         }
@@ -231,8 +222,7 @@ std::optional<std::string> SqliteBackendStore::RenewSession(const TokenHash& ses
 }
 
 std::optional<BackendStore::AccessGrant> SqliteBackendStore::FindAccessToken(const TokenHash& access,
-                                                                             std::int64_t now)
-{
+                                                                             std::int64_t now) {
     ReaderLease reader(*this);
     SqliteStatement::Run run(
         reader->Statement("SELECT player_id, expires_at FROM access_tokens WHERE token_hash = ?1 AND expires_at > ?2"));
@@ -244,8 +234,7 @@ std::optional<BackendStore::AccessGrant> SqliteBackendStore::FindAccessToken(con
     return std::nullopt;
 }
 
-std::optional<std::string> SqliteBackendStore::LoadItem(const std::string& playerId, std::string_view key)
-{
+std::optional<std::string> SqliteBackendStore::LoadItem(const std::string& playerId, std::string_view key) {
     ReaderLease reader(*this);
     SqliteStatement::Run run(reader->Statement("SELECT value FROM cloud_items WHERE player_id = ?1 AND item_key = ?2"));
     run.BindText(1, playerId).BindBlob(2, key.data(), key.size());
@@ -256,13 +245,13 @@ std::optional<std::string> SqliteBackendStore::LoadItem(const std::string& playe
 }
 
 void SqliteBackendStore::SaveItem(const std::string& playerId, std::string_view key, std::string_view value,
-                            std::int64_t now)
-{
+                                  std::int64_t now) {
     return Write([&] {
-        SqliteStatement::Run(writer_->Statement(
-                                 "INSERT INTO cloud_items (player_id, item_key, value, updated_at) VALUES (?1, ?2, ?3, ?4) "
-                                 "ON CONFLICT (player_id, item_key) DO UPDATE SET value = excluded.value, "
-                                 "updated_at = excluded.updated_at"))
+        SqliteStatement::Run(
+            writer_->Statement(
+                "INSERT INTO cloud_items (player_id, item_key, value, updated_at) VALUES (?1, ?2, ?3, ?4) "
+                "ON CONFLICT (player_id, item_key) DO UPDATE SET value = excluded.value, "
+                "updated_at = excluded.updated_at"))
             .BindText(1, playerId)
             .BindBlob(2, key.data(), key.size())
             .BindText(3, value)
@@ -271,8 +260,7 @@ void SqliteBackendStore::SaveItem(const std::string& playerId, std::string_view 
     });
 }
 
-bool SqliteBackendStore::DeleteItem(const std::string& playerId, std::string_view key)
-{
+bool SqliteBackendStore::DeleteItem(const std::string& playerId, std::string_view key) {
     return Write([&] {
         SqliteStatement::Run(writer_->Statement("DELETE FROM cloud_items WHERE player_id = ?1 AND item_key = ?2"))
             .BindText(1, playerId)
@@ -282,4 +270,4 @@ bool SqliteBackendStore::DeleteItem(const std::string& playerId, std::string_vie
     });
 }
 
-} // namespace companion
+}  // namespace companion

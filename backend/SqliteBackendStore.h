@@ -11,9 +11,6 @@
 // connection under a lock; reads take one of a few reader connections (each under its own lock),
 // so a read never waits for a writer's disk flush.
 
-#include "backend/BackendStore.h"
-#include "backend/SqliteConnection.h"
-
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -24,11 +21,13 @@
 #include <string_view>
 #include <vector>
 
+#include "backend/BackendStore.h"
+#include "backend/SqliteConnection.h"
+
 namespace companion {
 
 class SqliteBackendStore final : public BackendStore {
 public:
-
     // Opens or creates the database and brings its schema up to date. Throws SqliteError.
     explicit SqliteBackendStore(const std::filesystem::path& path, std::size_t readerCount = 4);
     ~SqliteBackendStore() override;
@@ -37,14 +36,12 @@ public:
 
     void CreatePlayer(const std::string& playerId, std::int64_t now, const TokenHash& session,
                       std::int64_t sessionExpiry, const TokenHash& access, std::int64_t accessExpiry) override;
-    std::optional<std::string> RenewSession(const TokenHash& session, std::int64_t now,
-                                            std::int64_t sessionExpiry, const TokenHash& access,
-                                            std::int64_t accessExpiry) override;
+    std::optional<std::string> RenewSession(const TokenHash& session, std::int64_t now, std::int64_t sessionExpiry,
+                                            const TokenHash& access, std::int64_t accessExpiry) override;
     std::optional<AccessGrant> FindAccessToken(const TokenHash& access, std::int64_t now) override;
 
     std::optional<std::string> LoadItem(const std::string& playerId, std::string_view key) override;
-    void SaveItem(const std::string& playerId, std::string_view key, std::string_view value,
-                  std::int64_t now) override;
+    void SaveItem(const std::string& playerId, std::string_view key, std::string_view value, std::int64_t now) override;
     bool DeleteItem(const std::string& playerId, std::string_view key) override;
 
     std::int64_t StoredSchemaVersion() override;
@@ -71,4 +68,4 @@ private:
     std::vector<std::unique_ptr<Reader>> readers_;
 };
 
-} // namespace companion
+}  // namespace companion

@@ -1,10 +1,11 @@
 #include "backend/SqliteConnection.h"
 
-#include "backend/SqliteError.h"
-
 #include <fcntl.h>
-#include <mutex>
 #include <unistd.h>
+
+#include <mutex>
+
+#include "backend/SqliteError.h"
 
 namespace companion {
 
@@ -16,8 +17,7 @@ constexpr int BusyTimeoutMilliseconds = 5000;
 
 // The database holds the players' cloud items, so a new file is readable by its owner only. SQLite
 // gives its WAL and shared-memory files the same permissions as the database.
-void CreatePrivately(const std::filesystem::path& path)
-{
+void CreatePrivately(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) ::close(fd);
 }
@@ -25,16 +25,14 @@ void CreatePrivately(const std::filesystem::path& path)
 // SQLite's allocation statistics take one process-wide lock on every allocation, which every
 // reader thread then queues on. Nothing here reads them. Only possible before SQLite is first
 // used in the process; later it is refused and changes nothing.
-void TurnOffMemoryStatistics()
-{
+void TurnOffMemoryStatistics() {
     static std::once_flag once;
     std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
 }
 
-} // namespace
+}  // namespace
 
-SqliteConnection::SqliteConnection(const std::filesystem::path& path, Access access)
-{
+SqliteConnection::SqliteConnection(const std::filesystem::path& path, Access access) {
     TurnOffMemoryStatistics();
     if (access == Access::ReadWrite) CreatePrivately(path);
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
@@ -60,14 +58,12 @@ SqliteConnection::SqliteConnection(const std::filesystem::path& path, Access acc
     }
 }
 
-SqliteConnection::~SqliteConnection()
-{
+SqliteConnection::~SqliteConnection() {
     statements_.clear();
     sqlite3_close(db_);
 }
 
-void SqliteConnection::EnableWal()
-{
+void SqliteConnection::EnableWal() {
     // WAL is a property of the file: setting it once on the writer holds for every connection.
     SqliteStatement pragma(db_, "PRAGMA journal_mode=WAL");
     SqliteStatement::Run run(pragma);
@@ -87,13 +83,11 @@ void SqliteConnection::EnableWal()
     ExecuteScript("PRAGMA wal_autocheckpoint=256;");
 }
 
-void SqliteConnection::CheckpointAndTruncate()
-{
+void SqliteConnection::CheckpointAndTruncate() {
     sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
 
-void SqliteConnection::ExecuteScript(const char* sql)
-{
+void SqliteConnection::ExecuteScript(const char* sql) {
     char* error = nullptr;
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
         std::string message = error != nullptr ? error : sqlite3_errmsg(db_);
@@ -102,8 +96,7 @@ void SqliteConnection::ExecuteScript(const char* sql)
     }
 }
 
-SqliteStatement& SqliteConnection::Statement(std::string_view sql)
-{
+SqliteStatement& SqliteConnection::Statement(std::string_view sql) {
     auto found = statements_.find(sql);
     if (found == statements_.end()) {
         found = statements_.emplace(std::string(sql), std::make_unique<SqliteStatement>(db_, sql)).first;
@@ -111,25 +104,19 @@ SqliteStatement& SqliteConnection::Statement(std::string_view sql)
     return *found->second;
 }
 
-std::int64_t SqliteConnection::PragmaInteger(const char* name)
-{
+std::int64_t SqliteConnection::PragmaInteger(const char* name) {
     SqliteStatement pragma(db_, std::string("PRAGMA ") + name);
     SqliteStatement::Run run(pragma);
     return run.Step() ? run.ColumnInt64(0) : 0;
 }
 
-std::int64_t SqliteConnection::Changes() const
-{
-    return sqlite3_changes64(db_);
-}
+std::int64_t SqliteConnection::Changes() const { return sqlite3_changes64(db_); }
 
-SqliteConnection::Transaction::Transaction(SqliteConnection& connection) : connection_(connection)
-{
+SqliteConnection::Transaction::Transaction(SqliteConnection& connection) : connection_(connection) {
     connection_.ExecuteScript("BEGIN IMMEDIATE");
 }
 
-SqliteConnection::Transaction::~Transaction()
-{
+SqliteConnection::Transaction::~Transaction() {
     if (!done_) {
         // A failed rollback leaves SQLite to roll back on its own at the next statement; there is
         // nothing better to do in a destructor.
@@ -137,10 +124,9 @@ SqliteConnection::Transaction::~Transaction()
     }
 }
 
-void SqliteConnection::Transaction::Commit()
-{
+void SqliteConnection::Transaction::Commit() {
     connection_.ExecuteScript("COMMIT");
     done_ = true;
 }
 
-} // namespace companion
+}  // namespace companion

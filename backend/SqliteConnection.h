@@ -10,8 +10,6 @@
 // A connection is used by one thread at a time (the owner hands it out under its own lock); it
 // is opened without SQLite's own mutex for that reason.
 
-#include "backend/SqliteStatement.h"
-
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -20,6 +18,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+
+#include "backend/SqliteStatement.h"
 
 namespace companion {
 
@@ -72,4 +72,4 @@ private:
     std::unordered_map<std::string, std::unique_ptr<SqliteStatement>, TextHash, std::equal_to<>> statements_;
 };
 
-} // namespace companion
+}  // namespace companion

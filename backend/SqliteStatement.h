@@ -56,4 +56,4 @@ private:
     sqlite3_stmt* statement_ = nullptr;
 };
 
-} // namespace companion
+}  // namespace companion

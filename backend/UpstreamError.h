@@ -21,4 +21,4 @@ private:
     Kind kind_;
 };
 
-} // namespace companion
+}  // namespace companion

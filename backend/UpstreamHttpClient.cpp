@@ -1,20 +1,19 @@
 #include "backend/UpstreamHttpClient.h"
 
-#include "backend/BackendError.h"
-#include "backend/UpstreamError.h"
-
 #include <curl/curl.h>
 
 #include <cstdio>
 #include <memory>
 #include <mutex>
 
+#include "backend/BackendError.h"
+#include "backend/UpstreamError.h"
+
 namespace companion {
 
 namespace {
 
-void InitialiseCurlOnce()
-{
+void InitialiseCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
@@ -25,14 +24,12 @@ struct CurlDeleter {
     void operator()(CURLU* url) const { curl_url_cleanup(url); }
 };
 
-std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* target)
-{
+std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* target) {
     static_cast<std::string*>(target)->append(data, size * count);
     return size * count;
 }
 
-std::string UrlPart(CURLU* url, CURLUPart part)
-{
+std::string UrlPart(CURLU* url, CURLUPart part) {
     char* text = nullptr;
     if (curl_url_get(url, part, &text, 0) != CURLUE_OK || text == nullptr) {
         return {};
@@ -42,10 +39,9 @@ std::string UrlPart(CURLU* url, CURLUPart part)
     return value;
 }
 
-} // namespace
+}  // namespace
 
-bool UpstreamHttpClient::IsLoopbackHost(const std::string& host)
-{
+bool UpstreamHttpClient::IsLoopbackHost(const std::string& host) {
     if (host == "localhost" || host == "[::1]" || host == "::1") {
         return true;
     }
@@ -59,8 +55,7 @@ bool UpstreamHttpClient::IsLoopbackHost(const std::string& host)
 }
 
 UpstreamHttpClient::UpstreamHttpClient(std::string url, std::string apiKey, std::chrono::milliseconds timeout)
-    : timeout_(timeout)
-{
+    : timeout_(timeout) {
     InitialiseCurlOnce();
     while (!url.empty() && url.back() == '/') {
         url.pop_back();
@@ -72,8 +67,9 @@ UpstreamHttpClient::UpstreamHttpClient(std::string url, std::string apiKey, std:
     const std::string scheme = UrlPart(parsed.get(), CURLUPART_SCHEME);
     const std::string host = UrlPart(parsed.get(), CURLUPART_HOST);
     if (scheme != "https" && !(scheme == "http" && IsLoopbackHost(host))) {
-        throw BackendError("the chat server URL must use https (plain http only to a loopback host): it carries the "
-                           "API key");
+        throw BackendError(
+            "the chat server URL must use https (plain http only to a loopback host): it carries the "
+            "API key");
     }
     url_ = url + "/chat/completions";
     if (!apiKey.empty()) {
@@ -81,8 +77,7 @@ UpstreamHttpClient::UpstreamHttpClient(std::string url, std::string apiKey, std:
     }
 }
 
-UpstreamHttpClient::Answer UpstreamHttpClient::Post(const std::string& jsonBody) const
-{
+UpstreamHttpClient::Answer UpstreamHttpClient::Post(const std::string& jsonBody) const {
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     if (!curl) {
         throw UpstreamError(UpstreamError::Kind::Unreachable, "could not create an HTTP client");
@@ -124,4 +119,4 @@ UpstreamHttpClient::Answer UpstreamHttpClient::Post(const std::string& jsonBody)
     return answer;
 }
 
-} // namespace companion
+}  // namespace companion

@@ -34,4 +34,4 @@ private:
     std::chrono::milliseconds timeout_;
 };
 
-} // namespace companion
+}  // namespace companion

@@ -1,16 +1,15 @@
 // companion-backend: runs BackendServer until SIGINT or SIGTERM.
 
-#include "backend/BackendCommandLine.h"
-#include "backend/BackendError.h"
-#include "backend/BackendServer.h"
-
 #include <pthread.h>
 
 #include <csignal>
 #include <iostream>
 
-int main(int argc, char** argv)
-{
+#include "backend/BackendCommandLine.h"
+#include "backend/BackendError.h"
+#include "backend/BackendServer.h"
+
+int main(int argc, char** argv) {
     using namespace companion;
 
     const std::vector<std::string> args(argv, argv + argc);

@@ -8,21 +8,21 @@
 // - a thread-pool round trip (Run, then Wait), against a plain hand-off of a std::function to one
 //   long-lived thread under a mutex and two condition variables (the least a pool of one can do).
 
-#include "platform/async/Event.h"
-#include "platform/async/Task.h"
-#include "platform/async/TaskCompletionSource.h"
-#include "platform/async/ThreadPool.h"
-
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <functional>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "platform/async/Event.h"
+#include "platform/async/Task.h"
+#include "platform/async/TaskCompletionSource.h"
+#include "platform/async/ThreadPool.h"
 
 namespace {
 

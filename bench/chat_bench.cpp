@@ -10,6 +10,19 @@
 // nothing beyond its cap stays there). A history that leaked or grew would climb from one
 // hundred to the next.
 
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
 #include "config/ConfigurationManager.h"
 #include "config/PlayerBotConfiguration.h"
 #include "config/ResponseApplicationState.h"
@@ -25,46 +38,26 @@
 #include "platform/log/Log.h"
 #include "platform/net/HttpClient.h"
 
-#include <benchmark/benchmark.h>
-
-#include <nlohmann/json.hpp>
-
-#include <malloc.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <new>
-#include <stdexcept>
-#include <string>
-#include <system_error>
-
 // Counts the bytes this program holds on the heap, for the memory figures. The replaced operators
 // pair malloc with free themselves; GCC cannot see that across inlining and warns at every call
 // site.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace {
 std::atomic<long long> g_liveBytes{0};
-} // namespace
+}  // namespace
 
-void* operator new(std::size_t size)
-{
+void* operator new(std::size_t size) {
     if (void* p = std::malloc(size == 0 ? 1 : size)) {
         g_liveBytes.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
         return p;
     }
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept
-{
+void operator delete(void* p) noexcept {
     if (p != nullptr) g_liveBytes.fetch_sub(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
     std::free(p);
 }
-void operator delete(void* p, std::size_t) noexcept
-{
-    operator delete(p);
-}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace companion {
 namespace {
@@ -73,15 +66,13 @@ constexpr int kSavedQuestions = 10;
 
 // A question of about 30 words and an answer of two sentences of 12 words, which the generator
 // keeps whole: long turns, as a talkative user has them.
-std::string Question(int i)
-{
+std::string Question(int i) {
     return "So tell me honestly, number " + std::to_string(i) +
            ", what do you think about the long walk we took yesterday along the river, with the dog, "
            "the rain and that strange old man who kept singing to the ducks?";
 }
 
-std::string Answer(int i)
-{
+std::string Answer(int i) {
     return "Oh Ana, I loved every minute of that walk, even the rain number " + std::to_string(i) +
            ". The old man singing to the ducks was the best part of my whole week!";
 }
@@ -90,8 +81,7 @@ std::string Answer(int i)
 class ConfigurationHttp final : public HttpClient {
 public:
     explicit ConfigurationHttp(std::string body) : body_(std::move(body)) {}
-    Task<HttpResponse> Send(HttpRequest, CancellationToken) override
-    {
+    Task<HttpResponse> Send(HttpRequest, CancellationToken) override {
         return Task<HttpResponse>::FromResult(HttpResponse{200, body_});
     }
 
@@ -99,8 +89,7 @@ private:
     std::string body_;
 };
 
-ResponseApplicationState Configuration()
-{
+ResponseApplicationState Configuration() {
     ResponseApplicationState state;
     ChatConfiguration& chat = state.ChatConfigurations.ChatConfiguration;
     chat.BotDescription =
@@ -119,8 +108,7 @@ ResponseApplicationState Configuration()
 // A loaded scene with the configuration and the profile ready and a full history.
 class ChatBench {
 public:
-    ChatBench() : directory_(MakeDirectory()), settings_(directory_), http_(Json::Write(Configuration()))
-    {
+    ChatBench() : directory_(MakeDirectory()), settings_(directory_), http_(Json::Write(Configuration())) {
         auto& managerObject = scene_.CreateObject("ConfigurationManager");
         manager_ = &managerObject.AddComponent<ConfigurationManager>(http_);
         generator_ = &scene_.CreateObject("Chat").AddComponent<ChatGenerator>(settings_);
@@ -143,22 +131,19 @@ public:
             throw std::logic_error("the history is not full");
         }
     }
-    ~ChatBench()
-    {
+    ~ChatBench() {
         std::error_code ignored;
         std::filesystem::remove_all(directory_, ignored);
     }
 
     ChatGenerator& Generator() { return *generator_; }
-    void Turn(int i)
-    {
+    void Turn(int i) {
         (void)generator_->GenerateNewChatQuestion(Question(i));
         generator_->OnOpenAiResponse(Answer(i));
     }
 
 private:
-    static std::filesystem::path MakeDirectory()
-    {
+    static std::filesystem::path MakeDirectory() {
         MainThread::BindCurrentThread();
         std::string pattern = (std::filesystem::temp_directory_path() / "companion-chat-bench-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
@@ -179,8 +164,7 @@ private:
     ChatGenerator* generator_ = nullptr;
 };
 
-void BM_ChatGeneratorRequestWithFullHistory(benchmark::State& state)
-{
+void BM_ChatGeneratorRequestWithFullHistory(benchmark::State& state) {
     ChatBench bench;
     const std::string question = Question(99);
     std::size_t bytes = 0;
@@ -196,21 +180,21 @@ BENCHMARK(BM_ChatGeneratorRequestWithFullHistory);
 
 // The floor: the same 22 chat messages and the feelings chat written straight into nlohmann/json,
 // from strings already in hand.
-void BM_NlohmannRequestWithFullHistory(benchmark::State& state)
-{
+void BM_NlohmannRequestWithFullHistory(benchmark::State& state) {
     std::vector<std::pair<std::string, std::string>> messages;
     for (int i = 0; i < kSavedQuestions; ++i) {
         messages.emplace_back("Ana: " + Question(i), "user");
         messages.emplace_back(Answer(i), "assistant");
     }
     const ResponseApplicationState configuration = Configuration();
-    messages.emplace_back(configuration.ChatConfigurations.ChatConfiguration.BotDescription + " Current date:5/3/2024 09:07",
-                          "system");
+    messages.emplace_back(
+        configuration.ChatConfigurations.ChatConfiguration.BotDescription + " Current date:5/3/2024 09:07", "system");
     messages.emplace_back("Ana: " + Question(99) + ". Answer in the style of Yoda.", "user");
     const std::string feelings = configuration.ChatConfigurations.ChatConfiguration.FeelingSystem;
     const std::string feelingQuestion =
         "Which of these feelings fits the message best: Happy, Upset, Greetings, Excited, Surprised, Bored, LOL, Shy, "
-        "Flirty, Confident, Explaining, Neutral, Dance. The message: " + Question(99);
+        "Flirty, Confident, Explaining, Neutral, Dance. The message: " +
+        Question(99);
     std::size_t bytes = 0;
     const auto message = [](const std::string& content, const char* role) {
         nlohmann::ordered_json object = nlohmann::ordered_json::object();
@@ -240,8 +224,7 @@ void BM_NlohmannRequestWithFullHistory(benchmark::State& state)
 }
 BENCHMARK(BM_NlohmannRequestWithFullHistory);
 
-const std::string& LargeAnswer()
-{
+const std::string& LargeAnswer() {
     static const std::string text = [] {
         ChatResponse response;
         for (int i = 0; i < 200; ++i) {
@@ -254,8 +237,7 @@ const std::string& LargeAnswer()
     return text;
 }
 
-void BM_ReadLargeAnswer(benchmark::State& state)
-{
+void BM_ReadLargeAnswer(benchmark::State& state) {
     const std::string& text = LargeAnswer();
     for (auto _ : state) {
         ChatResponse response = Json::Read<ChatResponse>(text);
@@ -266,8 +248,7 @@ void BM_ReadLargeAnswer(benchmark::State& state)
 BENCHMARK(BM_ReadLargeAnswer);
 
 // The floor: nlohmann/json's parse and a copy of the three members.
-void BM_NlohmannReadLargeAnswer(benchmark::State& state)
-{
+void BM_NlohmannReadLargeAnswer(benchmark::State& state) {
     const std::string& text = LargeAnswer();
     for (auto _ : state) {
         const auto json = nlohmann::json::parse(text);
@@ -284,8 +265,7 @@ BENCHMARK(BM_NlohmannReadLargeAnswer);
 
 // A thousand turns at the cap: the live heap after each hundred turns, in KiB, beside the live
 // heap once the history first reached its cap.
-void BM_ThousandTurnsAtTheCap(benchmark::State& state)
-{
+void BM_ThousandTurnsAtTheCap(benchmark::State& state) {
     ChatBench bench;
     const auto kib = [] { return static_cast<double>(g_liveBytes.load(std::memory_order_relaxed)) / 1024.0; };
     const auto turn = [&](int i) {
@@ -313,7 +293,7 @@ void BM_ThousandTurnsAtTheCap(benchmark::State& state)
 }
 BENCHMARK(BM_ThousandTurnsAtTheCap)->Unit(benchmark::kMillisecond);
 
-} // namespace
-} // namespace companion
+}  // namespace
+}  // namespace companion
 
 BENCHMARK_MAIN();

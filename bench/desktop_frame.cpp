@@ -8,21 +8,20 @@
 //   allocation per idle frame (allocs_per_frame counts operator new calls on the frame's thread).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
 #include <optional>
-#include <filesystem>
-#include <unistd.h>
 
 #include "app/AppRuntime.h"
+#include "app/CompanionScene.h"
 #include "app/DeploymentSettings.h"
 #include "app/HeadlessSession.h"
 #include "config/ConfigurationManager.h"
-#include "wizard/BotConfigurationMenuController.h"
-#include "app/CompanionScene.h"
 #include "desktop/DefaultPhoneLayout.h"
 #include "desktop/SceneCanvas.h"
 #include "platform/engine/FrameLoop.h"
@@ -31,6 +30,7 @@
 #include "platform/engine/animation/Animator.h"
 #include "platform/engine/audio/LipSync.h"
 #include "tests/desktop/TestWizardScene.h"
+#include "wizard/BotConfigurationMenuController.h"
 
 namespace {
 
@@ -139,8 +139,8 @@ void IdleEngineFrame(benchmark::State& state) {
             ++frames;
         }
         countAllocations = false;
-        state.counters["allocs_per_frame"] =
-            benchmark::Counter(static_cast<double>(allocations.load() - before) / static_cast<double>(std::max(1L, frames)));
+        state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(allocations.load() - before) /
+                                                                static_cast<double>(std::max(1L, frames)));
         runtime.Quit();
     }
     std::filesystem::remove_all(data);

@@ -4,14 +4,14 @@
 // It prints one line per sample (minutes, RSS in KiB) and the growth from the first sample after
 // the start-up to the last. Not a Google Benchmark: it is a long soak, meant to be run by hand.
 #include <SDL.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
-#include <unistd.h>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,8 +40,7 @@ int main(int argc, char** argv) {
     const auto settings =
         companion::DeploymentSettings::Load(flags, [](const std::string&) { return std::optional<std::string>(); });
     const std::string data = "/tmp/companion-idle-rss-" + std::to_string(::getpid());
-    companion::AppRuntime::Options options{settings, data,
-                                           companion::HeadlessSession::ReadProfile(COMPANION_PROFILE)};
+    companion::AppRuntime::Options options{settings, data, companion::HeadlessSession::ReadProfile(COMPANION_PROFILE)};
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     auto next = start;

@@ -105,8 +105,8 @@ void IdleAppFrame(benchmark::State& state) {
             if (allocations.load(std::memory_order_relaxed) != at) ++allocating;
         }
         countAllocations = false;
-        state.counters["allocs_per_frame"] =
-            benchmark::Counter(static_cast<double>(allocations.load() - before) / static_cast<double>(std::max(1L, frames)));
+        state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(allocations.load() - before) /
+                                                                static_cast<double>(std::max(1L, frames)));
         // Frames that did work: the companion's scripted "are you still there" lines come after
         // a while without a turn and allocate as any spoken line does.
         state.counters["allocating_frames"] = benchmark::Counter(static_cast<double>(allocating));
@@ -130,8 +130,8 @@ void EmptySceneFrame(benchmark::State& state) {
         ++frames;
     }
     countAllocations = false;
-    state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(allocations.load() - before) / static_cast<double>(std::max(1L, frames)));
+    state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(allocations.load() - before) /
+                                                            static_cast<double>(std::max(1L, frames)));
 }
 BENCHMARK(EmptySceneFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -2,15 +2,14 @@
 // documents: the cost of our ordered DOM, path tracking, null rules and range checks over the
 // library's plain conversions (its macros only serve its unordered json type).
 
-#include "conversation/ChatRequest.h"
-#include "conversation/ChatResponse.h"
-#include "platform/json/Json.h"
-
 #include <benchmark/benchmark.h>
-
 #include <nlohmann/json.hpp>
 
 #include <string>
+
+#include "conversation/ChatRequest.h"
+#include "conversation/ChatResponse.h"
+#include "platform/json/Json.h"
 
 namespace reference {
 
@@ -42,12 +41,11 @@ struct ChatRequest {
 };
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ChatRequest, chatMessages, FeelingsChats, stop, quotedName)
 
-} // namespace reference
+}  // namespace reference
 
 namespace {
 
-const std::string& AnswerText()
-{
+const std::string& AnswerText() {
     static const std::string text =
         R"({"id":"chatcmpl-1","content":"Hello Ana! It is lovely to hear from you again. How was your day at work?",)"
         R"("usage":{"prompt_tokens":812,"completion_tokens":21,"total_tokens":833},"feeling":"The feeling is Happy."})";
@@ -56,12 +54,13 @@ const std::string& AnswerText()
 
 // A request with a full history of ten question and answer pairs.
 template <class Request, class Message>
-Request HistoryRequest()
-{
+Request HistoryRequest() {
     Request request;
     for (int i = 0; i < 10; ++i) {
-        request.chatMessages.push_back(Message{"Ana: what do you think about question " + std::to_string(i) + "?", "user"});
-        request.chatMessages.push_back(Message{"I think it is a fine question, Ana, and here is a short answer.", "assistant"});
+        request.chatMessages.push_back(
+            Message{"Ana: what do you think about question " + std::to_string(i) + "?", "user"});
+        request.chatMessages.push_back(
+            Message{"I think it is a fine question, Ana, and here is a short answer.", "assistant"});
     }
     request.chatMessages.push_back(Message{std::string(1500, 'd') + " Current date:5/3/2024 09:07", "system"});
     request.chatMessages.push_back(Message{"Ana: hi. ", "user"});
@@ -71,8 +70,7 @@ Request HistoryRequest()
     return request;
 }
 
-void BM_ReadChatResponse(benchmark::State& state)
-{
+void BM_ReadChatResponse(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(companion::Json::Read<companion::ChatResponse>(AnswerText()));
     }
@@ -80,8 +78,7 @@ void BM_ReadChatResponse(benchmark::State& state)
 }
 BENCHMARK(BM_ReadChatResponse);
 
-void BM_ReadChatResponse_NlohmannReference(benchmark::State& state)
-{
+void BM_ReadChatResponse_NlohmannReference(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(nlohmann::json::parse(AnswerText()).get<reference::ChatResponse>());
     }
@@ -89,8 +86,7 @@ void BM_ReadChatResponse_NlohmannReference(benchmark::State& state)
 }
 BENCHMARK(BM_ReadChatResponse_NlohmannReference);
 
-void BM_WriteChatRequest(benchmark::State& state)
-{
+void BM_WriteChatRequest(benchmark::State& state) {
     const auto request = HistoryRequest<companion::ChatRequest, companion::ChatMessage>();
     for (auto _ : state) {
         benchmark::DoNotOptimize(companion::Json::Write(request));
@@ -98,8 +94,7 @@ void BM_WriteChatRequest(benchmark::State& state)
 }
 BENCHMARK(BM_WriteChatRequest);
 
-void BM_WriteChatRequest_NlohmannReference(benchmark::State& state)
-{
+void BM_WriteChatRequest_NlohmannReference(benchmark::State& state) {
     const auto request = HistoryRequest<reference::ChatRequest, reference::ChatMessage>();
     for (auto _ : state) {
         benchmark::DoNotOptimize(nlohmann::json(request).dump());
@@ -107,6 +102,6 @@ void BM_WriteChatRequest_NlohmannReference(benchmark::State& state)
 }
 BENCHMARK(BM_WriteChatRequest_NlohmannReference);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -2,14 +2,14 @@
 // PCM) over one physics step's worth of audio (20 ms at 16 kHz) and over 30 s, each beside a memcpy
 // of the same output bytes: the physical limit of producing them.
 
-#include "speech/SpeechToText.h"
-
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#include "speech/SpeechToText.h"
 
 namespace {
 

@@ -75,7 +75,8 @@ std::map<std::string, std::vector<Question>> ReadQuestions(const char* file) {
     while (std::getline(list, line)) {
         std::istringstream fields(line);
         std::string voice, path, text;
-        if (!std::getline(fields, voice, '\t') || !std::getline(fields, path, '\t') || !std::getline(fields, text)) continue;
+        if (!std::getline(fields, voice, '\t') || !std::getline(fields, path, '\t') || !std::getline(fields, text))
+            continue;
         std::ifstream raw(path, std::ios::binary);
         const std::vector<char> bytes((std::istreambuf_iterator<char>(raw)), std::istreambuf_iterator<char>());
         Question question;
@@ -116,8 +117,7 @@ void EndOfUtterance(benchmark::State& state, const std::vector<Question>* questi
         words += question.words.size();
     }
     state.counters["wer_percent"] = words > 0 ? 100.0 * static_cast<double>(errors) / static_cast<double>(words) : 0.0;
-    state.counters["first_pass_ms"] =
-        benchmark::Counter(firstPassSeconds * 1000.0, benchmark::Counter::kAvgIterations);
+    state.counters["first_pass_ms"] = benchmark::Counter(firstPassSeconds * 1000.0, benchmark::Counter::kAvgIterations);
 }
 
 }  // namespace

@@ -43,8 +43,8 @@ std::vector<float> Speech(std::size_t samples) {
 }
 
 void ReportAllocations(benchmark::State& state, long long before) {
-    state.counters["allocations_per_call"] = benchmark::Counter(
-        static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations()));
+    state.counters["allocations_per_call"] =
+        benchmark::Counter(static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations()));
 }
 
 void CalcSimpleMaxPeakValue(benchmark::State& state) {

@@ -3,9 +3,9 @@
 // of question and answer pairs the chat history keeps. A plain record: safe to copy; share across
 // threads only as an immutable value.
 
-#include "platform/json/Json.h"
-
 #include <cstdint>
+
+#include "platform/json/Json.h"
 
 namespace companion {
 
@@ -15,4 +15,4 @@ struct AplicationSettings {
 };
 COMPANION_JSON_RECORD(AplicationSettings, MaximumRecordedQuestionInSeconds, NumberOfSavedQuestions)
 
-} // namespace companion
+}  // namespace companion

@@ -141,8 +141,8 @@ void CloudSaveManager::HandOn(const std::string& key) {
 }
 
 std::size_t CloudSaveManager::PendingSaveCount() const {
-    return static_cast<std::size_t>(
-        std::count_if(slots_.begin(), slots_.end(), [](const auto& entry) { return entry.second.waiting.has_value(); }));
+    return static_cast<std::size_t>(std::count_if(slots_.begin(), slots_.end(),
+                                                  [](const auto& entry) { return entry.second.waiting.has_value(); }));
 }
 
 Task<void> CloudSaveManager::Submit(std::string key, std::string value) {
@@ -168,8 +168,8 @@ void CloudSaveManager::SendWaiting(const std::string& key) {
     SendOne(WeakSelf<CloudSaveManager>(), store_, key, std::move(pending)).Forget();
 }
 
-Task<void> CloudSaveManager::SendOne(std::weak_ptr<CloudSaveManager> weak, CloudKeyValueStore& store,
-                                     std::string key, PendingValue pending) {
+Task<void> CloudSaveManager::SendOne(std::weak_ptr<CloudSaveManager> weak, CloudKeyValueStore& store, std::string key,
+                                     PendingValue pending) {
     std::exception_ptr error;
     try {
         std::map<std::string, std::string> entry{{key, pending.value}};

@@ -4,9 +4,9 @@
 // memory only, never logged or shown. A plain record: safe to copy; share across threads only as an
 // immutable value.
 
-#include "platform/json/Json.h"
-
 #include <string>
+
+#include "platform/json/Json.h"
 
 namespace companion {
 
@@ -16,4 +16,4 @@ struct CognitiveConfiguration {
 };
 COMPANION_JSON_RECORD(CognitiveConfiguration, CognitiveRegion, CognitiveApiKey)
 
-} // namespace companion
+}  // namespace companion

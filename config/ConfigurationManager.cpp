@@ -36,7 +36,8 @@ void ConfigurationManager::Awake() {
     }
     readyLogSubscription_ =
         OnApplicationServerConfigurationReady.Subscribe([] { Log::Info("OnApplicationConfigurationReady"); });
-    profileLogSubscription_ = OnBotConfigurationChangedEvent.Subscribe([] { Log::Info("OnBotConfigurationChangedEvent"); });
+    profileLogSubscription_ =
+        OnBotConfigurationChangedEvent.Subscribe([] { Log::Info("OnBotConfigurationChangedEvent"); });
 }
 
 std::shared_ptr<const ResponseApplicationState> ConfigurationManager::ApplicationServerConfiguration() const {

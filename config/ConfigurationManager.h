@@ -90,7 +90,7 @@ private:
     mutable std::mutex mutex_;
     std::shared_ptr<const ResponseApplicationState> applicationServerConfiguration_;  // guarded by mutex_
     std::shared_ptr<companion::PlayerBotConfiguration> _playerBotConfiguration;       // guarded by mutex_
-    std::string botTraitsString_;                                                      // guarded by mutex_
+    std::string botTraitsString_;                                                     // guarded by mutex_
     Subscription signedInSubscription_;
     Subscription readyLogSubscription_;
     Subscription profileLogSubscription_;

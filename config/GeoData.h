@@ -4,9 +4,9 @@
 // the service adds beyond these are ignored. A plain record: no behaviour, no thread rules beyond
 // those of a value.
 
-#include "platform/json/Json.h"
-
 #include <string>
+
+#include "platform/json/Json.h"
 
 namespace companion {
 
@@ -21,4 +21,4 @@ struct GeoData {
 };
 COMPANION_JSON_RECORD(GeoData, status, country, countryCode, query, timezone)
 
-} // namespace companion
+}  // namespace companion

@@ -23,8 +23,7 @@ enum class Languages : int {
 // The names in ascending number order.
 inline constexpr std::array<std::string_view, 3> LanguagesNames{"English", "Română", "Español"};
 
-constexpr Languages LanguageFromName(std::string_view name) noexcept
-{
+constexpr Languages LanguageFromName(std::string_view name) noexcept {
     if (name == LanguagesNames[static_cast<std::size_t>(Languages::Română)]) {
         return Languages::Română;
     }
@@ -36,27 +35,21 @@ constexpr Languages LanguageFromName(std::string_view name) noexcept
 
 // The overloads below spare callers a cast: a std::string or a literal would otherwise convert to
 // both std::string_view and std::optional<std::string>.
-inline Languages LanguageFromName(const std::string& name) noexcept
-{
-    return LanguageFromName(std::string_view(name));
-}
+inline Languages LanguageFromName(const std::string& name) noexcept { return LanguageFromName(std::string_view(name)); }
 
-constexpr Languages LanguageFromName(const char* name) noexcept
-{
+constexpr Languages LanguageFromName(const char* name) noexcept {
     return name ? LanguageFromName(std::string_view(name)) : Languages::English;
 }
 
 // For a profile field that may be absent.
-inline Languages LanguageFromName(const std::optional<std::string>& name) noexcept
-{
+inline Languages LanguageFromName(const std::optional<std::string>& name) noexcept {
     return name ? LanguageFromName(std::string_view(*name)) : Languages::English;
 }
 
 // The name a profile stores; empty for a number that names no language.
-constexpr std::string_view LanguageName(Languages language) noexcept
-{
+constexpr std::string_view LanguageName(Languages language) noexcept {
     const auto index = static_cast<std::size_t>(language);
     return index < LanguagesNames.size() ? LanguagesNames[index] : std::string_view();
 }
 
-} // namespace companion
+}  // namespace companion

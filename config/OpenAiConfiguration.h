@@ -3,10 +3,10 @@
 // them; they travel so that a client can show what the backend talks to. A plain record: no
 // behaviour, safe to copy; share across threads only as an immutable value.
 
-#include "platform/json/Json.h"
-
 #include <cstdint>
 #include <string>
+
+#include "platform/json/Json.h"
 
 namespace companion {
 
@@ -18,4 +18,4 @@ struct OpenAiConfiguration {
 };
 COMPANION_JSON_RECORD(OpenAiConfiguration, OpenAiModel, OpenAiMaxTokens, OpenAiTemperature, OpenAiKey)
 
-} // namespace companion
+}  // namespace companion

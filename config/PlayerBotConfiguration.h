@@ -13,11 +13,11 @@
 // A plain record. The current profile is shared by std::shared_ptr through ConfigurationManager and
 // edited on the main thread only.
 
-#include "platform/json/Json.h"
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/json/Json.h"
 
 namespace companion {
 
@@ -48,4 +48,4 @@ COMPANION_JSON_RECORD(PlayerBotConfiguration, BotName, PlayerName, PlayerPronoun
                       BotPronoun_loc, RelationDesc, QuotedCharacter, QuotedCharacter_loc, RelationDesc_loc,
                       ChoosenBotTraits, ChoosenBotTraits_loc, UsedAvatartName, Language)
 
-} // namespace companion
+}  // namespace companion

@@ -3,9 +3,9 @@
 // and a description of the companion. The app reads none of them. A plain record: safe to copy;
 // share across threads only as an immutable value.
 
-#include "platform/json/Json.h"
-
 #include <string>
+
+#include "platform/json/Json.h"
 
 namespace companion {
 
@@ -15,4 +15,4 @@ struct PromptConfiguration {
 };
 COMPANION_JSON_RECORD(PromptConfiguration, BotWarmUpQuestions, BotDescription)
 
-} // namespace companion
+}  // namespace companion

@@ -27,4 +27,4 @@ struct ResponseApplicationState {
 COMPANION_JSON_RECORD(ResponseApplicationState, OpenAiConfiguration, CognitiveConfiguration, PromptConfiguration,
                       PromptConfiguration_Ro, PromptConfiguration_Sp, ChatConfigurations, AplicationSettings)
 
-} // namespace companion
+}  // namespace companion

@@ -26,14 +26,14 @@ constexpr float kInternetCheckInterval = 1.0f;
 
 const char* StatusName(SignInStatus status) {
     switch (status) {
-    case SignInStatus::Success:
-        return "Success";
-    case SignInStatus::Canceled:
-        return "Canceled";
-    case SignInStatus::InternalError:
-        return "InternalError";
-    case SignInStatus::NotAvailable:
-        return "NotAvailable";
+        case SignInStatus::Success:
+            return "Success";
+        case SignInStatus::Canceled:
+            return "Canceled";
+        case SignInStatus::InternalError:
+            return "InternalError";
+        case SignInStatus::NotAvailable:
+            return "NotAvailable";
     }
     return "Unknown";
 }
@@ -213,12 +213,12 @@ void UserAutheticationService::OnGooglePlayLoginSuccess() {
     }
     ShowLoginScreen(false);
     gameServices_.RequestServerSideAccess(true, Bind(this, [](UserAutheticationService& self, std::string code) {
-        if (code.empty()) {
-            Log::App("Google Play Games gave no server authorization code");
-            return;
-        }
-        self.GooglePlayGamesSignInAsync(std::move(code)).Forget();
-    }));
+                                              if (code.empty()) {
+                                                  Log::App("Google Play Games gave no server authorization code");
+                                                  return;
+                                              }
+                                              self.GooglePlayGamesSignInAsync(std::move(code)).Forget();
+                                          }));
 }
 
 Task<void> UserAutheticationService::GooglePlayGamesSignInAsync(std::string authorizationCode) {
@@ -226,8 +226,7 @@ Task<void> UserAutheticationService::GooglePlayGamesSignInAsync(std::string auth
     try {
         co_await platform.SignInWithGooglePlayGamesAsync(std::move(authorizationCode));
     } catch (const AuthenticationException&) {
-    } catch (const RequestFailedException&) {
-    }
+    } catch (const RequestFailedException&) {}
 }
 
 void UserAutheticationService::ShowLoginScreen(bool show) {

@@ -20,10 +20,9 @@ enum class CharRoles : int {
 inline constexpr std::array<std::string_view, 3> CharRolesNames{"system", "user", "assistant"};
 
 // The wire name of a role; empty for a number that names no role.
-constexpr std::string_view CharRolesName(CharRoles role) noexcept
-{
+constexpr std::string_view CharRolesName(CharRoles role) noexcept {
     const auto index = static_cast<std::size_t>(role);
     return index < CharRolesNames.size() ? CharRolesNames[index] : std::string_view();
 }
 
-} // namespace companion
+}  // namespace companion

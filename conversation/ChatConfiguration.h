@@ -4,10 +4,10 @@
 // stray brace in them is the backend's fault and surfaces as a FormatError where they are used.
 // A plain record: no behaviour, no thread rules beyond those of a value.
 
-#include "platform/json/Json.h"
-
 #include <string>
 #include <vector>
+
+#include "platform/json/Json.h"
 
 namespace companion {
 
@@ -25,4 +25,4 @@ struct ChatConfiguration {
 COMPANION_JSON_RECORD(ChatConfiguration, BotDescription, BotDescryptionMessageRole, UserQuestionSufix,
                       QuotesDescriotion, FeelingSystem, FeelingQuestion, AvailableCharacters)
 
-} // namespace companion
+}  // namespace companion

@@ -15,15 +15,14 @@ struct ChatConfigurations {
     companion::ChatConfiguration ChatConfiguration_Ro;
     companion::ChatConfiguration ChatConfiguration_Sp;
 
-    const companion::ChatConfiguration& ForLanguage(Languages language) const noexcept
-    {
+    const companion::ChatConfiguration& ForLanguage(Languages language) const noexcept {
         switch (language) {
-        case Languages::Română:
-            return ChatConfiguration_Ro;
-        case Languages::Español:
-            return ChatConfiguration_Sp;
-        case Languages::English:
-            break;
+            case Languages::Română:
+                return ChatConfiguration_Ro;
+            case Languages::Español:
+                return ChatConfiguration_Sp;
+            case Languages::English:
+                break;
         }
         return ChatConfiguration;
     }
@@ -31,4 +30,4 @@ struct ChatConfigurations {
 
 COMPANION_JSON_RECORD(ChatConfigurations, ChatConfiguration, ChatConfiguration_Ro, ChatConfiguration_Sp)
 
-} // namespace companion
+}  // namespace companion

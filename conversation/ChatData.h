@@ -10,11 +10,11 @@
 // profile's quoted character is itself empty.
 // A plain record: no behaviour, no thread rules beyond those of a value.
 
-#include "conversation/ChatMessagePair.h"
-#include "platform/json/Json.h"
-
 #include <string>
 #include <vector>
+
+#include "conversation/ChatMessagePair.h"
+#include "platform/json/Json.h"
 
 namespace companion {
 
@@ -27,4 +27,4 @@ struct ChatData {
 
 COMPANION_JSON_RECORD(ChatData, chatMessagePairs, language, quotedCharacter)
 
-} // namespace companion
+}  // namespace companion

@@ -38,8 +38,7 @@ struct Substitution {
 // happens to contain a pattern (a player named "{BotName}") is inserted literally and never
 // rewritten by a later replacement.
 template <std::size_t N>
-std::string ReplaceAll(std::string_view text, const std::array<Substitution, N>& substitutions)
-{
+std::string ReplaceAll(std::string_view text, const std::array<Substitution, N>& substitutions) {
     std::string out;
     out.reserve(text.size());
     std::size_t position = 0;
@@ -64,27 +63,21 @@ std::string ReplaceAll(std::string_view text, const std::array<Substitution, N>&
     return out;
 }
 
-char AsciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The marker is ASCII, so folding ASCII letters finds it in any letter case.
-bool ContainsIgnoringCase(std::string_view text, std::string_view needle)
-{
+bool ContainsIgnoringCase(std::string_view text, std::string_view needle) {
     const auto found = std::search(text.begin(), text.end(), needle.begin(), needle.end(),
                                    [](char a, char b) { return AsciiLower(a) == AsciiLower(b); });
     return found != text.end();
 }
 
-const Regex& SentenceEnd()
-{
+const Regex& SentenceEnd() {
     static const Regex regex(R"((?<=[\.!\?])\s+)");
     return regex;
 }
 
-int CountWords(std::string_view sentence)
-{
+int CountWords(std::string_view sentence) {
     int words = 0;
     bool inWord = false;
     for (char c : sentence) {
@@ -97,17 +90,13 @@ int CountWords(std::string_view sentence)
     return words;
 }
 
-std::string ProfileText(const std::optional<std::string>& field)
-{
-    return field.value_or(std::string());
-}
+std::string ProfileText(const std::optional<std::string>& field) { return field.value_or(std::string()); }
 
-} // namespace
+}  // namespace
 
 ChatGenerator::ChatGenerator(Settings& settings) : settings_(settings) {}
 
-void ChatGenerator::Awake()
-{
+void ChatGenerator::Awake() {
     LoadPrevoiusChats();
     if (Configuration != nullptr) {
         botConfigurationChangedSubscription_ =
@@ -120,24 +109,16 @@ void ChatGenerator::Awake()
     }
 }
 
-void ChatGenerator::OnApplicationFocus(bool /*focused*/)
-{
-    SavePreviousChats(SaveMode::Spaced);
-}
+void ChatGenerator::OnApplicationFocus(bool /*focused*/) { SavePreviousChats(SaveMode::Spaced); }
 
-void ChatGenerator::OnApplicationPause(bool /*paused*/)
-{
-    SavePreviousChats(SaveMode::Spaced);
-}
+void ChatGenerator::OnApplicationPause(bool /*paused*/) { SavePreviousChats(SaveMode::Spaced); }
 
-void ChatGenerator::OnApplicationQuit()
-{
+void ChatGenerator::OnApplicationQuit() {
     // The last chance to keep the latest turns: no spacing.
     SavePreviousChats(SaveMode::Always);
 }
 
-void ChatGenerator::SetupFromEvent()
-{
+void ChatGenerator::SetupFromEvent() {
     try {
         Setup();
     } catch (const std::exception& error) {
@@ -145,8 +126,7 @@ void ChatGenerator::SetupFromEvent()
     }
 }
 
-void ChatGenerator::Setup()
-{
+void ChatGenerator::Setup() {
     COMPANION_ASSERT_MAIN_THREAD();
     if (Configuration == nullptr || !Configuration->ApplicationServerConfigurationReady() ||
         !Configuration->BotConfigurationReady()) {
@@ -173,32 +153,30 @@ void ChatGenerator::Setup()
     BuildBotStarupPromptSequesce();
 }
 
-void ChatGenerator::BuildBotStarupPromptSequesce()
-{
+void ChatGenerator::BuildBotStarupPromptSequesce() {
     const auto profile = Configuration->PlayerBotConfiguration();
     const auto configuration = Configuration->ApplicationServerConfiguration();
     const ChatConfigurations& chats = configuration->ChatConfigurations;
     switch (LanguageFromName(profile->Language)) {
-    case Languages::Română:
-        BuildBotStarupPromptSequesce(chats.ChatConfiguration_Ro, " Data curenta:{0}",
-                                     chats.ChatConfiguration_Ro.FeelingQuestion,
-                                     GetEnumValuesString<ResponseFeeling_Ro>());
-        return;
-    case Languages::Español:
-        BuildBotStarupPromptSequesce(chats.ChatConfiguration_Sp, " Fecha actual:{0}",
-                                     chats.ChatConfiguration_Sp.FeelingQuestion,
-                                     GetEnumValuesString<ResponseFeeling_Sp>());
-        return;
-    case Languages::English:
-        break;
+        case Languages::Română:
+            BuildBotStarupPromptSequesce(chats.ChatConfiguration_Ro, " Data curenta:{0}",
+                                         chats.ChatConfiguration_Ro.FeelingQuestion,
+                                         GetEnumValuesString<ResponseFeeling_Ro>());
+            return;
+        case Languages::Español:
+            BuildBotStarupPromptSequesce(chats.ChatConfiguration_Sp, " Fecha actual:{0}",
+                                         chats.ChatConfiguration_Sp.FeelingQuestion,
+                                         GetEnumValuesString<ResponseFeeling_Sp>());
+            return;
+        case Languages::English:
+            break;
     }
     BuildBotStarupPromptSequesce(chats.ChatConfiguration, " Current date:{0}", chats.ChatConfiguration.FeelingQuestion,
                                  GetEnumValuesString<ResponseFeeling>());
 }
 
 void ChatGenerator::BuildBotStarupPromptSequesce(const ChatConfiguration& configuration, std::string_view dateLine,
-                                                 std::string_view feelingQuestion, const std::string& feelingsList)
-{
+                                                 std::string_view feelingQuestion, const std::string& feelingsList) {
     const auto profile = Configuration->PlayerBotConfiguration();
     std::string quoteText;
     std::string suffix;
@@ -232,8 +210,7 @@ void ChatGenerator::BuildBotStarupPromptSequesce(const ChatConfiguration& config
     _feelingsTemplate = std::move(feelingsTemplate);
 }
 
-std::string ChatGenerator::ReplaceChatPatterns(std::string_view str, NameInsertion insertion) const
-{
+std::string ChatGenerator::ReplaceChatPatterns(std::string_view str, NameInsertion insertion) const {
     const auto profile = Configuration != nullptr ? Configuration->PlayerBotConfiguration() : nullptr;
     std::string playerName = profile ? ProfileText(profile->PlayerName) : std::string();
     std::string quotedCharacter = profile ? profile->QuotedCharacter_loc : std::string();
@@ -251,8 +228,7 @@ std::string ChatGenerator::ReplaceChatPatterns(std::string_view str, NameInserti
     return ReplaceAll(str, substitutions);
 }
 
-ChatRequest ChatGenerator::GenerateNewChatQuestion(const std::string& userQuestion)
-{
+ChatRequest ChatGenerator::GenerateNewChatQuestion(const std::string& userQuestion) {
     const auto profile = Configuration != nullptr ? Configuration->PlayerBotConfiguration() : nullptr;
     const std::string playerName = profile ? ProfileText(profile->PlayerName) : std::string();
 
@@ -265,7 +241,8 @@ ChatRequest ChatGenerator::GenerateNewChatQuestion(const std::string& userQuesti
         std::lock_guard lock(mutex_);
         if (!_systemMessage || !_systemMessageFeelings) {
             throw std::logic_error(
-                "GenerateNewChatQuestion: the prompts are not built yet (the configuration or the profile is not ready)");
+                "GenerateNewChatQuestion: the prompts are not built yet (the configuration or the profile is not "
+                "ready)");
         }
         systemMessage = *_systemMessage;
         feelingsSystem = *_systemMessageFeelings;
@@ -299,8 +276,7 @@ ChatRequest ChatGenerator::GenerateNewChatQuestion(const std::string& userQuesti
     return request;
 }
 
-void ChatGenerator::OnOpenAiResponse(const std::string& completedText)
-{
+void ChatGenerator::OnOpenAiResponse(const std::string& completedText) {
     if (ContainsIgnoringCase(completedText, kOutOfRoleMarker)) {
         return;
     }
@@ -317,8 +293,7 @@ void ChatGenerator::OnOpenAiResponse(const std::string& completedText)
     }
 }
 
-std::string ChatGenerator::TrimCompletedPhrase(std::string_view phrase)
-{
+std::string ChatGenerator::TrimCompletedPhrase(std::string_view phrase) {
     // The sentence pattern cannot run over broken UTF-8; such text is kept whole, as broken text is
     // never trimmed.
     for (std::size_t at = 0; at < phrase.size();) {
@@ -337,8 +312,7 @@ std::string ChatGenerator::TrimCompletedPhrase(std::string_view phrase)
     return std::string(phrase);
 }
 
-void ChatGenerator::ClearPreviossChats()
-{
+void ChatGenerator::ClearPreviossChats() {
     COMPANION_ASSERT_MAIN_THREAD();
     const auto profile = Configuration != nullptr ? Configuration->PlayerBotConfiguration() : nullptr;
     {
@@ -352,8 +326,7 @@ void ChatGenerator::ClearPreviossChats()
     SavePreviousChats(SaveMode::Always);
 }
 
-void ChatGenerator::SavePreviousChats(SaveMode mode)
-{
+void ChatGenerator::SavePreviousChats(SaveMode mode) {
     COMPANION_ASSERT_MAIN_THREAD();
     const auto now = static_cast<float>(GetTime().RealtimeSinceStartup());
     if (mode == SaveMode::Spaced && now - lastTimeQuestionsWereSaved < SaveSpacingSeconds) {
@@ -369,8 +342,7 @@ void ChatGenerator::SavePreviousChats(SaveMode mode)
     }
 }
 
-void ChatGenerator::LoadPrevoiusChats()
-{
+void ChatGenerator::LoadPrevoiusChats() {
     COMPANION_ASSERT_MAIN_THREAD();
     const std::string text = settings_.GetString(PreviousChatsKey);
     if (text.empty()) {
@@ -388,18 +360,16 @@ void ChatGenerator::LoadPrevoiusChats()
     }
 }
 
-ChatData ChatGenerator::PreviousChats() const
-{
+ChatData ChatGenerator::PreviousChats() const {
     std::lock_guard lock(mutex_);
     ChatData copy = previousChats;
     copy.quotedCharacter = _previousQuotedCharacter;
     return copy;
 }
 
-ChatMessage ChatGenerator::LastUserQuestion() const
-{
+ChatMessage ChatGenerator::LastUserQuestion() const {
     std::lock_guard lock(mutex_);
     return lastUserQuestion;
 }
 
-} // namespace companion
+}  // namespace companion

@@ -134,8 +134,7 @@ private:
 };
 
 template <class Feeling>
-std::string ChatGenerator::GetEnumValuesString()
-{
+std::string ChatGenerator::GetEnumValuesString() {
     std::string list;
     for (std::string_view name : FeelingNames<Feeling>()) {
         list += name;
@@ -145,4 +144,4 @@ std::string ChatGenerator::GetEnumValuesString()
     return list;
 }
 
-} // namespace companion
+}  // namespace companion

@@ -3,9 +3,9 @@
 // system message the role text configured by the backend, so it is kept as free text.
 // A plain record: no behaviour, no thread rules beyond those of a value.
 
-#include "platform/json/Json.h"
-
 #include <string>
+
+#include "platform/json/Json.h"
 
 namespace companion {
 
@@ -16,4 +16,4 @@ struct ChatMessage {
 
 COMPANION_JSON_RECORD(ChatMessage, content, role)
 
-} // namespace companion
+}  // namespace companion

@@ -17,4 +17,4 @@ struct ChatMessagePair {
 
 COMPANION_JSON_RECORD(ChatMessagePair, Question, Answer)
 
-} // namespace companion
+}  // namespace companion

@@ -5,11 +5,11 @@
 // empty, because the backend expects all four.
 // A plain record: no behaviour, no thread rules beyond those of a value.
 
-#include "conversation/ChatMessage.h"
-#include "platform/json/Json.h"
-
 #include <string>
 #include <vector>
+
+#include "conversation/ChatMessage.h"
+#include "platform/json/Json.h"
 
 namespace companion {
 
@@ -22,4 +22,4 @@ struct ChatRequest {
 
 COMPANION_JSON_RECORD(ChatRequest, chatMessages, FeelingsChats, stop, quotedName)
 
-} // namespace companion
+}  // namespace companion

@@ -4,10 +4,10 @@
 // without "feeling" reads as an empty feeling text.
 // A plain record: no behaviour, no thread rules beyond those of a value.
 
+#include <string>
+
 #include "conversation/Usage.h"
 #include "platform/json/Json.h"
-
-#include <string>
 
 namespace companion {
 
@@ -19,4 +19,4 @@ struct ChatResponse {
 
 COMPANION_JSON_RECORD(ChatResponse, content, usage, feeling)
 
-} // namespace companion
+}  // namespace companion

@@ -42,12 +42,13 @@ void ConversationController::Start() {
     if (SpeechButton != nullptr) {
         pointerDownSubscription_ = SpeechButton->OnPointerDownEvent.Subscribe(
             Bind(this, [](ConversationController& self) { self.StartRecognitionButtonPressedAsync().Forget(); }));
-        pointerUpSubscription_ =
-            SpeechButton->OnPointerUpEvent.Subscribe(Bind(this, &ConversationController::StopRecognitionButtonReleased));
+        pointerUpSubscription_ = SpeechButton->OnPointerUpEvent.Subscribe(
+            Bind(this, &ConversationController::StopRecognitionButtonReleased));
     }
     if (SpeechToText != nullptr) {
         completedSubscription_ = SpeechToText->OnSpeechToTextCompleted.Subscribe(Bind(
-            this, [](ConversationController& self, const std::string& text) { self.SpeechToTextCompleted(text).Forget(); }));
+            this,
+            [](ConversationController& self, const std::string& text) { self.SpeechToTextCompleted(text).Forget(); }));
     }
 }
 
@@ -126,9 +127,7 @@ void ConversationController::EndTurn() {
     OnDialogProcessed.Raise();
 }
 
-double ConversationController::DeviceSeconds() const {
-    return time_ != nullptr ? time_->RealtimeSinceStartup() : 0.0;
-}
+double ConversationController::DeviceSeconds() const { return time_ != nullptr ? time_->RealtimeSinceStartup() : 0.0; }
 
 void ConversationController::Update() {
     const auto notification = quedNotification_.exchange(std::nullopt, std::memory_order_acq_rel);

@@ -61,7 +61,9 @@ public:
     // The cancellation of the current turn (a copy sharing its cancellation).
     CancellationTokenSource QuestionProcessingTaskCancelation() const;
     // The notification waiting for the next frame step.
-    std::optional<NotifcationType> QuedNotification() const { return quedNotification_.load(std::memory_order_acquire); }
+    std::optional<NotifcationType> QuedNotification() const {
+        return quedNotification_.load(std::memory_order_acquire);
+    }
 
     // Handler of the speak button's press. Main thread; completes once recognition has started, on
     // the thread that started it.

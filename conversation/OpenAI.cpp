@@ -24,8 +24,7 @@ namespace {
 // The first name of the list that occurs in the text; the list is in number order, so the smallest
 // number wins when several occur.
 template <class Feeling>
-std::optional<ResponseFeeling> FindFeeling(std::string_view text)
-{
+std::optional<ResponseFeeling> FindFeeling(std::string_view text) {
     const auto& names = FeelingNames<Feeling>();
     for (std::size_t number = 0; number < names.size(); ++number) {
         if (text.find(names[number]) != std::string_view::npos) {
@@ -35,20 +34,18 @@ std::optional<ResponseFeeling> FindFeeling(std::string_view text)
     return std::nullopt;
 }
 
-} // namespace
+}  // namespace
 
 OpenAI::OpenAI(HttpClient& http) : http_(http) {}
 
-void OpenAI::Update()
-{
+void OpenAI::Update() {
     // The failure may have been noticed on any thread; the probe always starts from here.
     if (_setCheckInternetConnection.exchange(false) && CheckInternetConnectionService != nullptr) {
         CheckInternetConnectionService->StartCheckInternetConnection();
     }
 }
 
-std::int32_t OpenAI::GetTimeout()
-{
+std::int32_t OpenAI::GetTimeout() {
     const std::int32_t timeout = OpenAiTimeOutSec + _openAiSuccesiveTimeOutCount.load() * _openAiTimeOutIncrement;
     _lastTimeOutTime.store(timeout);
     return timeout;
@@ -56,8 +53,7 @@ std::int32_t OpenAI::GetTimeout()
 
 template <class Answer>
 Task<std::optional<Answer>> OpenAI::MakeOpenAiHttpRequestAsync(std::string json, std::string_view endpoint,
-                                                               CancellationToken cancellationToken)
-{
+                                                               CancellationToken cancellationToken) {
     const std::int32_t timeout = GetTimeout();
     std::optional<std::string> refusedToken;
     try {
@@ -90,7 +86,8 @@ Task<std::optional<Answer>> OpenAI::MakeOpenAiHttpRequestAsync(std::string json,
                 _openAiSuccesiveTimeOutCount.store(0);
                 co_return Json::Read<Answer>(response.body);
             }
-            Log::Info(TextFormat::Format("MakeOpenAiHttpRequestAsync failed:{0}, error:{1}", response.status, response.body));
+            Log::Info(
+                TextFormat::Format("MakeOpenAiHttpRequestAsync failed:{0}, error:{1}", response.status, response.body));
             co_return std::nullopt;
         }
     } catch (const std::exception& error) {
@@ -104,8 +101,7 @@ Task<std::optional<Answer>> OpenAI::MakeOpenAiHttpRequestAsync(std::string json,
     co_return std::nullopt;
 }
 
-Task<OpenAiResponse> OpenAI::GetChatAnswer(std::string userQuestion, CancellationToken cancellationToken)
-{
+Task<OpenAiResponse> OpenAI::GetChatAnswer(std::string userQuestion, CancellationToken cancellationToken) {
     if (ChatGenerator == nullptr) {
         throw std::logic_error("OpenAI.ChatGenerator is not set");
     }
@@ -125,8 +121,7 @@ Task<OpenAiResponse> OpenAI::GetChatAnswer(std::string userQuestion, Cancellatio
     co_return result;
 }
 
-ResponseFeeling OpenAI::ExtractFeeling(std::string_view feelingString) const
-{
+ResponseFeeling OpenAI::ExtractFeeling(std::string_view feelingString) const {
     const auto profile = Configuration != nullptr ? Configuration->PlayerBotConfiguration() : nullptr;
     const Languages language = profile ? LanguageFromName(profile->Language) : Languages::English;
     std::optional<ResponseFeeling> found;
@@ -141,8 +136,7 @@ ResponseFeeling OpenAI::ExtractFeeling(std::string_view feelingString) const
     return found.value_or(ResponseFeeling::Neutral);
 }
 
-std::string OpenAI::RemoveBotNamePrefix(std::string_view text) const
-{
+std::string OpenAI::RemoveBotNamePrefix(std::string_view text) const {
     const auto profile = Configuration != nullptr ? Configuration->PlayerBotConfiguration() : nullptr;
     if (!profile || !profile->BotName || profile->BotName->empty()) {
         // Without a name the "prefix" would be a bare colon, and every colon of the answer would go.
@@ -160,4 +154,4 @@ std::string OpenAI::RemoveBotNamePrefix(std::string_view text) const
     return out;
 }
 
-} // namespace companion
+}  // namespace companion

@@ -97,4 +97,4 @@ private:
     std::atomic<std::int32_t> _openAiSuccesiveTimeOutCount{0};
 };
 
-} // namespace companion
+}  // namespace companion

@@ -3,10 +3,10 @@
 // backend gave no answer) and the answer's feeling (Neutral when none was recognised).
 // A plain record: no behaviour, no thread rules beyond those of a value.
 
+#include <string>
+
 #include "conversation/ResponseFeeling.h"
 #include "platform/json/Json.h"
-
-#include <string>
 
 namespace companion {
 
@@ -17,4 +17,4 @@ struct OpenAiResponse {
 
 COMPANION_JSON_RECORD(OpenAiResponse, responseContent, responseFeeling)
 
-} // namespace companion
+}  // namespace companion

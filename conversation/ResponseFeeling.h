@@ -64,25 +64,24 @@ enum class ResponseFeeling_Ro : int {
 inline constexpr std::size_t ResponseFeelingCount = 13;
 
 inline constexpr std::array<std::string_view, ResponseFeelingCount> ResponseFeelingNames{
-    "Happy", "Upset", "Greetings", "Excited", "Surprised", "Bored", "LOL",
-    "Shy", "Flirty", "Confident", "Explaining", "Neutral", "Dance",
+    "Happy", "Upset",  "Greetings", "Excited",    "Surprised", "Bored", "LOL",
+    "Shy",   "Flirty", "Confident", "Explaining", "Neutral",   "Dance",
 };
 
 inline constexpr std::array<std::string_view, ResponseFeelingCount> ResponseFeeling_SpNames{
-    "Feliz", "Decepcionado", "Saludos", "Entusiasmado", "Sorprendido", "Aburrido", "JAJAJA",
-    "Tímido", "coqueta", "Seguro", "explicando", "Neutral", "Bailar",
+    "Feliz",  "Decepcionado", "Saludos", "Entusiasmado", "Sorprendido", "Aburrido", "JAJAJA",
+    "Tímido", "coqueta",      "Seguro",  "explicando",   "Neutral",     "Bailar",
 };
 
 inline constexpr std::array<std::string_view, ResponseFeelingCount> ResponseFeeling_RoNames{
-    "Fericit", "Supărat", "Salutari", "Excitat", "Uimit", "Plictisit", "LOL",
-    "Timid", "Flirt", "Încrezător", "explicând", "Neutru", "Dans",
+    "Fericit", "Supărat", "Salutari",   "Excitat",   "Uimit",  "Plictisit", "LOL",
+    "Timid",   "Flirt",   "Încrezător", "explicând", "Neutru", "Dans",
 };
 
 // The name list of an enumeration, for code that is generic over the three (the feelings list of
 // a prompt, the search of an answer's feeling text).
 template <class Feeling>
-constexpr const std::array<std::string_view, ResponseFeelingCount>& FeelingNames() noexcept
-{
+constexpr const std::array<std::string_view, ResponseFeelingCount>& FeelingNames() noexcept {
     if constexpr (std::is_same_v<Feeling, ResponseFeeling_Sp>) {
         return ResponseFeeling_SpNames;
     } else if constexpr (std::is_same_v<Feeling, ResponseFeeling_Ro>) {
@@ -95,21 +94,18 @@ constexpr const std::array<std::string_view, ResponseFeelingCount>& FeelingNames
 
 // A value's name; empty for a number outside 0..12.
 template <class Feeling>
-constexpr std::string_view FeelingName(Feeling feeling) noexcept
-{
+constexpr std::string_view FeelingName(Feeling feeling) noexcept {
     const auto index = static_cast<std::size_t>(feeling);
     return index < ResponseFeelingCount ? FeelingNames<Feeling>()[index] : std::string_view();
 }
 
 // The English feeling of the same number.
-constexpr ResponseFeeling ToResponseFeeling(ResponseFeeling_Sp feeling) noexcept
-{
+constexpr ResponseFeeling ToResponseFeeling(ResponseFeeling_Sp feeling) noexcept {
     return static_cast<ResponseFeeling>(static_cast<int>(feeling));
 }
 
-constexpr ResponseFeeling ToResponseFeeling(ResponseFeeling_Ro feeling) noexcept
-{
+constexpr ResponseFeeling ToResponseFeeling(ResponseFeeling_Ro feeling) noexcept {
     return static_cast<ResponseFeeling>(static_cast<int>(feeling));
 }
 
-} // namespace companion
+}  // namespace companion

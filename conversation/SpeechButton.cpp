@@ -36,9 +36,11 @@ void SpeechButton::Start() {
     if (SpeakButton != nullptr) {
         SceneObject& buttonObject = SpeakButton->GetObject();
         _speakButtonEventTrigger = buttonObject.GetComponent<PointerEventRelay>();
-        if (_speakButtonEventTrigger == nullptr) _speakButtonEventTrigger = &buttonObject.AddComponent<PointerEventRelay>();
+        if (_speakButtonEventTrigger == nullptr)
+            _speakButtonEventTrigger = &buttonObject.AddComponent<PointerEventRelay>();
         pointerDownSubscription_ = _speakButtonEventTrigger->Subscribe(
-            PointerEventType::PointerDown, Bind(this, [](SpeechButton& self, const PointerEventData&) { self.OnPointerDown(); }));
+            PointerEventType::PointerDown,
+            Bind(this, [](SpeechButton& self, const PointerEventData&) { self.OnPointerDown(); }));
     }
 
     if (ConversationController != nullptr) {
@@ -62,11 +64,11 @@ void SpeechButton::OnPointerDown() {
 void SpeechButton::AddPointerUpForOneOcurence() {
     if (_speakButtonEventTrigger == nullptr) return;
     // The entry removes itself before it runs, so each accepted press gets exactly one release.
-    _speakPointerUp = _speakButtonEventTrigger->Subscribe(
-        PointerEventType::PointerUp, Bind(this, [](SpeechButton& self, const PointerEventData&) {
-            const Subscription once = std::move(self._speakPointerUp);
-            self.OnPointerUp();
-        }));
+    _speakPointerUp = _speakButtonEventTrigger->Subscribe(PointerEventType::PointerUp,
+                                                          Bind(this, [](SpeechButton& self, const PointerEventData&) {
+                                                              const Subscription once = std::move(self._speakPointerUp);
+                                                              self.OnPointerUp();
+                                                          }));
 }
 
 void SpeechButton::OnPointerUp() {

@@ -34,7 +34,10 @@ const SpeechButtonNotification::Messages SpeechButtonNotification::_messagesRequ
 };
 const SpeechButtonNotification::Messages SpeechButtonNotification::_messagesTheAppNeedsMicrofone = {
     {"English", "The app requires access to your microphone, to receive speech input."},
-    {"Español", "La aplicación requiere acceso al micrófono para recibir entrada\xC2\xA0" "de\xC2\xA0" "voz."},
+    {"Español",
+     "La aplicación requiere acceso al micrófono para recibir entrada\xC2\xA0"
+     "de\xC2\xA0"
+     "voz."},
     {"Română", "Aplicația necesită acces la microfon pentru a primi comenzi vocale."},
 };
 const SpeechButtonNotification::Messages SpeechButtonNotification::_messagesNoMicrofone = {
@@ -81,12 +84,18 @@ void SpeechButtonNotification::ShowSpeakButtonNotification(NotifcationType notif
 
 const SpeechButtonNotification::Messages* SpeechButtonNotification::MessagesFor(NotifcationType notifcationType) {
     switch (notifcationType) {
-        case NotifcationType::ButtonReleasedTooSoon: return &_messagesKeepButtonPressed;
-        case NotifcationType::RequestTookToLongToProcess: return &_messagesRequestTookToLongToProcess;
-        case NotifcationType::MicrofonePermissionNotGranted: return &_messagesTheAppNeedsMicrofone;
-        case NotifcationType::NoMicrofone: return &_messagesNoMicrofone;
-        case NotifcationType::TryAgain: return &_messagesTryAgain;
-        case NotifcationType::NoSpeechRecognitionForLanguage: return &_messagesNoSpeechRecognitionForLanguage;
+        case NotifcationType::ButtonReleasedTooSoon:
+            return &_messagesKeepButtonPressed;
+        case NotifcationType::RequestTookToLongToProcess:
+            return &_messagesRequestTookToLongToProcess;
+        case NotifcationType::MicrofonePermissionNotGranted:
+            return &_messagesTheAppNeedsMicrofone;
+        case NotifcationType::NoMicrofone:
+            return &_messagesNoMicrofone;
+        case NotifcationType::TryAgain:
+            return &_messagesTryAgain;
+        case NotifcationType::NoSpeechRecognitionForLanguage:
+            return &_messagesNoSpeechRecognitionForLanguage;
     }
     return nullptr;
 }

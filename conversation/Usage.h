@@ -2,9 +2,9 @@
 // Token accounting of one chat model call, as the backend reports it. Missing counts read as 0.
 // A plain record: no behaviour, no thread rules beyond those of a value.
 
-#include "platform/json/Json.h"
-
 #include <cstdint>
+
+#include "platform/json/Json.h"
 
 namespace companion {
 
@@ -16,4 +16,4 @@ struct Usage {
 
 COMPANION_JSON_RECORD(Usage, prompt_tokens, completion_tokens, total_tokens)
 
-} // namespace companion
+}  // namespace companion

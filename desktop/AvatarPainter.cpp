@@ -27,16 +27,25 @@ struct Look {
 ImU32 Rgb(int r, int g, int b) { return IM_COL32(r, g, b, 255); }
 
 Look LookOf(std::string_view character) {
-    if (character == "Ava") return {Rgb(241, 200, 170), Rgb(74, 44, 28), Hair::Long, Rgb(142, 68, 173), Rgb(91, 44, 111), true, false};
-    if (character == "Emma") return {Rgb(250, 214, 190), Rgb(226, 184, 84), Hair::Ponytail, Rgb(22, 160, 133), Rgb(44, 62, 80), true, false};
-    if (character == "Andrew") return {Rgb(205, 150, 110), Rgb(30, 24, 20), Hair::Short, Rgb(41, 128, 185), Rgb(52, 60, 70), false, false};
-    if (character == "Brian") return {Rgb(245, 205, 180), Rgb(190, 90, 40), Hair::Curly, Rgb(39, 174, 96), Rgb(70, 70, 90), false, true};
+    if (character == "Ava")
+        return {Rgb(241, 200, 170), Rgb(74, 44, 28), Hair::Long, Rgb(142, 68, 173), Rgb(91, 44, 111), true, false};
+    if (character == "Emma")
+        return {Rgb(250, 214, 190), Rgb(226, 184, 84), Hair::Ponytail, Rgb(22, 160, 133), Rgb(44, 62, 80), true, false};
+    if (character == "Andrew")
+        return {Rgb(205, 150, 110), Rgb(30, 24, 20), Hair::Short, Rgb(41, 128, 185), Rgb(52, 60, 70), false, false};
+    if (character == "Brian")
+        return {Rgb(245, 205, 180), Rgb(190, 90, 40), Hair::Curly, Rgb(39, 174, 96), Rgb(70, 70, 90), false, true};
     // Characters the look table does not know get a stable look from their name.
     std::uint32_t hash = 2166136261u;
     for (char c : character) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
     const auto channel = [&](int shift) { return 60 + static_cast<int>((hash >> shift) & 0x7f); };
-    return {Rgb(230, 190, 160), Rgb(channel(0), channel(3), channel(6)), static_cast<Hair>(hash % 4),
-            Rgb(channel(9), channel(13), channel(17)), Rgb(60, 60, 70), (hash & 1u) != 0, false};
+    return {Rgb(230, 190, 160),
+            Rgb(channel(0), channel(3), channel(6)),
+            static_cast<Hair>(hash % 4),
+            Rgb(channel(9), channel(13), channel(17)),
+            Rgb(60, 60, 70),
+            (hash & 1u) != 0,
+            false};
 }
 
 bool Has(std::string_view state, std::string_view word) { return state.find(word) != std::string_view::npos; }
@@ -46,13 +55,13 @@ struct Limbs {
     float leftShoulder = 0.15f, leftElbow = 0.1f;
     float rightShoulder = 0.15f, rightElbow = 0.1f;
     float leftLeg = 0.0f, rightLeg = 0.0f;
-    float lean = 0.0f;      // whole body sideways, radians
-    float bob = 0.0f;       // up, in fractions of the height
-    float headTilt = 0.0f;  // radians
-    float headDrop = 0.0f;  // nod, fractions of the head radius
-    float lookAside = 0.0f; // -1..1, eyes and face towards a side
-    float smile = 0.3f;     // -1 frown .. 1 grin
-    float brows = 0.0f;     // -1 worried .. 1 raised
+    float lean = 0.0f;       // whole body sideways, radians
+    float bob = 0.0f;        // up, in fractions of the height
+    float headTilt = 0.0f;   // radians
+    float headDrop = 0.0f;   // nod, fractions of the head radius
+    float lookAside = 0.0f;  // -1..1, eyes and face towards a side
+    float smile = 0.3f;      // -1 frown .. 1 grin
+    float brows = 0.0f;      // -1 worried .. 1 raised
 };
 
 Limbs PoseFor(const AvatarPose& pose) {
@@ -149,8 +158,8 @@ ImVec2 Rotate(ImVec2 v, float angle) {
     return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 
-void Limb(ImDrawList& list, ImVec2 from, float shoulder, float elbow, float side, float upper, float lower,
-          float width, ImU32 sleeve, ImU32 skin) {
+void Limb(ImDrawList& list, ImVec2 from, float shoulder, float elbow, float side, float upper, float lower, float width,
+          ImU32 sleeve, ImU32 skin) {
     // Angles turn the arm outwards (side = -1 left, +1 right) and up from hanging.
     const ImVec2 down{0.0f, 1.0f};
     const ImVec2 d1 = Rotate(down, -side * shoulder);
@@ -190,13 +199,13 @@ void AvatarPainter::Draw(ImDrawList& list, float footX, float footY, float heigh
     };
 
     // Shadow on the floor.
-    list.AddRectFilled({footX - 0.11f * h, footY - 0.008f * h}, {footX + 0.11f * h, footY + 0.018f * h}, IM_COL32(0, 0, 0, 40),
-                       0.013f * h);
+    list.AddRectFilled({footX - 0.11f * h, footY - 0.008f * h}, {footX + 0.11f * h, footY + 0.018f * h},
+                       IM_COL32(0, 0, 0, 40), 0.013f * h);
     const ImVec2 head = at(footX + std::sin(p.headTilt) * headR * 0.4f, neckY - headR * (0.95f - 0.25f * p.headDrop));
     // Long hair falls behind the neck and shoulders.
     if (look.style == Hair::Long) {
-        list.AddRectFilled({head.x - headR * 1.12f, head.y - headR * 0.2f}, {head.x + headR * 1.12f, head.y + headR * 1.75f},
-                           look.hair, headR * 0.5f);
+        list.AddRectFilled({head.x - headR * 1.12f, head.y - headR * 0.2f},
+                           {head.x + headR * 1.12f, head.y + headR * 1.75f}, look.hair, headR * 0.5f);
     }
 
     // Legs.
@@ -216,15 +225,17 @@ void AvatarPainter::Draw(ImDrawList& list, float footX, float footY, float heigh
     // Torso, with a skirt or a belt line.
     const float torsoHalf = 0.11f * h * width;
     const ImVec2 torso[4] = {at(footX - torsoHalf, shoulderY), at(footX + torsoHalf, shoulderY),
-                             at(footX + torsoHalf * 0.85f, hipY + 0.02f * h), at(footX - torsoHalf * 0.85f, hipY + 0.02f * h)};
+                             at(footX + torsoHalf * 0.85f, hipY + 0.02f * h),
+                             at(footX - torsoHalf * 0.85f, hipY + 0.02f * h)};
     list.AddConvexPolyFilled(torso, 4, look.top);
     if (look.skirt) {
-        const ImVec2 skirt[4] = {at(footX - torsoHalf * 0.85f, hipY - 0.02f * h), at(footX + torsoHalf * 0.85f, hipY - 0.02f * h),
-                                 at(footX + torsoHalf * 1.4f, hipY + 0.16f * h), at(footX - torsoHalf * 1.4f, hipY + 0.16f * h)};
+        const ImVec2 skirt[4] = {
+            at(footX - torsoHalf * 0.85f, hipY - 0.02f * h), at(footX + torsoHalf * 0.85f, hipY - 0.02f * h),
+            at(footX + torsoHalf * 1.4f, hipY + 0.16f * h), at(footX - torsoHalf * 1.4f, hipY + 0.16f * h)};
         list.AddConvexPolyFilled(skirt, 4, look.bottom);
     } else {
-        list.AddLine(at(footX - torsoHalf * 0.85f, hipY), at(footX + torsoHalf * 0.85f, hipY), IM_COL32(30, 30, 30, 255),
-                     0.012f * h);
+        list.AddLine(at(footX - torsoHalf * 0.85f, hipY), at(footX + torsoHalf * 0.85f, hipY),
+                     IM_COL32(30, 30, 30, 255), 0.012f * h);
     }
 
     // Arms, from the shoulders.
@@ -255,18 +266,20 @@ void AvatarPainter::Draw(ImDrawList& list, float footX, float footY, float heigh
                              headR * 0.06f);
             } else {
                 list.AddCircleFilled(eye, headR * 0.17f, IM_COL32(255, 255, 255, 255), 16);
-                list.AddCircleFilled({eye.x + p.lookAside * headR * 0.05f, eye.y}, headR * 0.1f, IM_COL32(50, 40, 35, 255), 12);
+                list.AddCircleFilled({eye.x + p.lookAside * headR * 0.05f, eye.y}, headR * 0.1f,
+                                     IM_COL32(50, 40, 35, 255), 12);
             }
             // Brows: raised for joy and surprise, slanted for worry.
             const float browY = eye.y - headR * (0.28f + 0.08f * p.brows);
             const float slant = p.brows < 0 ? -p.brows * headR * 0.08f : 0.0f;
             list.AddLine({eye.x - headR * 0.16f, browY + (side < 0 ? slant : -slant) * -1.0f},
-                         {eye.x + headR * 0.16f, browY + (side < 0 ? -slant : slant) * -1.0f}, look.hair, headR * 0.06f);
+                         {eye.x + headR * 0.16f, browY + (side < 0 ? -slant : slant) * -1.0f}, look.hair,
+                         headR * 0.06f);
             if (look.glasses) list.AddCircle(eye, headR * 0.22f, IM_COL32(30, 30, 30, 255), 20, headR * 0.045f);
         }
         if (look.glasses) {
-            list.AddLine({faceX - eyeDx + headR * 0.22f, eyeY}, {faceX + eyeDx - headR * 0.22f, eyeY}, IM_COL32(30, 30, 30, 255),
-                         headR * 0.04f);
+            list.AddLine({faceX - eyeDx + headR * 0.22f, eyeY}, {faceX + eyeDx - headR * 0.22f, eyeY},
+                         IM_COL32(30, 30, 30, 255), headR * 0.04f);
         }
         // The mouth: a curve that smiles or frowns, opened by the voice.
         const float mouthY = faceY + headR * 0.45f;
@@ -274,8 +287,9 @@ void AvatarPainter::Draw(ImDrawList& list, float footX, float footY, float heigh
         const float open = std::clamp(pose.mouthOpening, 0.0f, 1.0f);
         if (open > 0.02f) {
             const float mouthH = headR * (0.06f + 0.3f * open);
-            list.AddRectFilled({faceX - mouthW * 0.6f, mouthY - mouthH * 0.5f}, {faceX + mouthW * 0.6f, mouthY + mouthH * 0.5f},
-                               IM_COL32(120, 30, 40, 255), mouthH * 0.5f);
+            list.AddRectFilled({faceX - mouthW * 0.6f, mouthY - mouthH * 0.5f},
+                               {faceX + mouthW * 0.6f, mouthY + mouthH * 0.5f}, IM_COL32(120, 30, 40, 255),
+                               mouthH * 0.5f);
         } else {
             const float curve = p.smile * headR * 0.18f;
             list.AddBezierCubic({faceX - mouthW, mouthY - curve * 0.3f}, {faceX - mouthW * 0.4f, mouthY + curve},
@@ -290,8 +304,8 @@ void AvatarPainter::Draw(ImDrawList& list, float footX, float footY, float heigh
                 list.PathFillConvex(look.hair);
                 if (look.style == Hair::Ponytail) {
                     list.AddCircleFilled({head.x + headR * 1.05f, head.y - headR * 0.2f}, headR * 0.35f, look.hair, 16);
-                    list.AddLine({head.x + headR * 1.1f, head.y}, {head.x + headR * 1.25f, head.y + headR * 1.2f}, look.hair,
-                                 headR * 0.35f);
+                    list.AddLine({head.x + headR * 1.1f, head.y}, {head.x + headR * 1.25f, head.y + headR * 1.2f},
+                                 look.hair, headR * 0.35f);
                 }
                 break;
             case Hair::Short:
@@ -301,8 +315,9 @@ void AvatarPainter::Draw(ImDrawList& list, float footX, float footY, float heigh
             case Hair::Curly:
                 for (int i = 0; i < 7; ++i) {
                     const float angle = kPi * (1.05f + 0.15f * static_cast<float>(i));
-                    list.AddCircleFilled({head.x + std::cos(angle) * headR * 0.9f, head.y + std::sin(angle) * headR * 0.9f},
-                                         headR * 0.3f, look.hair, 12);
+                    list.AddCircleFilled(
+                        {head.x + std::cos(angle) * headR * 0.9f, head.y + std::sin(angle) * headR * 0.9f},
+                        headR * 0.3f, look.hair, 12);
                 }
                 break;
         }

@@ -64,7 +64,8 @@ int RunDesktopApp(AppRuntime::Options options, const DesktopRunOptions& run) {
 
     std::unique_ptr<DesktopWindow> window;
     try {
-        window = std::make_unique<DesktopWindow>(scene, DesktopWindow::Options{"Companion", run.width, run.height, true});
+        window =
+            std::make_unique<DesktopWindow>(scene, DesktopWindow::Options{"Companion", run.width, run.height, true});
     } catch (const std::exception& error) {
         std::fprintf(stderr, "companion: %s\n", error.what());
         runtime.Quit();

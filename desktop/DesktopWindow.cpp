@@ -24,10 +24,14 @@ constexpr std::chrono::microseconds kShortestFrame{16'000};
 
 std::optional<MouseButton> ButtonOf(Uint8 button) {
     switch (button) {
-        case SDL_BUTTON_LEFT: return MouseButton::Primary;
-        case SDL_BUTTON_RIGHT: return MouseButton::Secondary;
-        case SDL_BUTTON_MIDDLE: return MouseButton::Middle;
-        default: return std::nullopt;
+        case SDL_BUTTON_LEFT:
+            return MouseButton::Primary;
+        case SDL_BUTTON_RIGHT:
+            return MouseButton::Secondary;
+        case SDL_BUTTON_MIDDLE:
+            return MouseButton::Middle;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -103,11 +107,20 @@ void DesktopWindow::HandleEvent(const SDL_Event& event, FrameLoop& loop) {
                     SDL_RenderSetViewport(renderer_, nullptr);
                     SDL_RenderSetClipRect(renderer_, nullptr);
                     break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED: loop.NotifyApplicationFocus(true); break;
-                case SDL_WINDOWEVENT_FOCUS_LOST: loop.NotifyApplicationFocus(false); break;
-                case SDL_WINDOWEVENT_MINIMIZED: loop.NotifyApplicationPause(true); break;
-                case SDL_WINDOWEVENT_RESTORED: loop.NotifyApplicationPause(false); break;
-                default: break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    loop.NotifyApplicationFocus(true);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    loop.NotifyApplicationFocus(false);
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    loop.NotifyApplicationPause(true);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                    loop.NotifyApplicationPause(false);
+                    break;
+                default:
+                    break;
             }
             break;
         case SDL_MOUSEMOTION:

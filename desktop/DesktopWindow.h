@@ -11,10 +11,10 @@
 
 #include <chrono>
 #include <cstdint>
-#include <vector>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "desktop/SceneCanvas.h"
 #include "desktop/WidgetInput.h"

@@ -20,7 +20,7 @@ class SceneObject;
 class DrawOrder {
 public:
     static constexpr std::array<std::string_view, 4> Overlays{"BotConfigurationMenu", "LoadingScreen", "LoginScreen",
-                                                             "NoInternetConnectionScreen"};
+                                                              "NoInternetConnectionScreen"};
 
     static std::vector<SceneObject*> Roots(const Scene& scene);
 };

@@ -12,7 +12,8 @@ namespace companion {
 bool PngFile::Write(const std::filesystem::path& path, int width, int height, std::span<const std::uint8_t> rgba,
                     int stride) {
     if (width <= 0 || height <= 0 || stride < width * 4 ||
-        rgba.size() < static_cast<std::size_t>(stride) * static_cast<std::size_t>(height - 1) + static_cast<std::size_t>(width) * 4) {
+        rgba.size() < static_cast<std::size_t>(stride) * static_cast<std::size_t>(height - 1) +
+                          static_cast<std::size_t>(width) * 4) {
         Log::Error("Screenshot: no pixels to write to " + path.string());
         return false;
     }

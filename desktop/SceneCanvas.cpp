@@ -11,7 +11,9 @@ namespace companion {
 
 class SceneCanvas::ContextScope {
 public:
-    explicit ContextScope(ImGuiContext* context) : previous_(ImGui::GetCurrentContext()) { ImGui::SetCurrentContext(context); }
+    explicit ContextScope(ImGuiContext* context) : previous_(ImGui::GetCurrentContext()) {
+        ImGui::SetCurrentContext(context);
+    }
     ~ContextScope() { ImGui::SetCurrentContext(previous_); }
     ContextScope(const ContextScope&) = delete;
     ContextScope& operator=(const ContextScope&) = delete;
@@ -65,7 +67,8 @@ void SceneCanvas::BuildFrame(Scene& scene, int outputWidth, int outputHeight, co
     frameOpen_ = false;
 }
 
-void SceneCanvas::Render(Scene& scene, int outputWidth, int outputHeight, const WidgetInput* input, double clockSeconds) {
+void SceneCanvas::Render(Scene& scene, int outputWidth, int outputHeight, const WidgetInput* input,
+                         double clockSeconds) {
     BuildFrame(scene, outputWidth, outputHeight, input, clockSeconds);
     ContextScope scope(context_);
     // The bars beside the phone view.
@@ -75,7 +78,8 @@ void SceneCanvas::Render(Scene& scene, int outputWidth, int outputHeight, const 
     for (int band = 0; band < SceneDrawer::SkyBands; ++band) {
         const Rect r = SceneDrawer::SkyBand(view_, band);
         const Color c = drawer_->SkyColor(band);
-        const SDL_Rect fill{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.width), static_cast<int>(r.height)};
+        const SDL_Rect fill{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.width),
+                            static_cast<int>(r.height)};
         SDL_SetRenderDrawColor(&renderer_, static_cast<Uint8>(c.r * 255.0f), static_cast<Uint8>(c.g * 255.0f),
                                static_cast<Uint8>(c.b * 255.0f), 255);
         SDL_RenderFillRect(&renderer_, &fill);

@@ -86,17 +86,19 @@ void DrawIcon(ImDrawList& list, Icon icon, float cx, float cy, float size, ImU32
             // Without anti-aliasing the triangles meet with no seam between them.
             const ImDrawListFlags flags = list.Flags;
             list.Flags &= ~ImDrawListFlags_AntiAliasedFill;
-            for (int i = 0; i < 10; ++i) list.AddTriangleFilled({cx, cy + 0.06f * r}, points[i], points[(i + 1) % 10], color);
+            for (int i = 0; i < 10; ++i)
+                list.AddTriangleFilled({cx, cy + 0.06f * r}, points[i], points[(i + 1) % 10], color);
             list.Flags = flags;
             break;
         }
         case Icon::SpeechBubble: {
             const ImVec2 min{cx - r * 0.9f, cy - r * 0.75f}, max{cx + r * 0.9f, cy + r * 0.4f};
             list.AddRectFilled(min, max, color, r * 0.3f);
-            list.AddTriangleFilled({cx - r * 0.45f, max.y - 1}, {cx - r * 0.05f, max.y - 1}, {cx - r * 0.55f, cy + r * 0.85f},
-                                   color);
+            list.AddTriangleFilled({cx - r * 0.45f, max.y - 1}, {cx - r * 0.05f, max.y - 1},
+                                   {cx - r * 0.55f, cy + r * 0.85f}, color);
             for (int i = -1; i <= 1; ++i) {
-                list.AddCircleFilled({cx + static_cast<float>(i) * r * 0.45f, (min.y + max.y) / 2}, r * 0.12f, back, 12);
+                list.AddCircleFilled({cx + static_cast<float>(i) * r * 0.45f, (min.y + max.y) / 2}, r * 0.12f, back,
+                                     12);
             }
             break;
         }
@@ -109,7 +111,8 @@ void DrawIcon(ImDrawList& list, Icon icon, float cx, float cy, float size, ImU32
         case Icon::ChevronLeft:
         case Icon::ChevronRight: {
             const float side = icon == Icon::ChevronLeft ? 1.0f : -1.0f;
-            const ImVec2 points[3] = {{cx + side * r * 0.25f, cy - r * 0.6f}, {cx - side * r * 0.3f, cy},
+            const ImVec2 points[3] = {{cx + side * r * 0.25f, cy - r * 0.6f},
+                                      {cx - side * r * 0.3f, cy},
                                       {cx + side * r * 0.25f, cy + r * 0.6f}};
             list.AddPolyline(points, 3, color, 0, std::max(1.5f, size * 0.13f));
             break;
@@ -134,13 +137,12 @@ void DrawIcon(ImDrawList& list, Icon icon, float cx, float cy, float size, ImU32
             break;
         }
         case Icon::Microphone:
-        case Icon::None: break;
+        case Icon::None:
+            break;
     }
 }
 
-ImU32 ToU32(const Color& c, float alpha = 1.0f) {
-    return ImGui::ColorConvertFloat4ToU32({c.r, c.g, c.b, c.a * alpha});
-}
+ImU32 ToU32(const Color& c, float alpha = 1.0f) { return ImGui::ColorConvertFloat4ToU32({c.r, c.g, c.b, c.a * alpha}); }
 
 Color Shade(const Color& c, float factor) { return {c.r * factor, c.g * factor, c.b * factor, c.a}; }
 
@@ -174,7 +176,8 @@ void ArrangeGrids(SceneObject& object, float scale) {
         const float cellW = grid->cellSize.x * scale, cellH = grid->cellSize.y * scale;
         const float gapX = grid->spacing.x * scale, gapY = grid->spacing.y * scale;
         int columns = grid->constraintCount;
-        if (columns <= 0) columns = std::max(1, static_cast<int>((own->rect.width + gapX) / std::max(1.0f, cellW + gapX)));
+        if (columns <= 0)
+            columns = std::max(1, static_cast<int>((own->rect.width + gapX) / std::max(1.0f, cellW + gapX)));
         int index = 0;
         for (SceneObject* child : object.Children()) {
             auto* rect = child->GetComponent<RectTransform>();
@@ -257,10 +260,12 @@ void SceneDrawer::Draw(Scene& scene, const PhoneView& view, ImDrawList& list, co
         for (int i = 0; i < static_cast<int>(options.size()); ++i) {
             const Box box = WindowBox(view, input->OptionRect(i));
             const bool selected = i == dropdown->Value();
-            list.AddRectFilled(box.Min(), box.Max(), selected ? IM_COL32(210, 225, 245, 255) : IM_COL32(250, 250, 250, 255));
+            list.AddRectFilled(box.Min(), box.Max(),
+                               selected ? IM_COL32(210, 225, 245, 255) : IM_COL32(250, 250, 250, 255));
             list.AddRect(box.Min(), box.Max(), IM_COL32(150, 150, 160, 255));
             scratch_.clear();
-            scratch_.push_back({RichTextRunKind::Text, options[static_cast<std::size_t>(i)], 40.0f, {0.1f, 0.1f, 0.12f, 1.0f}, -1});
+            scratch_.push_back(
+                {RichTextRunKind::Text, options[static_cast<std::size_t>(i)], 40.0f, {0.1f, 0.1f, 0.12f, 1.0f}, -1});
             DrawRichText(list, scratch_, scale_, box.left, box.top, box.right, box.bottom, true);
         }
     }
@@ -272,14 +277,16 @@ void SceneDrawer::DrawAvatars(SceneObject& object, const PhoneView& view, ImDraw
     if (!object.ActiveSelf() || object.IsDestroyed()) return;
     const auto* animator = object.GetComponent<Animator>();
     // Characters with a layout are drawn with the UI, in its order (SceneDrawer::DrawObject).
-    const bool free = animator != nullptr && animator->IsActiveAndEnabled() && object.GetComponent<RectTransform>() == nullptr;
+    const bool free =
+        animator != nullptr && animator->IsActiveAndEnabled() && object.GetComponent<RectTransform>() == nullptr;
     if (free && list == nullptr) {
         ++index;
     } else if (free) {
         const float spread = 0.6f / static_cast<float>(std::max(1, avatarCount_));
         // Characters without a layout stand in the middle of the phone, above the speak button.
-        const float footX = view.left + static_cast<float>(view.width) *
-                                            (0.5f + spread * (static_cast<float>(index) - static_cast<float>(avatarCount_ - 1) / 2.0f));
+        const float footX =
+            view.left + static_cast<float>(view.width) *
+                            (0.5f + spread * (static_cast<float>(index) - static_cast<float>(avatarCount_ - 1) / 2.0f));
         const float footY = view.top + static_cast<float>(view.height) * AvatarFoot;
         const float height = static_cast<float>(view.height) * AvatarHeight;
         DrawAvatar(object, *list, footX, footY, height, clockSeconds);
@@ -329,16 +336,19 @@ void SceneDrawer::DrawObject(SceneObject& object, const PhoneView& view, ImDrawL
         // What fills the whole view is a backdrop and has square corners.
         const bool fullView = box.Width() >= static_cast<float>(view.width) - 1.0f &&
                               box.Height() >= static_cast<float>(view.height) - 1.0f;
-        const float rounding = fullView ? 0.0f : std::min(std::min(box.Width(), box.Height()) * 0.18f, kMaxRounding * scale_);
+        const float rounding =
+            fullView ? 0.0f : std::min(std::min(box.Width(), box.Height()) * 0.18f, kMaxRounding * scale_);
 
-        if (const auto* animator = object.GetComponent<Animator>(); animator != nullptr && animator->IsActiveAndEnabled()) {
+        if (const auto* animator = object.GetComponent<Animator>();
+            animator != nullptr && animator->IsActiveAndEnabled()) {
             DrawAvatar(object, list, (box.left + box.right) / 2, box.bottom, box.Height(), clockSeconds);
         }
         if (const auto* image = object.GetComponent<Image>(); image != nullptr && image->IsActiveAndEnabled()) {
             DrawImage(list, view, *image, box.left, box.top, box.right, box.bottom, rounding, pressed, alpha);
         } else if (button != nullptr) {
             const ImU32 fill = pressed ? IM_COL32(200, 205, 215, 255) : IM_COL32(245, 246, 250, 255);
-            list.AddRectFilled(box.Min(), box.Max(), (fill & 0x00FFFFFF) | (static_cast<ImU32>(alpha * 255) << 24), rounding);
+            list.AddRectFilled(box.Min(), box.Max(), (fill & 0x00FFFFFF) | (static_cast<ImU32>(alpha * 255) << 24),
+                               rounding);
             list.AddRect(box.Min(), box.Max(), IM_COL32(120, 130, 150, static_cast<int>(alpha * 255)), rounding, 0,
                          std::max(1.0f, 2.0f * scale_));
         }
@@ -357,22 +367,28 @@ void SceneDrawer::DrawObject(SceneObject& object, const PhoneView& view, ImDrawL
             list.AddText(&font_, pixels, {box.left + pad, textY}, IM_COL32(20, 20, 25, 255), field->text.c_str());
             if (!field->text.empty()) drawn_.push_back({field->text, box.left + pad, textY, box.right, textY + pixels});
             if (focused && std::fmod(clockSeconds, 1.0) < 0.6) {
-                const float caretX = box.left + pad + font_.CalcTextSizeA(pixels, std::numeric_limits<float>::max(), 0.0f,
-                                                                         field->text.c_str()).x + 2.0f;
-                list.AddLine({caretX, textY}, {caretX, textY + pixels}, IM_COL32(20, 20, 25, 255), std::max(1.0f, 3.0f * scale_));
+                const float caretX =
+                    box.left + pad +
+                    font_.CalcTextSizeA(pixels, std::numeric_limits<float>::max(), 0.0f, field->text.c_str()).x + 2.0f;
+                list.AddLine({caretX, textY}, {caretX, textY + pixels}, IM_COL32(20, 20, 25, 255),
+                             std::max(1.0f, 3.0f * scale_));
             }
             list.PopClipRect();
-        } else if (const auto* dropdown = object.GetComponent<Dropdown>(); dropdown != nullptr && dropdown->IsActiveAndEnabled()) {
+        } else if (const auto* dropdown = object.GetComponent<Dropdown>();
+                   dropdown != nullptr && dropdown->IsActiveAndEnabled()) {
             list.AddRectFilled(box.Min(), box.Max(), IM_COL32(255, 255, 255, 255), 8.0f * scale_);
-            list.AddRect(box.Min(), box.Max(), IM_COL32(150, 150, 160, 255), 8.0f * scale_, 0, std::max(1.0f, 2.0f * scale_));
+            list.AddRect(box.Min(), box.Max(), IM_COL32(150, 150, 160, 255), 8.0f * scale_, 0,
+                         std::max(1.0f, 2.0f * scale_));
             scratch_.clear();
             const auto& options = dropdown->Options();
             const int value = dropdown->Value();
-            std::string shown = value >= 0 && value < static_cast<int>(options.size()) ? options[static_cast<std::size_t>(value)] : "";
+            std::string shown =
+                value >= 0 && value < static_cast<int>(options.size()) ? options[static_cast<std::size_t>(value)] : "";
             shown += "  \u25BC";
             scratch_.push_back({RichTextRunKind::Text, std::move(shown), 40.0f, {0.1f, 0.1f, 0.12f, 1.0f}, -1});
             DrawRichText(list, scratch_, scale_, box.left, box.top, box.right, box.bottom, true);
-        } else if (const auto* label = object.GetComponent<RichTextLabel>(); label != nullptr && label->IsActiveAndEnabled()) {
+        } else if (const auto* label = object.GetComponent<RichTextLabel>();
+                   label != nullptr && label->IsActiveAndEnabled()) {
             DrawRichText(list, RunsOf(*label), scale_, box.left, box.top, box.right, box.bottom, true);
         }
     }
@@ -400,7 +416,8 @@ void SceneDrawer::DrawImage(ImDrawList& list, const PhoneView& view, const Image
     if (icon == Icon::Spinner || icon == Icon::NoConnection) {
         // Bare icons, in the image's colour; the spinner turns with its object (a loading wheel).
         const float angle = image.GetObject().GetTransform().EulerAngles().z * kPi / 180.0f;
-        DrawIcon(list, icon, centre.x, centre.y, side, ToU32(color, alpha), ToU32(SkyColor(SkyBands / 2), alpha), -angle);
+        DrawIcon(list, icon, centre.x, centre.y, side, ToU32(color, alpha), ToU32(SkyColor(SkyBands / 2), alpha),
+                 -angle);
         return;
     }
     const bool round = image.sprite.find("circle") != std::string::npos || icon != Icon::None;
@@ -411,7 +428,8 @@ void SceneDrawer::DrawImage(ImDrawList& list, const PhoneView& view, const Image
     }
     if (icon == Icon::None) return;
     // The icon in white on dark keys, dark on light ones.
-    const ImU32 ink = Luminance(color) < 0.6f ? IM_COL32(255, 255, 255, static_cast<int>(alpha * 255)) : ToU32(kDarkIcon, alpha);
+    const ImU32 ink =
+        Luminance(color) < 0.6f ? IM_COL32(255, 255, 255, static_cast<int>(alpha * 255)) : ToU32(kDarkIcon, alpha);
     if (icon == Icon::Microphone) {
         const float size = side * 0.5f;
         DrawSprite(list, kMicrophoneSprite, centre.x - size / 2, centre.y - size / 2, size, ink);
@@ -452,8 +470,10 @@ void SceneDrawer::DrawRichText(ImDrawList& list, const std::vector<RichTextRun>&
             while (begin < text.size()) {
                 std::size_t end = text.find(' ', begin);
                 end = end == std::string::npos ? text.size() : end + 1;
-                const float width = font_.CalcTextSizeA(size, std::numeric_limits<float>::max(), 0.0f, text.data() + begin,
-                                                        text.data() + end).x;
+                const float width = font_
+                                        .CalcTextSizeA(size, std::numeric_limits<float>::max(), 0.0f,
+                                                       text.data() + begin, text.data() + end)
+                                        .x;
                 pieces_.push_back({&run, begin, end, width, size});
                 begin = end;
             }
@@ -520,7 +540,9 @@ void SceneDrawer::DrawRichText(ImDrawList& list, const std::vector<RichTextRun>&
                     text.append(piece.run->text, piece.begin, piece.end - piece.begin);
                 }
             }
-            if (!text.empty()) drawn_.push_back({std::move(text), (left + right - l.width) / 2, lineTop, (left + right + l.width) / 2, y});
+            if (!text.empty())
+                drawn_.push_back(
+                    {std::move(text), (left + right - l.width) / 2, lineTop, (left + right + l.width) / 2, y});
         }
     }
 }

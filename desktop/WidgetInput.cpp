@@ -21,7 +21,8 @@ bool Hittable(const SceneObject& object) {
     if (const auto* field = object.GetComponent<InputField>(); field != nullptr && field->IsActiveAndEnabled()) {
         return field->interactable;
     }
-    if (const auto* relay = object.GetComponent<PointerEventRelay>(); relay != nullptr && relay->IsActiveAndEnabled()) return true;
+    if (const auto* relay = object.GetComponent<PointerEventRelay>(); relay != nullptr && relay->IsActiveAndEnabled())
+        return true;
     const auto* dropdown = object.GetComponent<Dropdown>();
     return dropdown != nullptr && dropdown->IsActiveAndEnabled();
 }
@@ -105,7 +106,8 @@ void WidgetInput::PointerUp(Vector2 point, int pointerId) {
     if (rect == nullptr || !rect->Contains(point)) return;
     if (auto* relay = RelayOf(*object)) relay->Raise(PointerEventType::PointerClick, {point, pointerId});
     if (auto* button = object->GetComponent<Button>()) button->Click();
-    if (auto* field = object->GetComponent<InputField>(); field != nullptr && field->IsActiveAndEnabled() && field->interactable) {
+    if (auto* field = object->GetComponent<InputField>();
+        field != nullptr && field->IsActiveAndEnabled() && field->interactable) {
         Focus(field);
     }
     if (auto* dropdown = object->GetComponent<Dropdown>(); dropdown != nullptr && dropdown->IsActiveAndEnabled()) {
@@ -120,8 +122,9 @@ bool WidgetInput::SpaceDown() {
     auto* relay = RelayOf(*button);
     if (relay == nullptr) return false;
     const auto* rect = button->GetComponent<RectTransform>();
-    const Vector2 centre = rect != nullptr ? Vector2{rect->rect.x + rect->rect.width / 2, rect->rect.y + rect->rect.height / 2}
-                                           : Vector2{};
+    const Vector2 centre = rect != nullptr
+                               ? Vector2{rect->rect.x + rect->rect.width / 2, rect->rect.y + rect->rect.height / 2}
+                               : Vector2{};
     // A button hidden under a panel (the setup wizard, say) is not there to hold.
     if (rect != nullptr && HitTest(centre) != button) return false;
     spaceHeld_ = button->WeakSelf();
@@ -209,7 +212,8 @@ Rect WidgetInput::OptionRectFor(const Dropdown& dropdown, int index) {
     const int count = static_cast<int>(dropdown.Options().size());
     // Below the box when the list fits there, else above it.
     const bool below = box.y - box.height * static_cast<float>(count) >= 0.0f;
-    const float y = below ? box.y - box.height * static_cast<float>(index + 1) : box.YMax() + box.height * static_cast<float>(index);
+    const float y = below ? box.y - box.height * static_cast<float>(index + 1)
+                          : box.YMax() + box.height * static_cast<float>(index);
     return {box.x, y, box.width, box.height};
 }
 

@@ -10,8 +10,7 @@
 
 #include "conversation/ChatGenerator.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view answer(reinterpret_cast<const char*>(data), size);
     const std::string trimmed = companion::ChatGenerator::TrimCompletedPhrase(answer);
     if (trimmed.size() > answer.size() || answer.substr(0, trimmed.size()) != trimmed) std::abort();

@@ -16,8 +16,7 @@ bool IsSpace(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const std::size_t newline = input.find('\n');
     const std::string_view target = input.substr(0, newline);
@@ -27,9 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const CloudKey::Parsed parsed = CloudKey::FromTarget(target);
     // Decoding only ever shortens; the problem says exactly what is wrong with the key.
     if (parsed.key.size() > target.size()) std::abort();
-    const CloudKey::Problem expected = parsed.key.empty()                    ? CloudKey::Problem::Empty
+    const CloudKey::Problem expected = parsed.key.empty()                       ? CloudKey::Problem::Empty
                                        : parsed.key.size() > CloudKey::MaxBytes ? CloudKey::Problem::TooLong
-                                                                             : CloudKey::Problem::None;
+                                                                                : CloudKey::Problem::None;
     if (parsed.problem != expected) std::abort();
     if (CloudKey::PercentDecode(target).size() > target.size()) std::abort();
 

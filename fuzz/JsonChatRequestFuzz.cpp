@@ -2,16 +2,16 @@
 // (also the stored history's messages), the per-language chat prompts, and a stored-profile shape
 // with optional lists and every scalar kind the reader supports.
 
-#include "conversation/ChatConfigurations.h"
-#include "conversation/ChatRequest.h"
-#include "conversation/ResponseFeeling.h"
-#include "fuzz/JsonRoundTrip.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "conversation/ChatConfigurations.h"
+#include "conversation/ChatRequest.h"
+#include "conversation/ResponseFeeling.h"
+#include "fuzz/JsonRoundTrip.h"
 
 namespace companion::fuzz {
 
@@ -34,10 +34,9 @@ struct FuzzProfile {
 COMPANION_JSON_RECORD(FuzzProfile, BotName, QuotedCharacter, ChoosenBotTraits, ChoosenBotTraits_loc, messages,
                       lastMessage, flag, small, big, count, level, ratio, feeling, grid)
 
-} // namespace companion::fuzz
+}  // namespace companion::fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     companion::fuzz::CheckJsonRoundTrip<companion::ChatRequest>(text);
     companion::fuzz::CheckJsonRoundTrip<companion::ChatConfigurations>(text);

@@ -5,19 +5,18 @@
 // sanitizer report, a changed text) aborts, which the fuzzer reports with the input.
 // Called from the fuzzer's thread only.
 
-#include "platform/json/Json.h"
-
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/json/Json.h"
+
 namespace companion::fuzz {
 
 template <class Record>
-void CheckJsonRoundTrip(std::string_view text)
-{
+void CheckJsonRoundTrip(std::string_view text) {
     std::optional<Record> record;
     try {
         record = Json::Read<Record>(text);
@@ -32,4 +31,4 @@ void CheckJsonRoundTrip(std::string_view text)
     }
 }
 
-} // namespace companion::fuzz
+}  // namespace companion::fuzz

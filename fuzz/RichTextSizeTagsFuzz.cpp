@@ -2,8 +2,6 @@
 // holds, reading its tags must neither fail nor read outside it, every tag found must be a
 // well-formed "<size=N>", and writing the found numbers back must give the text unchanged.
 
-#include "platform/text/RichTextSizeTags.h"
-
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +9,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/text/RichTextSizeTags.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using companion::RichTextSizeTags;

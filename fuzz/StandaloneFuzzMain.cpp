@@ -18,8 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 namespace {
 
-std::vector<std::filesystem::path> InputsOf(const std::filesystem::path& location)
-{
+std::vector<std::filesystem::path> InputsOf(const std::filesystem::path& location) {
     std::vector<std::filesystem::path> inputs;
     std::error_code error;
     if (std::filesystem::is_directory(location, error)) {
@@ -36,15 +35,14 @@ std::vector<std::filesystem::path> InputsOf(const std::filesystem::path& locatio
     return inputs;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::size_t ran = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument.starts_with("-")) {
-            continue; // libFuzzer options mean nothing to this runner
+            continue;  // libFuzzer options mean nothing to this runner
         }
         for (const auto& input : InputsOf(argument)) {
             std::ifstream file(input, std::ios::binary);

@@ -10,8 +10,7 @@
 #include "speech/WavFormatError.h"
 #include "speech/WavUtility.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Keeps the unknown-format warnings off the console; each input starts with an empty capture.
     companion::LogCapture log;
     try {

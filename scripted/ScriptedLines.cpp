@@ -220,9 +220,12 @@ const std::vector<std::string>& ScriptedLines::ListFor(const std::optional<std::
                                                        const std::vector<std::string>& spanish,
                                                        const std::vector<std::string>& romanian) {
     switch (LanguageFromName(language)) {
-    case Languages::Română: return romanian;
-    case Languages::Español: return spanish;
-    case Languages::English: break;
+        case Languages::Română:
+            return romanian;
+        case Languages::Español:
+            return spanish;
+        case Languages::English:
+            break;
     }
     return english;
 }

@@ -18,10 +18,14 @@ enum class ScriptedLineKind { NiceToMeetYou, Greetings, AreYouStilThere, LongPau
 
 constexpr std::string_view ScriptedLineKindName(ScriptedLineKind kind) noexcept {
     switch (kind) {
-    case ScriptedLineKind::NiceToMeetYou: return "NiceToMeetYou";
-    case ScriptedLineKind::Greetings: return "Greetings";
-    case ScriptedLineKind::AreYouStilThere: return "AreYouStilThere";
-    case ScriptedLineKind::LongPause: return "LongPause";
+        case ScriptedLineKind::NiceToMeetYou:
+            return "NiceToMeetYou";
+        case ScriptedLineKind::Greetings:
+            return "Greetings";
+        case ScriptedLineKind::AreYouStilThere:
+            return "AreYouStilThere";
+        case ScriptedLineKind::LongPause:
+            return "LongPause";
     }
     return {};
 }

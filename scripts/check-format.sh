@@ -1,9 +1,7 @@
 #!/usr/bin/env bash
 # Checks that every C++ file in git is formatted as .clang-format says, with clang-format 14 (other
 # versions format some constructs differently). Lists the files that differ and exits non-zero.
-# `--fix` formats them in place instead. Files listed in scripts/format-pending.txt (those written
-# before the style was checked in) are skipped until the tree is reformatted once and the list
-# emptied.
+# `--fix` formats them in place instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 fix=0
@@ -21,8 +19,7 @@ if [ -z "$format" ]; then
   exit 1
 fi
 
-pending=scripts/format-pending.txt
-mapfile -t files < <(git ls-files -- '*.h' '*.hpp' '*.cpp' | { if [ -f "$pending" ] && [ "$fix" -eq 0 ]; then grep -vxF -f "$pending"; else cat; fi; } || true)
+mapfile -t files < <(git ls-files -- '*.h' '*.hpp' '*.cpp')
 
 if [ "$fix" -eq 1 ]; then
   printf '%s\0' "${files[@]}" | xargs -0 -r -n 50 "$format" --style=file -i

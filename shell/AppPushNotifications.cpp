@@ -20,8 +20,8 @@ void AppPushNotifications::OnEnable() {
 }
 
 Task<void> AppPushNotifications::RegisterForPushNotifications(std::weak_ptr<AppPushNotifications> self,
-                                                              GameServicesPlatform& platform,
-                                                              AnalyticsConsent& consent, PushNotifications& push) {
+                                                              GameServicesPlatform& platform, AnalyticsConsent& consent,
+                                                              PushNotifications& push) {
     co_await platform.InitializeAsync();
     if (self.expired()) co_return;
     co_await consent.CheckForRequiredConsentsAsync();

@@ -61,7 +61,8 @@ void CostAnalizer::OnOpenAiResponse(const ChatResponse& response) {
         tokenAverage = Average(OpenAiTotalTokens);
         characterAverage = Average(TextToSpeachCharacters);
     }
-    Log::App(TextFormat::Format("CostAnalizer {0}: Last OpenAiTotalTokens:{1}", tokenCount, response.usage.total_tokens));
+    Log::App(
+        TextFormat::Format("CostAnalizer {0}: Last OpenAiTotalTokens:{1}", tokenCount, response.usage.total_tokens));
     Log::App(TextFormat::Format("CostAnalizer {0}: Avg OpenAiTotalTokens:{1}", tokenCount, tokenAverage));
     Log::App(TextFormat::Format("CostAnalizer {0}: Last TextToSpeachCharacters:{1}", characterCount, characters));
     Log::App(TextFormat::Format("CostAnalizer {0}: Avg TextToSpeachCharacters:{1}", characterCount, characterAverage));

@@ -41,9 +41,9 @@ private:
     void OnOpenAiResponse(const ChatResponse& response);
 
     mutable std::mutex mutex_;
-    std::vector<double> SpechToTextTime;                // guarded by mutex_
-    std::vector<std::int32_t> OpenAiTotalTokens;        // guarded by mutex_
-    std::vector<std::int32_t> TextToSpeachCharacters;   // guarded by mutex_
+    std::vector<double> SpechToTextTime;               // guarded by mutex_
+    std::vector<std::int32_t> OpenAiTotalTokens;       // guarded by mutex_
+    std::vector<std::int32_t> TextToSpeachCharacters;  // guarded by mutex_
     Subscription voiceConverted_;
     Subscription openAiResponse_;
 };

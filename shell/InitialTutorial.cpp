@@ -21,9 +21,12 @@ InitialTutorial::InitialTutorial(Settings& settings) : settings_(settings) {}
 
 const InitialTutorial::Texts& InitialTutorial::TextsFor(std::string_view language) {
     switch (LanguageFromName(language)) {
-    case Languages::Română: return RomanianTexts;
-    case Languages::Español: return SpanishTexts;
-    case Languages::English: break;
+        case Languages::Română:
+            return RomanianTexts;
+        case Languages::Español:
+            return SpanishTexts;
+        case Languages::English:
+            break;
     }
     return EnglishTexts;
 }

@@ -19,7 +19,8 @@ void SkyboxChanger::Awake() {
         Log::Warning("SkyboxChanger on " + GetObject().Name() + " finds no drop-down list.");
         return;
     }
-    valueChanged_ = _dropdown->onValueChanged.Subscribe(Bind(this, [](SkyboxChanger& self, int) { self.ChangeSkybox(); }));
+    valueChanged_ =
+        _dropdown->onValueChanged.Subscribe(Bind(this, [](SkyboxChanger& self, int) { self.ChangeSkybox(); }));
 }
 
 void SkyboxChanger::ChangeSkybox() {

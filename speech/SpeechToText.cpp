@@ -63,15 +63,15 @@ SpeechToText::~SpeechToText() {
 void SpeechToText::Awake() {
     pcmBuffer_.reserve(kPcmBufferReserve);
     if (ConfigurationManager == nullptr) return;
-    configurationReadySubscription_ = ConfigurationManager->OnApplicationServerConfigurationReady.Subscribe(
-        Bind(this, [](SpeechToText& self) {
+    configurationReadySubscription_ =
+        ConfigurationManager->OnApplicationServerConfigurationReady.Subscribe(Bind(this, [](SpeechToText& self) {
             self.CreateSpeechRecognizer(true);
             // The press's recognizer is gone and the new one was never started: the press ends here
             // rather than never.
             self.EndPressWithoutText();
         }));
-    profileChangedSubscription_ =
-        ConfigurationManager->OnBotConfigurationChangedEvent.Subscribe(Bind(this, &SpeechToText::OnBotConfigurationChanged));
+    profileChangedSubscription_ = ConfigurationManager->OnBotConfigurationChangedEvent.Subscribe(
+        Bind(this, &SpeechToText::OnBotConfigurationChanged));
 }
 
 void SpeechToText::OnEnable() {
@@ -103,7 +103,8 @@ Task<void> SpeechToText::StartRecognitionInternal(bool recreateRecognizer) {
         co_return;
     }
     if (!CreateSpeechRecognizer(recreateRecognizer)) {
-        ShowNotification(languageUnsupported_ ? NotifcationType::NoSpeechRecognitionForLanguage : NotifcationType::TryAgain);
+        ShowNotification(languageUnsupported_ ? NotifcationType::NoSpeechRecognitionForLanguage
+                                              : NotifcationType::TryAgain);
         RaiseCompleted("");
         co_return;
     }
@@ -185,8 +186,9 @@ bool SpeechToText::CreateSpeechRecognizer(bool recreate) {
         ConfigurationManager != nullptr ? ConfigurationManager->ApplicationServerConfiguration() : nullptr;
     if (configuration == nullptr || configuration->CognitiveConfiguration.CognitiveRegion.empty() ||
         configuration->CognitiveConfiguration.CognitiveApiKey == kSampleSubscriptionKey) {
-        Log::Error("The speech service credentials are missing: the configuration has no speech region or only the "
-                   "sample subscription key.");
+        Log::Error(
+            "The speech service credentials are missing: the configuration has no speech region or only the "
+            "sample subscription key.");
         return false;
     }
     if (!recreate && HasRecognizer()) return true;
@@ -194,7 +196,7 @@ bool SpeechToText::CreateSpeechRecognizer(bool recreate) {
     const auto profile = ConfigurationManager->PlayerBotConfiguration();
     const std::string language = TextToSpeech::SpeachLanguageFromConfiguration(profile.get());
     auto config = SpeechConfig::FromSubscription(configuration->CognitiveConfiguration.CognitiveApiKey,
-                                                            configuration->CognitiveConfiguration.CognitiveRegion);
+                                                 configuration->CognitiveConfiguration.CognitiveRegion);
     config.SpeechRecognitionLanguage = language;
     config.SetProfanity(ProfanityOption::Raw);
 
@@ -266,8 +268,10 @@ SpeechToText::RecognizerSubscriptions SpeechToText::Subscribe(SpeechRecognizer& 
     RecognizerSubscriptions subscriptions;
     subscriptions.recognizing = recognizer.Recognizing.Subscribe(bind(&SpeechToText::RecognizingHandler));
     subscriptions.recognized = recognizer.Recognized.Subscribe(bind(&SpeechToText::RecognizedHandler));
-    subscriptions.speechStartDetected = recognizer.SpeechStartDetected.Subscribe(bind(&SpeechToText::SpeechStartDetectedHandler));
-    subscriptions.speechEndDetected = recognizer.SpeechEndDetected.Subscribe(bind(&SpeechToText::SpeechEndDetectedHandler));
+    subscriptions.speechStartDetected =
+        recognizer.SpeechStartDetected.Subscribe(bind(&SpeechToText::SpeechStartDetectedHandler));
+    subscriptions.speechEndDetected =
+        recognizer.SpeechEndDetected.Subscribe(bind(&SpeechToText::SpeechEndDetectedHandler));
     subscriptions.canceled = recognizer.Canceled.Subscribe(bind(&SpeechToText::CanceledHandler));
     subscriptions.sessionStarted = recognizer.SessionStarted.Subscribe(bind(&SpeechToText::SessionStartedHandler));
     subscriptions.sessionStopped = recognizer.SessionStopped.Subscribe(bind(&SpeechToText::SessionStoppedHandler));
@@ -416,7 +420,8 @@ void SpeechToText::CanceledHandler(const SpeechRecognitionCanceledEventArgs& e) 
         Log::Info("CANCELED: Did you update the subscription info?");
         // Only a lost network can come back while the button is held; any other error would fail
         // again at once, so it ends the press instead of restarting in a loop.
-        if (e.ErrorCode == CancellationErrorCode::ConnectionFailure || e.ErrorCode == CancellationErrorCode::ServiceTimeout ||
+        if (e.ErrorCode == CancellationErrorCode::ConnectionFailure ||
+            e.ErrorCode == CancellationErrorCode::ServiceTimeout ||
             e.ErrorCode == CancellationErrorCode::ServiceUnavailable) {
             _setCheckInternetConnection.store(true, std::memory_order_release);
             return;

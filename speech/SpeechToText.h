@@ -210,13 +210,13 @@ private:
     MicrophonePermission& permission_;
 
     mutable std::mutex recognizerMutex_;
-    RecognizerSlot slot_;               // guarded by recognizerMutex_
-    std::string recognizerLanguage;     // guarded by recognizerMutex_
+    RecognizerSlot slot_;            // guarded by recognizerMutex_
+    std::string recognizerLanguage;  // guarded by recognizerMutex_
     // Bumped whenever the recognizer is replaced or released; handlers of older ones do nothing.
     std::atomic<std::uint64_t> generation_{0};
 
     mutable std::mutex textMutex_;
-    std::string _currentRecordedText;                   // guarded by textMutex_
+    std::string _currentRecordedText;                     // guarded by textMutex_
     std::chrono::nanoseconds lastHypothesisDuration_{0};  // guarded by textMutex_
 
     std::atomic<RecognizerState> _recognizerState{RecognizerState::NotStarted};

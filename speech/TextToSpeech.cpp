@@ -33,7 +33,8 @@ const std::string TextToSpeech::ssml =
 const std::vector<std::string> TextToSpeech::_pitches{"default", "x-low", "low", "medium", "high", "x-high"};
 const std::vector<std::string> TextToSpeech::_ranges{"default", "x-low", "low", "medium", "high", "x-high"};
 const std::vector<std::string> TextToSpeech::_rates{"default", "x-slow", "slow", "medium", "fast", "x-fast"};
-const std::vector<std::string> TextToSpeech::_volumes{"default", "silent", "x-soft", "soft", "medium", "loud", "x-loud"};
+const std::vector<std::string> TextToSpeech::_volumes{"default", "silent", "x-soft", "soft",
+                                                      "medium",  "loud",   "x-loud"};
 
 namespace {
 
@@ -50,28 +51,41 @@ std::string TextToSpeech::SpeachLanguageFromConfiguration(const PlayerBotConfigu
     const Languages language =
         playerBotConfiguration != nullptr ? LanguageFromName(playerBotConfiguration->Language) : Languages::English;
     switch (language) {
-        case Languages::Română: return "ro-RO";
-        case Languages::Español: return "es-ES";
-        case Languages::English: break;
+        case Languages::Română:
+            return "ro-RO";
+        case Languages::Español:
+            return "es-ES";
+        case Languages::English:
+            break;
     }
     return "en-us";
 }
 
 std::string TextToSpeech::FeelingToSpeakingSyle(ResponseFeeling feeling) {
     switch (feeling) {
-        case ResponseFeeling::Happy: return "Excited";
-        case ResponseFeeling::Upset: return "Sad";
-        case ResponseFeeling::Greetings: return "Friendly";
-        case ResponseFeeling::Excited: return "Friendly";
-        case ResponseFeeling::Surprised: return "Chat";
-        case ResponseFeeling::Bored: return "Hopeful";
-        case ResponseFeeling::LOL: return "Friendly";
-        case ResponseFeeling::Shy: return "Whispering";
-        case ResponseFeeling::Flirty: return "Excited";
+        case ResponseFeeling::Happy:
+            return "Excited";
+        case ResponseFeeling::Upset:
+            return "Sad";
+        case ResponseFeeling::Greetings:
+            return "Friendly";
+        case ResponseFeeling::Excited:
+            return "Friendly";
+        case ResponseFeeling::Surprised:
+            return "Chat";
+        case ResponseFeeling::Bored:
+            return "Hopeful";
+        case ResponseFeeling::LOL:
+            return "Friendly";
+        case ResponseFeeling::Shy:
+            return "Whispering";
+        case ResponseFeeling::Flirty:
+            return "Excited";
         case ResponseFeeling::Confident:
         case ResponseFeeling::Explaining:
         case ResponseFeeling::Neutral:
-        case ResponseFeeling::Dance: break;
+        case ResponseFeeling::Dance:
+            break;
     }
     return "Chat";
 }
@@ -81,12 +95,24 @@ std::string TextToSpeech::EscapeForMarkup(std::string_view text) {
     escaped.reserve(text.size());
     for (const char c : text) {
         switch (c) {
-            case '&': escaped += "&amp;"; break;
-            case '<': escaped += "&lt;"; break;
-            case '>': escaped += "&gt;"; break;
-            case '"': escaped += "&quot;"; break;
-            case '\'': escaped += "&apos;"; break;
-            default: escaped += c; break;
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            case '"':
+                escaped += "&quot;";
+                break;
+            case '\'':
+                escaped += "&apos;";
+                break;
+            default:
+                escaped += c;
+                break;
         }
     }
     return escaped;
@@ -123,8 +149,8 @@ void TextToSpeech::Awake() {
 }
 
 void TextToSpeech::BuildSyntesizer() {
-    const auto configuration = ConfigurationManager != nullptr ? ConfigurationManager->ApplicationServerConfiguration()
-                                                               : nullptr;
+    const auto configuration =
+        ConfigurationManager != nullptr ? ConfigurationManager->ApplicationServerConfiguration() : nullptr;
     if (!configuration) throw std::runtime_error("The speech service configuration has not arrived yet.");
     const auto profile = ConfigurationManager->PlayerBotConfiguration();
     SpeechConfig config = SpeechConfig::FromSubscription(configuration->CognitiveConfiguration.CognitiveApiKey,
@@ -168,7 +194,8 @@ std::string TextToSpeech::VoiceFor(const PlayerBotConfiguration* profile) const 
     return profile->AvatarProperties->VoiceName;
 }
 
-Task<void> TextToSpeech::ConvertTextToSpeech(TextToSpeechRequest convertRequest, CancellationToken /*cancellationToken*/) {
+Task<void> TextToSpeech::ConvertTextToSpeech(TextToSpeechRequest convertRequest,
+                                             CancellationToken /*cancellationToken*/) {
     const std::weak_ptr<TextToSpeech> weak = WeakSelf<TextToSpeech>();
     std::uint64_t stopsBefore = 0;
     {
@@ -234,7 +261,8 @@ void TextToSpeech::Update() {
         OnPlayingSoundStopped.Raise();
         SetState(companion::TextToSpeachState::NotStarted);
     }
-    if (_setCheckInternetConnection.exchange(false, std::memory_order_acq_rel) && CheckInternetConnectionService != nullptr) {
+    if (_setCheckInternetConnection.exchange(false, std::memory_order_acq_rel) &&
+        CheckInternetConnectionService != nullptr) {
         CheckInternetConnectionService->StartCheckInternetConnection();
     }
 }
@@ -254,7 +282,8 @@ void TextToSpeech::PlayHandedOverLine() {
         SetState(companion::TextToSpeachState::PlayingAudio);
     }
 
-    const int frames = data.channels > 0 ? static_cast<int>(data.data.size() / static_cast<std::size_t>(data.channels)) : 0;
+    const int frames =
+        data.channels > 0 ? static_cast<int>(data.data.size() / static_cast<std::size_t>(data.channels)) : 0;
     const auto clip = AudioClip::Create(data.name, frames, data.channels, data.sampleRate);
     clip->SetData(data.data, 0);
     if (audioSource != nullptr) {

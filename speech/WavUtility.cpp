@@ -3,8 +3,8 @@
 #include <bit>
 #include <cstddef>
 #include <iterator>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "platform/log/Log.h"
 #include "speech/WavFormatError.h"
@@ -27,9 +27,9 @@ std::uint16_t ReadUInt16(std::span<const std::uint8_t> bytes, std::size_t at) {
 }
 
 std::int32_t ReadInt32(std::span<const std::uint8_t> bytes, std::size_t at) {
-    const std::uint32_t value = static_cast<std::uint32_t>(bytes[at]) | (static_cast<std::uint32_t>(bytes[at + 1]) << 8) |
-                                (static_cast<std::uint32_t>(bytes[at + 2]) << 16) |
-                                (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
+    const std::uint32_t value =
+        static_cast<std::uint32_t>(bytes[at]) | (static_cast<std::uint32_t>(bytes[at + 1]) << 8) |
+        (static_cast<std::uint32_t>(bytes[at + 2]) << 16) | (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
     return static_cast<std::int32_t>(value);
 }
 
@@ -63,9 +63,7 @@ std::uint64_t DataSizePosition(std::span<const std::uint8_t> bytes, std::int32_t
     return directly + 4;
 }
 
-bool IsKnownFormatCode(std::uint16_t code) {
-    return code == 1 || code == 2 || code == 3 || code == 7 || code == 65534;
-}
+bool IsKnownFormatCode(std::uint16_t code) { return code == 1 || code == 2 || code == 3 || code == 7 || code == 65534; }
 
 // One conversion per bit depth: the sample starting at `in` as a float.
 struct Unsigned8 {
@@ -210,11 +208,20 @@ AudioClipData WavUtility::ToAudioClipData(std::span<const std::uint8_t> bytes, s
 
     std::size_t bytesPerSample = 0;
     switch (bitsPerSample) {
-        case 8: bytesPerSample = 1; break;
-        case 16: bytesPerSample = 2; break;
-        case 24: bytesPerSample = 3; break;
-        case 32: bytesPerSample = 4; break;
-        default: throw WavFormatError(std::to_string(bitsPerSample) + " bit depth is not supported.");
+        case 8:
+            bytesPerSample = 1;
+            break;
+        case 16:
+            bytesPerSample = 2;
+            break;
+        case 24:
+            bytesPerSample = 3;
+            break;
+        case 32:
+            bytesPerSample = 4;
+            break;
+        default:
+            throw WavFormatError(std::to_string(bitsPerSample) + " bit depth is not supported.");
     }
 
     // The extensible header names the real format in its subformat; 32-bit float samples (plain or
@@ -248,10 +255,18 @@ AudioClipData WavUtility::ToAudioClipData(std::span<const std::uint8_t> bytes, s
     const std::size_t count = static_cast<std::size_t>(dataSize) / bytesPerSample;
     const std::uint8_t* in = bytes.data() + samplesAt;
     switch (bytesPerSample) {
-        case 1: clip.data = Samples<Unsigned8>(in, count); break;
-        case 2: clip.data = Samples<Signed16>(in, count); break;
-        case 3: clip.data = Samples<Signed24>(in, count); break;
-        default: clip.data = floatSamples ? Samples<Float32>(in, count) : Samples<Signed32>(in, count); break;
+        case 1:
+            clip.data = Samples<Unsigned8>(in, count);
+            break;
+        case 2:
+            clip.data = Samples<Signed16>(in, count);
+            break;
+        case 3:
+            clip.data = Samples<Signed24>(in, count);
+            break;
+        default:
+            clip.data = floatSamples ? Samples<Float32>(in, count) : Samples<Signed32>(in, count);
+            break;
     }
     return clip;
 }

@@ -10,10 +10,12 @@ namespace companion {
 
 void BotAvatar::Start() {
     if (NextButton != nullptr) {
-        nextSubscription_ = NextButton->onClick.Subscribe(Bind(this, [](BotAvatar& self) { self.NextButtonClicked().Forget(); }));
+        nextSubscription_ =
+            NextButton->onClick.Subscribe(Bind(this, [](BotAvatar& self) { self.NextButtonClicked().Forget(); }));
     }
     if (PrevButton != nullptr) {
-        prevSubscription_ = PrevButton->onClick.Subscribe(Bind(this, [](BotAvatar& self) { self.PrevButtonClicked().Forget(); }));
+        prevSubscription_ =
+            PrevButton->onClick.Subscribe(Bind(this, [](BotAvatar& self) { self.PrevButtonClicked().Forget(); }));
     }
 }
 

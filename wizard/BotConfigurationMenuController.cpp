@@ -23,24 +23,24 @@ namespace {
 
 const char* NextText(const std::string& language) {
     switch (LanguageFromName(language)) {
-    case Languages::Română:
-        return "Următorul";
-    case Languages::Español:
-        return "Siguiente";
-    case Languages::English:
-        break;
+        case Languages::Română:
+            return "Următorul";
+        case Languages::Español:
+            return "Siguiente";
+        case Languages::English:
+            break;
     }
     return "Next";
 }
 
 const char* FinishText(const std::string& language) {
     switch (LanguageFromName(language)) {
-    case Languages::Română:
-        return "Finalizează";
-    case Languages::Español:
-        return "Finalizar";
-    case Languages::English:
-        break;
+        case Languages::Română:
+            return "Finalizează";
+        case Languages::Español:
+            return "Finalizar";
+        case Languages::English:
+            break;
     }
     return "Finish";
 }
@@ -95,7 +95,8 @@ void BotConfigurationMenuController::Awake() {
     bind(PrevButton, [](BotConfigurationMenuController& self) { self.PrevButtonClicked().Forget(); });
     bind(CloseButton, [](BotConfigurationMenuController& self) { self.CloseButtonClicked().Forget(); });
     bind(EditSavedConfiguration, [](BotConfigurationMenuController& self) { self.OpenForEditSavedConfiguration(); });
-    bind(OpenMenuAtSelectQuotedCharacter, [](BotConfigurationMenuController& self) { self.OpenSelectQuotedCharacter(); });
+    bind(OpenMenuAtSelectQuotedCharacter,
+         [](BotConfigurationMenuController& self) { self.OpenSelectQuotedCharacter(); });
     bind(DeletePlayerData, [](BotConfigurationMenuController& self) { self.DeleteButtonClicked().Forget(); });
 }
 
@@ -106,7 +107,8 @@ bool BotConfigurationMenuController::IsMenuVisible() const {
 
 void BotConfigurationMenuController::EscapePressed() {
     if (MenuRoot == nullptr || !MenuRoot->ActiveInHierarchy()) return;
-    const bool closeUsable = CloseButton != nullptr && CloseButton->IsActiveAndEnabled() && CloseButton->IsInteractable();
+    const bool closeUsable =
+        CloseButton != nullptr && CloseButton->IsActiveAndEnabled() && CloseButton->IsInteractable();
     if (_activeSetupScreenIndex != 0 || !closeUsable) {
         PrevButtonClicked().Forget();
     } else {
@@ -133,7 +135,8 @@ void BotConfigurationMenuController::ShowMenu(bool show) {
     }
 }
 
-std::shared_ptr<PlayerBotConfiguration> BotConfigurationMenuController::BuildDefaultBotConfigUnderConstructions() const {
+std::shared_ptr<PlayerBotConfiguration> BotConfigurationMenuController::BuildDefaultBotConfigUnderConstructions()
+    const {
     auto profile = std::make_shared<PlayerBotConfiguration>();
     profile->Language = "English";
     const auto configuration =
@@ -248,7 +251,9 @@ Task<void> BotConfigurationMenuController::PrevButtonClicked() {
 
 void BotConfigurationMenuController::OpenForEditSavedConfiguration() { OpenForEditSavedConfigurationAtPage(0); }
 
-void BotConfigurationMenuController::OpenSelectQuotedCharacter() { OpenForEditSavedConfigurationAtPage(PageCount() - 1); }
+void BotConfigurationMenuController::OpenSelectQuotedCharacter() {
+    OpenForEditSavedConfigurationAtPage(PageCount() - 1);
+}
 
 void BotConfigurationMenuController::OpenForEditSavedConfigurationAtPage(int pageIndex) {
     if (cloudOperationInProgress_ || pageIndex < 0 || pageIndex >= PageCount()) return;
@@ -268,7 +273,9 @@ void BotConfigurationMenuController::OpenForEditSavedConfigurationAtPage(int pag
     }
 }
 
-void BotConfigurationMenuController::SetNextButtonTextToNext(const std::string& language) { SetNextLabel(NextText(language)); }
+void BotConfigurationMenuController::SetNextButtonTextToNext(const std::string& language) {
+    SetNextLabel(NextText(language));
+}
 
 Task<void> BotConfigurationMenuController::SavePlayerBotConfiguration() {
     const auto profile = _botConfigurationUnderConstruction;

@@ -15,9 +15,12 @@ bool BotPronounsScreen::SetupScreen(PlayerBotConfiguration& playerBotConfigurati
 bool BotPronounsScreen::IsScreenReady() { return ChoiceScreenSupport::IsReady(OptionList); }
 
 bool BotPronounsScreen::SaveScreenConfiguration(PlayerBotConfiguration& playerBotConfiguration) {
-    return ChoiceScreenSupport::StoreFirst(OptionList, playerBotConfiguration.BotPronoun, playerBotConfiguration.BotPronoun_loc);
+    return ChoiceScreenSupport::StoreFirst(OptionList, playerBotConfiguration.BotPronoun,
+                                           playerBotConfiguration.BotPronoun_loc);
 }
 
-void BotPronounsScreen::LocalizeScreen(const std::string& language) { ChoiceScreenSupport::Relabel(OptionList, language); }
+void BotPronounsScreen::LocalizeScreen(const std::string& language) {
+    ChoiceScreenSupport::Relabel(OptionList, language);
+}
 
 }  // namespace companion

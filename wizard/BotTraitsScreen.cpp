@@ -6,8 +6,9 @@
 namespace companion {
 
 bool BotTraitsScreen::SetupScreen(PlayerBotConfiguration& playerBotConfiguration) {
-    SetTexts("Choose my personality traits", "Alege-mi trasaturile de personalitate", "Elige mis rasgos de personalidad",
-             "Pick your prefered 5 traits!", "Alege 5 trasaturi preferate!", "Elige tus 5 rasgos preferidos!");
+    SetTexts("Choose my personality traits", "Alege-mi trasaturile de personalitate",
+             "Elige mis rasgos de personalidad", "Pick your prefered 5 traits!", "Alege 5 trasaturi preferate!",
+             "Elige tus 5 rasgos preferidos!");
     const std::string language = playerBotConfiguration.Language.value_or("");
     LocalizeMenu(language);
     if (OptionList != nullptr) {
@@ -26,6 +27,8 @@ bool BotTraitsScreen::SaveScreenConfiguration(PlayerBotConfiguration& playerBotC
     return true;
 }
 
-void BotTraitsScreen::LocalizeScreen(const std::string& language) { ChoiceScreenSupport::Relabel(OptionList, language); }
+void BotTraitsScreen::LocalizeScreen(const std::string& language) {
+    ChoiceScreenSupport::Relabel(OptionList, language);
+}
 
 }  // namespace companion

@@ -10,9 +10,10 @@ void InputFiledSaveTextOnCloseKeyboard::Start() {
     inputField = GetObject().GetComponent<InputField>();
     if (inputField == nullptr) return;
     endEdit_ = inputField->onEndEdit.Subscribe(Bind(this, &InputFiledSaveTextOnCloseKeyboard::OnEndEdit));
-    valueChanged_ = inputField->onValueChanged.Subscribe(Bind(this, &InputFiledSaveTextOnCloseKeyboard::OnValueChanged));
-    keyboardStatus_ =
-        inputField->onKeyboardStatusChanged.Subscribe(Bind(this, &InputFiledSaveTextOnCloseKeyboard::OnKeyboardStatusChanged));
+    valueChanged_ =
+        inputField->onValueChanged.Subscribe(Bind(this, &InputFiledSaveTextOnCloseKeyboard::OnValueChanged));
+    keyboardStatus_ = inputField->onKeyboardStatusChanged.Subscribe(
+        Bind(this, &InputFiledSaveTextOnCloseKeyboard::OnKeyboardStatusChanged));
 }
 
 void InputFiledSaveTextOnCloseKeyboard::OnValueChanged(const std::string& currentText) {

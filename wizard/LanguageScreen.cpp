@@ -25,11 +25,12 @@ void LanguageScreen::Awake() {
     // Taken when the page first wakes rather than at its first Start, so that a pick made in the
     // very frame the page appears is not lost.
     if (OptionList != nullptr) {
-        pickSubscription_ = OptionList->OnGroupSelectionChangedEvent.Subscribe(Bind(this, &LanguageScreen::OnLanguagePicked));
+        pickSubscription_ =
+            OptionList->OnGroupSelectionChangedEvent.Subscribe(Bind(this, &LanguageScreen::OnLanguagePicked));
     }
     if (PrivacyButton != nullptr) {
-        privacySubscription_ =
-            PrivacyButton->onClick.Subscribe(Bind(this, [](LanguageScreen& self) { self.Open(self.PrivacyPolicyUrl); }));
+        privacySubscription_ = PrivacyButton->onClick.Subscribe(
+            Bind(this, [](LanguageScreen& self) { self.Open(self.PrivacyPolicyUrl); }));
     }
     if (TermsButton != nullptr) {
         termsSubscription_ =
@@ -57,18 +58,18 @@ void LanguageScreen::OnLanguagePicked(const std::string& language) {
 void LanguageScreen::LocalizeMenu(const std::string& language) {
     MenuScreen::LocalizeMenu(language);
     switch (LanguageFromName(language)) {
-    case Languages::Română:
-        SetButtonLabel(PrivacyButton, "Politică de Confidențialitate");
-        SetButtonLabel(TermsButton, "Termeni și Condiții");
-        break;
-    case Languages::Español:
-        SetButtonLabel(PrivacyButton, "Política de Privacidad");
-        SetButtonLabel(TermsButton, "Condiciones de Uso");
-        break;
-    case Languages::English:
-        SetButtonLabel(PrivacyButton, "Privacy Policy");
-        SetButtonLabel(TermsButton, "Terms of Use");
-        break;
+        case Languages::Română:
+            SetButtonLabel(PrivacyButton, "Politică de Confidențialitate");
+            SetButtonLabel(TermsButton, "Termeni și Condiții");
+            break;
+        case Languages::Español:
+            SetButtonLabel(PrivacyButton, "Política de Privacidad");
+            SetButtonLabel(TermsButton, "Condiciones de Uso");
+            break;
+        case Languages::English:
+            SetButtonLabel(PrivacyButton, "Privacy Policy");
+            SetButtonLabel(TermsButton, "Terms of Use");
+            break;
     }
 }
 

@@ -43,7 +43,8 @@ void MenuScreen::LocalizeMenu(const std::string& language) {
     const auto pick = [chosen](const std::string& en, const std::string& ro, const std::string& es) {
         return chosen == Languages::Română ? ro : chosen == Languages::Español ? es : en;
     };
-    if (UnderTittleMessage != nullptr) UnderTittleMessage->text = pick(_underTitleText, _underTitleText_Ro, _underTitleText_Es);
+    if (UnderTittleMessage != nullptr)
+        UnderTittleMessage->text = pick(_underTitleText, _underTitleText_Ro, _underTitleText_Es);
     if (TitleMessage != nullptr) TitleMessage->text = pick(_titleText, _titleText_Ro, _titleText_Es);
 }
 

@@ -18,7 +18,9 @@
 namespace companion {
 namespace {
 
-RichTextLabel* LabelOf(const OptionToggle& toggle) { return toggle.GetObject().GetComponentInChildren<RichTextLabel>(); }
+RichTextLabel* LabelOf(const OptionToggle& toggle) {
+    return toggle.GetObject().GetComponentInChildren<RichTextLabel>();
+}
 Image* BackgroundOf(const OptionToggle& toggle) { return toggle.GetObject().GetComponentInChildren<Image>(); }
 
 }  // namespace
@@ -153,7 +155,8 @@ void OptionToggleList::OnToggleClicked(OptionToggle& toggle) {
 }
 
 void OptionToggleList::Paint(OptionToggle& toggle, bool selected) const {
-    if (Image* background = BackgroundOf(toggle)) background->color = selected ? SelectedButtonColor : DefaultButtonColor;
+    if (Image* background = BackgroundOf(toggle))
+        background->color = selected ? SelectedButtonColor : DefaultButtonColor;
     if (RichTextLabel* label = LabelOf(toggle)) label->color = selected ? SelectedTextColor : DefaultTextColor;
 }
 

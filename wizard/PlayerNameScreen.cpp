@@ -25,16 +25,16 @@ void PlayerNameScreen::LocalizeMenu(const std::string& language) {
     const char* button = "Delete Account";
     const char* warning = "* All application data will be deleted permanently.";
     switch (LanguageFromName(language)) {
-    case Languages::Română:
-        button = "Șterge Contul";
-        warning = "Toate datele aplicației vor fi șterse definitiv.";
-        break;
-    case Languages::Español:
-        button = "Borrar Cuenta";
-        warning = "Todos los datos de la aplicacion se eliminarán de forma permanente.";
-        break;
-    case Languages::English:
-        break;
+        case Languages::Română:
+            button = "Șterge Contul";
+            warning = "Toate datele aplicației vor fi șterse definitiv.";
+            break;
+        case Languages::Español:
+            button = "Borrar Cuenta";
+            warning = "Todos los datos de la aplicacion se eliminarán de forma permanente.";
+            break;
+        case Languages::English:
+            break;
     }
     if (DeletePlayerData != nullptr) {
         if (auto* label = DeletePlayerData->GetObject().GetComponentInChildren<RichTextLabel>()) label->text = button;

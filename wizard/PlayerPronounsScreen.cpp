@@ -22,21 +22,22 @@ bool PlayerPronounsScreen::SetupScreen(PlayerBotConfiguration& playerBotConfigur
         }
         TitleMessage->text = title;
     }
-    ChoiceScreenSupport::SelectStored(OptionList, playerBotConfiguration.PlayerPronoun, playerBotConfiguration.Language);
+    ChoiceScreenSupport::SelectStored(OptionList, playerBotConfiguration.PlayerPronoun,
+                                      playerBotConfiguration.Language);
     return true;
 }
 
 void PlayerPronounsScreen::SetupHiText(const std::string& language) {
     switch (LanguageFromName(language)) {
-    case Languages::Română:
-        _welcomeMessagePronouns = "Buna, {0}!";
-        break;
-    case Languages::Español:
-        _welcomeMessagePronouns = "Holla, {0}!";
-        break;
-    case Languages::English:
-        _welcomeMessagePronouns = "Hi, {0}!";
-        break;
+        case Languages::Română:
+            _welcomeMessagePronouns = "Buna, {0}!";
+            break;
+        case Languages::Español:
+            _welcomeMessagePronouns = "Holla, {0}!";
+            break;
+        case Languages::English:
+            _welcomeMessagePronouns = "Hi, {0}!";
+            break;
     }
 }
 

@@ -6,7 +6,8 @@
 namespace companion {
 
 bool RelationScreen::SetupScreen(PlayerBotConfiguration& playerBotConfiguration) {
-    SetTexts("Choose our relationship", "Alege relația noastră", "Elige nuestra relación", "What are we to each other?", "Ce suntem unul pentru celălalt?", "Que somos el uno para el otro?");
+    SetTexts("Choose our relationship", "Alege relația noastră", "Elige nuestra relación", "What are we to each other?",
+             "Ce suntem unul pentru celălalt?", "Que somos el uno para el otro?");
     LocalizeMenu(playerBotConfiguration.Language.value_or(""));
     ChoiceScreenSupport::SelectStored(OptionList, playerBotConfiguration.RelationDesc, playerBotConfiguration.Language);
     return true;
@@ -15,7 +16,8 @@ bool RelationScreen::SetupScreen(PlayerBotConfiguration& playerBotConfiguration)
 bool RelationScreen::IsScreenReady() { return ChoiceScreenSupport::IsReady(OptionList); }
 
 bool RelationScreen::SaveScreenConfiguration(PlayerBotConfiguration& playerBotConfiguration) {
-    return ChoiceScreenSupport::StoreFirst(OptionList, playerBotConfiguration.RelationDesc, playerBotConfiguration.RelationDesc_loc);
+    return ChoiceScreenSupport::StoreFirst(OptionList, playerBotConfiguration.RelationDesc,
+                                           playerBotConfiguration.RelationDesc_loc);
 }
 
 void RelationScreen::LocalizeScreen(const std::string& language) { ChoiceScreenSupport::Relabel(OptionList, language); }

@@ -86,7 +86,8 @@ Task<void> BackendAuthenticationPlatform::Run(Task<void> signIn) {
                 platform.SignInFailed.Raise(message);
             });
         }
-    }(std::move(signIn), completion, alive_).Forget();
+    }(std::move(signIn), completion, alive_)
+                                                                                   .Forget();
     return task;
 }
 

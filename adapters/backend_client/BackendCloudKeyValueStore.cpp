@@ -31,7 +31,8 @@ std::string Failure(const std::string& what, const HttpResponse& answer) {
 
 }  // namespace
 
-BackendCloudKeyValueStore::BackendCloudKeyValueStore(std::shared_ptr<BackendSession> session) : session_(std::move(session)) {}
+BackendCloudKeyValueStore::BackendCloudKeyValueStore(std::shared_ptr<BackendSession> session)
+    : session_(std::move(session)) {}
 
 std::string BackendCloudKeyValueStore::ItemUrl(const BackendSession& session, const std::string& key) {
     return session.BaseUrl() + "/cloud/items/" + UrlEscape::Component(key);
@@ -79,7 +80,7 @@ Task<void> BackendCloudKeyValueStore::DeleteAsync(std::string key) {
     request.method = "DELETE";
     request.url = ItemUrl(*session, key);
     auto exchange = session->SendAuthorized(std::move(request));
-        const auto answer = co_await std::move(exchange);
+    const auto answer = co_await std::move(exchange);
     if (!answer.IsSuccess() && answer.status != 404) throw RequestFailedException(Failure("Cloud delete", answer));
 }
 

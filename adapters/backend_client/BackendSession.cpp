@@ -70,7 +70,10 @@ std::shared_ptr<BackendSession> BackendSession::Create(HttpClient& http, Backend
 }
 
 BackendSession::BackendSession(HttpClient& http, BackendClientOptions options)
-    : http_(http), options_(std::move(options)), baseUrl_(TrimmedBase(options_.baseUrl)), file_(options_.sessionTokenFile) {}
+    : http_(http),
+      options_(std::move(options)),
+      baseUrl_(TrimmedBase(options_.baseUrl)),
+      file_(options_.sessionTokenFile) {}
 
 void BackendSession::LoadStoredSession() {
     auto stored = file_.Load();
@@ -116,7 +119,8 @@ void BackendSession::Accept(const HttpResponse& answer) {
         // The reader's message may quote the answer, which holds tokens.
         throw RequestFailedException("The backend's sign-in answer is malformed.");
     }
-    if (signIn.playerId.empty() || signIn.accessToken.empty() || !SessionTokenFile::IsPlausibleToken(signIn.sessionToken)) {
+    if (signIn.playerId.empty() || signIn.accessToken.empty() ||
+        !SessionTokenFile::IsPlausibleToken(signIn.sessionToken)) {
         throw RequestFailedException("The backend's sign-in answer is incomplete.");
     }
     const auto expiresAt = Now() + std::chrono::seconds(std::max<std::int64_t>(0, signIn.expiresIn));

@@ -84,11 +84,11 @@ private:
     SessionTokenFile file_;
 
     mutable std::mutex mutex_;
-    std::optional<std::string> playerId_;                     // guarded by mutex_
-    std::optional<std::string> accessToken_;                  // guarded by mutex_
-    std::optional<std::string> sessionToken_;                 // guarded by mutex_
-    std::chrono::steady_clock::time_point accessExpiresAt_;   // guarded by mutex_
-    std::function<void()> expired_;                           // guarded by mutex_
+    std::optional<std::string> playerId_;                    // guarded by mutex_
+    std::optional<std::string> accessToken_;                 // guarded by mutex_
+    std::optional<std::string> sessionToken_;                // guarded by mutex_
+    std::chrono::steady_clock::time_point accessExpiresAt_;  // guarded by mutex_
+    std::function<void()> expired_;                          // guarded by mutex_
 };
 
 }  // namespace companion

@@ -17,9 +17,7 @@ namespace {
 
 constexpr std::size_t kMaxTokenBytes = 1024;
 
-[[noreturn]] void ThrowErrno(const std::string& what) {
-    throw std::system_error(errno, std::generic_category(), what);
-}
+[[noreturn]] void ThrowErrno(const std::string& what) { throw std::system_error(errno, std::generic_category(), what); }
 
 // Closes a descriptor on every path out.
 class FileDescriptor {

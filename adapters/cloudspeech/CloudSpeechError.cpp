@@ -27,7 +27,8 @@ std::optional<CloudSpeechError> CloudSpeechError::Of(const CloudSpeechTransfer::
                                 code + ": the speech key or region is not valid."};
     }
     if (status == 403) {
-        return CloudSpeechError{CancellationErrorCode::Forbidden, code + ": the speech key has no access to this service."};
+        return CloudSpeechError{CancellationErrorCode::Forbidden,
+                                code + ": the speech key has no access to this service."};
     }
     if (status == 429) {
         std::string details = code + ": too many requests to the speech service";
@@ -38,7 +39,8 @@ std::optional<CloudSpeechError> CloudSpeechError::Of(const CloudSpeechTransfer::
         return CloudSpeechError{CancellationErrorCode::BadRequest, code + ": the speech service refused the request."};
     }
     if (status == 503) {
-        return CloudSpeechError{CancellationErrorCode::ServiceUnavailable, code + ": the speech service is unavailable."};
+        return CloudSpeechError{CancellationErrorCode::ServiceUnavailable,
+                                code + ": the speech service is unavailable."};
     }
     return CloudSpeechError{CancellationErrorCode::ServiceError, code + ": the speech service failed."};
 }

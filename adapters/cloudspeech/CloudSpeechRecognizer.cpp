@@ -42,9 +42,12 @@ std::string NextSessionId() {
 
 std::string ProfanityName(ProfanityOption option) {
     switch (option) {
-        case ProfanityOption::Removed: return "removed";
-        case ProfanityOption::Raw: return "raw";
-        case ProfanityOption::Masked: break;
+        case ProfanityOption::Removed:
+            return "removed";
+        case ProfanityOption::Raw:
+            return "raw";
+        case ProfanityOption::Masked:
+            break;
     }
     return "masked";
 }
@@ -77,8 +80,8 @@ std::string WavHeader(std::optional<std::uint32_t> dataBytes) {
     PutLe(header, data + 36u, 4);
     header += "WAVEfmt ";
     PutLe(header, 16, 4);
-    PutLe(header, 1, 2);   // PCM
-    PutLe(header, 1, 2);   // mono
+    PutLe(header, 1, 2);  // PCM
+    PutLe(header, 1, 2);  // mono
     PutLe(header, Rate, 4);
     PutLe(header, Rate * 2, 4);
     PutLe(header, 2, 2);
@@ -104,7 +107,8 @@ std::optional<Answer> ReadAnswer(const std::string& body, std::string& problem) 
     if (status == "Success") {
         std::string text;
         if (json.contains("NBest") && json["NBest"].is_array() && !json["NBest"].empty() &&
-            json["NBest"][0].is_object() && json["NBest"][0].contains("Display") && json["NBest"][0]["Display"].is_string()) {
+            json["NBest"][0].is_object() && json["NBest"][0].contains("Display") &&
+            json["NBest"][0]["Display"].is_string()) {
             text = json["NBest"][0]["Display"].get<std::string>();
         } else if (json.contains("DisplayText") && json["DisplayText"].is_string()) {
             text = json["DisplayText"].get<std::string>();
@@ -123,8 +127,8 @@ public:
     Core(SpeechRecognizer& owner, const SpeechConfig& config, CloudSpeechOptions options,
          std::shared_ptr<PushAudioInputStream> stream)
         : owner_(&owner),
-          url_(CloudSpeechEndpoints::Recognition(config.Region, options) +
-               "?language=" + Escape(config.SpeechRecognitionLanguage.empty() ? "en-US" : config.SpeechRecognitionLanguage) +
+          url_(CloudSpeechEndpoints::Recognition(config.Region, options) + "?language=" +
+               Escape(config.SpeechRecognitionLanguage.empty() ? "en-US" : config.SpeechRecognitionLanguage) +
                "&format=detailed&profanity=" + ProfanityName(config.Profanity)),
           key_(config.SubscriptionKey),
           options_(std::move(options)),
@@ -270,7 +274,8 @@ private:
         for (std::size_t i = 0; i < frame.size(); ++i) {
             std::int32_t sum = 0;
             for (std::int32_t channel = 0; channel < channels_; ++channel) {
-                const std::size_t at = (i * static_cast<std::size_t>(channels_) + static_cast<std::size_t>(channel)) * 2;
+                const std::size_t at =
+                    (i * static_cast<std::size_t>(channels_) + static_cast<std::size_t>(channel)) * 2;
                 sum += static_cast<std::int16_t>(static_cast<std::uint16_t>(pending_[at] | (pending_[at + 1] << 8)));
             }
             frame[i] = static_cast<std::int16_t>(sum / channels_);
@@ -425,8 +430,8 @@ private:
 
     private:
         std::mutex mutex_;
-        bool busy_ = false;                 // guarded by mutex_
-        std::optional<std::string> text_;   // guarded by mutex_
+        bool busy_ = false;                     // guarded by mutex_
+        std::optional<std::string> text_;       // guarded by mutex_
         std::chrono::nanoseconds duration_{0};  // guarded by mutex_
         std::atomic<bool> cancelled_{false};
         std::thread thread_;
@@ -445,14 +450,15 @@ private:
 
     void RaiseEndOfStream() {
         Raise([this](SpeechRecognizer& owner) {
-            owner.Canceled.Raise(SpeechRecognitionCanceledEventArgs{sessionId_, CancellationReason::EndOfStream,
-                                                                     CancellationErrorCode::NoError, {}});
+            owner.Canceled.Raise(SpeechRecognitionCanceledEventArgs{
+                sessionId_, CancellationReason::EndOfStream, CancellationErrorCode::NoError, {}});
         });
     }
 
     void RaiseError(CancellationErrorCode code, const std::string& details) {
         Raise([this, code, &details](SpeechRecognizer& owner) {
-            owner.Canceled.Raise(SpeechRecognitionCanceledEventArgs{sessionId_, CancellationReason::Error, code, details});
+            owner.Canceled.Raise(
+                SpeechRecognitionCanceledEventArgs{sessionId_, CancellationReason::Error, code, details});
         });
     }
 

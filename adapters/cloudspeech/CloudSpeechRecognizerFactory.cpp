@@ -5,7 +5,7 @@
 namespace companion {
 
 std::unique_ptr<SpeechRecognizer> CloudSpeechRecognizerFactory::Create(const SpeechConfig& config,
-                                                                      const AudioConfig& audioConfig) {
+                                                                       const AudioConfig& audioConfig) {
     return std::make_unique<CloudSpeechRecognizer>(config, options_, audioConfig.Stream);
 }
 

@@ -56,8 +56,8 @@ private:
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<Job> jobs_;               // guarded by mutex_
-    bool quit_ = false;                  // guarded by mutex_
+    std::deque<Job> jobs_;  // guarded by mutex_
+    bool quit_ = false;     // guarded by mutex_
     std::atomic<std::uint64_t> generation_{0};
     std::thread thread_;
 };

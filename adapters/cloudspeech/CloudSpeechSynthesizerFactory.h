@@ -3,10 +3,10 @@
 // std::invalid_argument (a std::runtime_error would hide the cause) for a region that is not a
 // region name. Thread rules: Create may be called from any thread.
 
+#include <utility>
+
 #include "adapters/cloudspeech/CloudSpeechOptions.h"
 #include "platform/speech/SpeechSynthesizerFactory.h"
-
-#include <utility>
 
 namespace companion {
 

@@ -43,7 +43,8 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
             std::string value = line.substr(colon + 1);
             const auto first = value.find_first_not_of(" \t");
             const auto last = value.find_last_not_of(" \t\r\n");
-            exchange->result.retryAfter = first == std::string::npos ? std::string() : value.substr(first, last - first + 1);
+            exchange->result.retryAfter =
+                first == std::string::npos ? std::string() : value.substr(first, last - first + 1);
         }
     }
     return size * count;
@@ -62,7 +63,8 @@ std::size_t OnRead(char* buffer, std::size_t size, std::size_t count, void* user
         exchange->bodyOffset += written;
     }
     // A body of known size is not asked for again once it is all out, so that is its end too.
-    const bool ended = written == 0 || (!exchange->request->source && exchange->bodyOffset == exchange->request->body.size());
+    const bool ended =
+        written == 0 || (!exchange->request->source && exchange->bodyOffset == exchange->request->body.size());
     if (ended && !exchange->bodySent) {
         exchange->bodySent = true;
         exchange->sentAt = std::chrono::steady_clock::now();
@@ -86,14 +88,16 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 }  // namespace
 
-CloudSpeechTransfer::Result CloudSpeechTransfer::Perform(const Request& request, const std::function<bool()>& cancelled) {
+CloudSpeechTransfer::Result CloudSpeechTransfer::Perform(const Request& request,
+                                                         const std::function<bool()>& cancelled) {
     InitialiseCurlOnce();
     Exchange exchange{&request, &cancelled, {}};
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
     if (!curl) return {Failure::Other, "libcurl could not start a transfer", 0, {}, {}};
 
     curl_slist* headers = nullptr;
-    for (const auto& [name, value] : request.headers) headers = curl_slist_append(headers, (name + ": " + value).c_str());
+    for (const auto& [name, value] : request.headers)
+        headers = curl_slist_append(headers, (name + ": " + value).c_str());
     if (request.source) headers = curl_slist_append(headers, "Transfer-Encoding: chunked");
     // No "Expect: 100-continue" round trip before the audio.
     headers = curl_slist_append(headers, "Expect:");
@@ -106,7 +110,8 @@ CloudSpeechTransfer::Result CloudSpeechTransfer::Perform(const Request& request,
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headerList.get());
     curl_easy_setopt(handle, CURLOPT_READFUNCTION, OnRead);
     curl_easy_setopt(handle, CURLOPT_READDATA, &exchange);
-    if (!request.source) curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    if (!request.source)
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &exchange);
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, OnHeader);

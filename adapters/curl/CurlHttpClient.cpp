@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cctype>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -30,7 +30,8 @@ constexpr int kIdlePollMilliseconds = 1000;
 void InitializeCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] {
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw std::runtime_error("libcurl could not be initialised.");
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            throw std::runtime_error("libcurl could not be initialised.");
     });
 }
 
@@ -56,9 +57,9 @@ std::exception_ptr MakeError(HttpErrorKind kind, const std::string& message) {
 bool HasHeader(const HttpRequest& request, std::string_view name) {
     return std::any_of(request.headers.begin(), request.headers.end(), [&](const auto& header) {
         return header.first.size() == name.size() &&
-               std::equal(name.begin(), name.end(), header.first.begin(),
-                          [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
-                                                      std::tolower(static_cast<unsigned char>(b)); });
+               std::equal(name.begin(), name.end(), header.first.begin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+               });
     });
 }
 
@@ -201,15 +202,15 @@ Task<HttpResponse> CurlHttpClient::Send(HttpRequest request, CancellationToken t
     // The task fails at once; the transfer thread then drops the handle, which closes its
     // connection. The registration lives in the exchange, which dies before the shared state.
     Shared* shared = shared_.get();
-    exchange->cancelled = CancellationRegistration(
-        token, [shared, id = exchange->id, completion = exchange->completion, description = exchange->description]() mutable {
-            {
-                std::lock_guard lock(shared->mutex);
-                shared->aborts.push_back(id);
-            }
-            shared->Wake();
-            completion.TrySetException(MakeError(HttpErrorKind::Cancelled, description + ": cancelled"));
-        });
+    exchange->cancelled = CancellationRegistration(token, [shared, id = exchange->id, completion = exchange->completion,
+                                                           description = exchange->description]() mutable {
+        {
+            std::lock_guard lock(shared->mutex);
+            shared->aborts.push_back(id);
+        }
+        shared->Wake();
+        completion.TrySetException(MakeError(HttpErrorKind::Cancelled, description + ": cancelled"));
+    });
 
     {
         std::lock_guard lock(shared_->mutex);
@@ -281,7 +282,8 @@ void CurlHttpClient::TransferLoop() {
                 curl_easy_getinfo(exchange->easy, CURLINFO_RESPONSE_CODE, &status);
                 complete(*exchange, nullptr, HttpResponse{status, std::move(exchange->responseBody)});
             } else {
-                const std::string detail = exchange->errorBuffer[0] != '\0' ? exchange->errorBuffer : curl_easy_strerror(result);
+                const std::string detail =
+                    exchange->errorBuffer[0] != '\0' ? exchange->errorBuffer : curl_easy_strerror(result);
                 const auto kind = result == CURLE_OPERATION_TIMEDOUT ? HttpErrorKind::Timeout : HttpErrorKind::Network;
                 complete(*exchange, MakeError(kind, exchange->description + ": " + detail), {});
             }
@@ -297,12 +299,14 @@ void CurlHttpClient::TransferLoop() {
         leftover.swap(shared.incoming);
     }
     for (auto& exchange : leftover) {
-        complete(*exchange, MakeError(HttpErrorKind::Network, exchange->description + ": the HTTP client shut down"), {});
+        complete(*exchange, MakeError(HttpErrorKind::Network, exchange->description + ": the HTTP client shut down"),
+                 {});
     }
     leftover.clear();
     while (!running.empty()) {
         auto it = running.begin();
-        complete(*it->second, MakeError(HttpErrorKind::Network, it->second->description + ": the HTTP client shut down"), {});
+        complete(*it->second,
+                 MakeError(HttpErrorKind::Network, it->second->description + ": the HTTP client shut down"), {});
         drop(it);
     }
 }

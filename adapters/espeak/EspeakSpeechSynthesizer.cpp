@@ -106,9 +106,8 @@ SpeechSynthesisResult EspeakSpeechSynthesizer::Synthesize(const std::string& ssm
         espeak_ng_SetParameter(espeakRANGE, prosody.range, 0);
         espeak_ng_SetParameter(espeakVOLUME, prosody.volume, 0);
         espeak_SetSynthCallback(OnAudio);
-        const espeak_ng_STATUS status =
-            espeak_ng_Synthesize(speech.text.c_str(), speech.text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
-                                 nullptr, &capture);
+        const espeak_ng_STATUS status = espeak_ng_Synthesize(speech.text.c_str(), speech.text.size() + 1, 0,
+                                                             POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, &capture);
         if (status != ENS_OK && !capture.stopped) {
             char message[512] = {};
             espeak_ng_GetStatusCodeMessage(status, message, sizeof message);

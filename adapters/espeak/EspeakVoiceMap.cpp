@@ -42,8 +42,8 @@ std::string EspeakVoiceMap::VoiceFor(std::string_view voiceName, std::string_vie
     std::string region;
     if (firstDash != std::string::npos) {
         const auto secondDash = source.find('-', firstDash + 1);
-        region = source.substr(firstDash + 1, secondDash == std::string::npos ? std::string::npos
-                                                                               : secondDash - firstDash - 1);
+        region = source.substr(firstDash + 1,
+                               secondDash == std::string::npos ? std::string::npos : secondDash - firstDash - 1);
     }
     // The language becomes a name espeak-ng looks up among its files: letters only, so a voice name
     // can never point it elsewhere.

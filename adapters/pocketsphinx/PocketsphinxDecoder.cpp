@@ -63,7 +63,8 @@ PocketsphinxDecoder::PocketsphinxDecoder(const PocketsphinxModel& model, bool fl
     if (decoder_ == nullptr) {
         if (config_ != nullptr) cmd_ln_free_r(config_);
         config_ = nullptr;
-        throw PocketsphinxError("pocketsphinx could not load the model in " + model.AcousticModel.parent_path().string() +
+        throw PocketsphinxError("pocketsphinx could not load the model in " +
+                                model.AcousticModel.parent_path().string() +
                                 (errors.empty() ? std::string(".") : ": " + errors));
     }
 }

@@ -219,8 +219,9 @@ private:
                 lastHypothesis_ = hypothesis;
                 Raise([this, &hypothesis](SpeechRecognizer& owner) {
                     owner.Recognizing.Raise(SpeechRecognitionEventArgs{
-                        sessionId_, {ResultReason::RecognizingSpeech, hypothesis, SamplesToTime(phraseStart_),
-                                     SamplesToTime(sessionSamples_ - phraseStart_)}});
+                        sessionId_,
+                        {ResultReason::RecognizingSpeech, hypothesis, SamplesToTime(phraseStart_),
+                         SamplesToTime(sessionSamples_ - phraseStart_)}});
                 });
             }
         }
@@ -232,8 +233,9 @@ private:
         if (!inSpeech_) return;
         inSpeech_ = false;
         const std::string text = decoder_->EndUtterance();
-        const SpeechRecognitionResult result{text.empty() ? ResultReason::NoMatch : ResultReason::RecognizedSpeech, text,
-                                             SamplesToTime(phraseStart_), SamplesToTime(sessionSamples_ - phraseStart_)};
+        const SpeechRecognitionResult result{text.empty() ? ResultReason::NoMatch : ResultReason::RecognizedSpeech,
+                                             text, SamplesToTime(phraseStart_),
+                                             SamplesToTime(sessionSamples_ - phraseStart_)};
         Raise([this, &result](SpeechRecognizer& owner) {
             owner.Recognized.Raise(SpeechRecognitionEventArgs{sessionId_, result});
         });
@@ -270,11 +272,11 @@ private:
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    SpeechRecognizer* owner_;                                // guarded by mutex_
-    bool quit_ = false;                                      // guarded by mutex_
-    bool startPending_ = false;                              // guarded by mutex_
-    bool running_ = false;                                   // guarded by mutex_
-    std::stop_source session_;                               // guarded by mutex_
+    SpeechRecognizer* owner_;                               // guarded by mutex_
+    bool quit_ = false;                                     // guarded by mutex_
+    bool startPending_ = false;                             // guarded by mutex_
+    bool running_ = false;                                  // guarded by mutex_
+    std::stop_source session_;                              // guarded by mutex_
     std::vector<TaskCompletionSource<void>> startWaiters_;  // guarded by mutex_
     std::vector<TaskCompletionSource<void>> stopWaiters_;   // guarded by mutex_
 

@@ -15,7 +15,8 @@ PocketsphinxRecognizerFactory::PocketsphinxRecognizerFactory(PocketsphinxOptions
 std::unique_ptr<SpeechRecognizer> PocketsphinxRecognizerFactory::Create(const SpeechConfig& config,
                                                                         const AudioConfig& audioConfig) {
     if (audioConfig.Stream == nullptr) throw std::invalid_argument("A pocketsphinx recognizer needs an audio stream.");
-    const std::string& language = config.SpeechRecognitionLanguage.empty() ? std::string("en-us") : config.SpeechRecognitionLanguage;
+    const std::string& language =
+        config.SpeechRecognitionLanguage.empty() ? std::string("en-us") : config.SpeechRecognitionLanguage;
     // Only the model's files are looked for here (the recognizer loads the model on its own thread):
     // a language without one can never be recognised, which the app tells the user once.
     try {

@@ -19,8 +19,7 @@ public:
     explicit PocketsphinxRecognizerFactory(PocketsphinxOptions options = {});
 
     // Throws std::invalid_argument when the audio configuration has no stream.
-    std::unique_ptr<SpeechRecognizer> Create(const SpeechConfig& config,
-                                             const AudioConfig& audioConfig) override;
+    std::unique_ptr<SpeechRecognizer> Create(const SpeechConfig& config, const AudioConfig& audioConfig) override;
 
 private:
     const PocketsphinxOptions options_;

@@ -50,13 +50,15 @@ WavFileMicrophone::WavFileMicrophone(const std::filesystem::path& file, const Ti
 
 MicrophoneCapabilities WavFileMicrophone::GetDeviceCaps(std::string_view /*deviceName*/) const { return {0, 0}; }
 
-std::shared_ptr<AudioClip> WavFileMicrophone::Start(std::string_view deviceName, bool loop, int lengthSec, int frequency) {
+std::shared_ptr<AudioClip> WavFileMicrophone::Start(std::string_view deviceName, bool loop, int lengthSec,
+                                                    int frequency) {
     if (!Names(deviceName)) {
         Log::Error("Microphone: no device named " + std::string(deviceName));
         return nullptr;
     }
     if (lengthSec <= 0 || frequency <= 0 || static_cast<long long>(lengthSec) * frequency > INT_MAX) {
-        Log::Error("Microphone: cannot record " + std::to_string(lengthSec) + " s at " + std::to_string(frequency) + " Hz");
+        Log::Error("Microphone: cannot record " + std::to_string(lengthSec) + " s at " + std::to_string(frequency) +
+                   " Hz");
         return nullptr;
     }
     try {
@@ -120,8 +122,8 @@ const std::vector<float>& WavFileMicrophone::FileAt(int frequency) {
     if (const auto found = resampled_.find(frequency); found != resampled_.end()) return found->second;
     // Checked before the output is sized: a 1 Hz file would otherwise ask for gigabytes first.
     if (!CanResample(fileRate_, frequency)) {
-        throw std::runtime_error("The microphone's file at " + std::to_string(fileRate_) + " Hz cannot be resampled to " +
-                                 std::to_string(frequency) + " Hz.");
+        throw std::runtime_error("The microphone's file at " + std::to_string(fileRate_) +
+                                 " Hz cannot be resampled to " + std::to_string(frequency) + " Hz.");
     }
     const double ratio = static_cast<double>(frequency) / fileRate_;
     std::vector<float> out(static_cast<std::size_t>(std::ceil(static_cast<double>(fileSamples_.size()) * ratio)) + 16);

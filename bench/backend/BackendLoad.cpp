@@ -7,9 +7,6 @@
 // expected) on --host/--port, so the same generator measures any server, nginx for one, and its
 // figures stand beside the backend's.
 
-#include "backend/BackendServer.h"
-#include "backend/LoadGenerator.h"
-
 #include <CLI/CLI.hpp>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -19,31 +16,32 @@
 #include <iostream>
 #include <random>
 
+#include "backend/BackendServer.h"
+#include "backend/LoadGenerator.h"
+
 namespace {
 
 using companion::LoadGenerator;
 
-std::string SampleChatRequest()
-{
+std::string SampleChatRequest() {
     return nlohmann::ordered_json{
         {"chatMessages",
-         {{{"content",
-            "You are Max, a warm companion who talks with Ana by voice. Current date:12/3/2024 18:05"},
+         {{{"content", "You are Max, a warm companion who talks with Ana by voice. Current date:12/3/2024 18:05"},
            {"role", "system"}},
           {{"content", "Ana: hello, how are you today?. "}, {"role", "user"}}}},
         {"FeelingsChats",
          {{{"content", "You name the feeling of a companion's reply."}, {"role", "system"}},
-          {{"content", "Which one of these feelings fits a reply to the message below best? Happy, Upset, Greetings, "
-                       "Excited, Surprised, Bored, LOL, Shy, Flirty, Confident, Explaining, Neutral, Dance. "
-                       "Message: hello, how are you today?"},
+          {{"content",
+            "Which one of these feelings fits a reply to the message below best? Happy, Upset, Greetings, "
+            "Excited, Surprised, Bored, LOL, Shy, Flirty, Confident, Explaining, Neutral, Dance. "
+            "Message: hello, how are you today?"},
            {"role", "user"}}}},
         {"stop", {"Ana:"}},
         {"quotedName", "None"}}
         .dump();
 }
 
-void PrintRow(const std::string& name, const LoadGenerator::Report& report)
-{
+void PrintRow(const std::string& name, const LoadGenerator::Report& report) {
     std::printf("%-34s %9lld %7lld %10.0f %9.2f %9.2f %9.2f\n", name.c_str(), static_cast<long long>(report.requests),
                 static_cast<long long>(report.errors), report.requestsPerSecond, report.p50.count() / 1000.0,
                 report.p99.count() / 1000.0, report.max.count() / 1000.0);
@@ -52,10 +50,9 @@ void PrintRow(const std::string& name, const LoadGenerator::Report& report)
     }
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     CLI::App app{"companion-backend-load: closed-loop HTTP load against companion-backend"};
     int connections = 50;
     double seconds = 20;

@@ -15,9 +15,8 @@ namespace {
 
 constexpr char Body[] = "{\"keys\":[]}";
 
-MHD_Result Answer(void*, MHD_Connection* connection, const char*, const char*, const char*, const char*,
-                  size_t*, void**)
-{
+MHD_Result Answer(void*, MHD_Connection* connection, const char*, const char*, const char*, const char*, size_t*,
+                  void**) {
     MHD_Response* response =
         MHD_create_response_from_buffer(std::strlen(Body), const_cast<char*>(Body), MHD_RESPMEM_PERSISTENT);
     MHD_add_response_header(response, "Content-Type", "application/json; charset=utf-8");
@@ -27,10 +26,9 @@ MHD_Result Answer(void*, MHD_Connection* connection, const char*, const char*, c
     return result;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const unsigned port = argc > 1 ? static_cast<unsigned>(std::atoi(argv[1])) : 0;
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     sigset_t stop;
@@ -38,10 +36,10 @@ int main(int argc, char** argv)
     sigaddset(&stop, SIGINT);
     sigaddset(&stop, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
-    MHD_Daemon* daemon = MHD_start_daemon(
-        MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_TURBO | MHD_USE_ERROR_LOG, static_cast<uint16_t>(port), nullptr, nullptr, &Answer,
-        nullptr, MHD_OPTION_THREAD_POOL_SIZE, threads, MHD_OPTION_CONNECTION_LIMIT, 10000u,
-        MHD_OPTION_CONNECTION_TIMEOUT, 30u, MHD_OPTION_END);
+    MHD_Daemon* daemon =
+        MHD_start_daemon(MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_TURBO | MHD_USE_ERROR_LOG, static_cast<uint16_t>(port),
+                         nullptr, nullptr, &Answer, nullptr, MHD_OPTION_THREAD_POOL_SIZE, threads,
+                         MHD_OPTION_CONNECTION_LIMIT, 10000u, MHD_OPTION_CONNECTION_TIMEOUT, 30u, MHD_OPTION_END);
     if (daemon == nullptr) {
         std::fprintf(stderr, "mhd-probe-server: could not start\n");
         return 1;

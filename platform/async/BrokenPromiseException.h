@@ -8,7 +8,8 @@ namespace companion {
 
 class BrokenPromiseException : public std::logic_error {
 public:
-    BrokenPromiseException() : std::logic_error("The task's completion source was destroyed before it completed the task.") {}
+    BrokenPromiseException()
+        : std::logic_error("The task's completion source was destroyed before it completed the task.") {}
 };
 
 }  // namespace companion

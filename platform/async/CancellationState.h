@@ -31,9 +31,9 @@ private:
     std::mutex mutex_;
     std::condition_variable callbackDone_;
     std::map<std::uint64_t, std::function<void()>> callbacks_;  // guarded by mutex_
-    std::uint64_t nextId_ = 1;                                   // guarded by mutex_
-    std::uint64_t runningId_ = 0;                                // guarded by mutex_
-    std::thread::id cancellingThread_;                           // guarded by mutex_
+    std::uint64_t nextId_ = 1;                                  // guarded by mutex_
+    std::uint64_t runningId_ = 0;                               // guarded by mutex_
+    std::thread::id cancellingThread_;                          // guarded by mutex_
 };
 
 }  // namespace companion

@@ -28,9 +28,7 @@ std::atomic<std::thread::id> mainThreadId{};
 
 void MainThread::BindCurrentThread() { mainThreadId.store(std::this_thread::get_id(), std::memory_order_release); }
 
-bool MainThread::IsCurrent() {
-    return mainThreadId.load(std::memory_order_acquire) == std::this_thread::get_id();
-}
+bool MainThread::IsCurrent() { return mainThreadId.load(std::memory_order_acquire) == std::this_thread::get_id(); }
 
 void MainThread::Post(std::function<void()> work) {
     if (!work) return;

@@ -62,16 +62,13 @@ public:
     ~Task() { Forget(); }
 
     template <typename U = T>
-        requires(!std::is_void_v<T> && std::constructible_from<T, U &&>)
-    static Task FromResult(U&& value) {
+    requires(!std::is_void_v<T> && std::constructible_from<T, U&&>) static Task FromResult(U&& value) {
         auto state = std::make_shared<TaskState<T>>();
         state->SetValue(std::forward<U>(value));
         TaskStateBase::Complete(state);
         return Task(std::move(state));
     }
-    static Task FromResult()
-        requires std::is_void_v<T>
-    {
+    static Task FromResult() requires std::is_void_v<T> {
         auto state = std::make_shared<TaskState<T>>();
         TaskStateBase::Complete(state);
         return Task(std::move(state));

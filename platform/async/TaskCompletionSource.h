@@ -38,8 +38,7 @@ public:
     }
 
     template <typename U = T>
-        requires(!std::is_void_v<T> && std::constructible_from<T, U &&>)
-    bool TrySetResult(U&& value) {
+    requires(!std::is_void_v<T> && std::constructible_from<T, U&&>) bool TrySetResult(U&& value) {
         if (!core_->state->TryClaim()) return false;
         try {
             core_->state->SetValue(std::forward<U>(value));
@@ -49,9 +48,7 @@ public:
         TaskStateBase::CompleteAndResume(core_->state);
         return true;
     }
-    bool TrySetResult()
-        requires std::is_void_v<T>
-    {
+    bool TrySetResult() requires std::is_void_v<T> {
         if (!core_->state->TryClaim()) return false;
         TaskStateBase::CompleteAndResume(core_->state);
         return true;
@@ -65,13 +62,10 @@ public:
     }
 
     template <typename U = T>
-        requires(!std::is_void_v<T> && std::constructible_from<T, U &&>)
-    void SetResult(U&& value) {
+    requires(!std::is_void_v<T> && std::constructible_from<T, U&&>) void SetResult(U&& value) {
         if (!TrySetResult(std::forward<U>(value))) ThrowAlreadySet();
     }
-    void SetResult()
-        requires std::is_void_v<T>
-    {
+    void SetResult() requires std::is_void_v<T> {
         if (!TrySetResult()) ThrowAlreadySet();
     }
     void SetException(std::exception_ptr error) {

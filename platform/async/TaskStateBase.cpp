@@ -13,8 +13,8 @@ bool TaskStateBase::Wait(std::chrono::milliseconds timeout) const {
     // The waiter count and the completion flag form a Dekker pair (both sequentially consistent):
     // either the completer sees this waiter and notifies under the mutex, or this waiter sees the flag.
     waiters_.fetch_add(1, std::memory_order_seq_cst);
-    const bool done = waitDone_.wait_for(
-        lock, timeout, [this] { return (flags_.load(std::memory_order_seq_cst) & kCompleted) != 0; });
+    const bool done = waitDone_.wait_for(lock, timeout,
+                                         [this] { return (flags_.load(std::memory_order_seq_cst) & kCompleted) != 0; });
     waiters_.fetch_sub(1, std::memory_order_relaxed);
     return done;
 }

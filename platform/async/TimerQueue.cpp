@@ -50,7 +50,8 @@ TimerQueue::~TimerQueue() {
 }
 
 Task<void> TimerQueue::Delay(Clock::duration duration, CancellationToken token) {
-    if (token.IsCancellationRequested()) return Task<void>::FromException(std::make_exception_ptr(OperationCanceledException()));
+    if (token.IsCancellationRequested())
+        return Task<void>::FromException(std::make_exception_ptr(OperationCanceledException()));
     if (duration <= Clock::duration::zero()) return Task<void>::FromResult();
 
     auto entry = std::make_shared<Entry>();
@@ -60,9 +61,7 @@ Task<void> TimerQueue::Delay(Clock::duration duration, CancellationToken token) 
     // the callback right here, and the callback takes mutex_.
     entry->registration = CancellationRegistration(token, [this, weak = std::weak_ptr<Entry>(entry)] {
         if (auto cancelled = weak.lock()) cancelled->cancelled.store(true, std::memory_order_release);
-        {
-            std::lock_guard lock(mutex_);
-        }
+        { std::lock_guard lock(mutex_); }
         wake_.notify_all();
     });
     {

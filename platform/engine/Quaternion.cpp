@@ -53,8 +53,7 @@ Quaternion FromAxes(Vector3 xAxis, Vector3 yAxis, Vector3 zAxis) {
         qy = (m12 + m21) / s;
         qz = 0.25 * s;
     }
-    return Quaternion(static_cast<float>(qx), static_cast<float>(qy), static_cast<float>(qz),
-                      static_cast<float>(qw))
+    return Quaternion(static_cast<float>(qx), static_cast<float>(qy), static_cast<float>(qz), static_cast<float>(qw))
         .Normalized();
 }
 

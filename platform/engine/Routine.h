@@ -100,8 +100,8 @@ public:
         WaitAwaiter await_transform(WaitUntil wait);
         ChildAwaiter await_transform(Routine child);
         template <class T>
-            requires PollableTask<std::remove_cvref_t<T>>
-        TaskAwaiter<std::remove_reference_t<T>, !std::is_lvalue_reference_v<T>> await_transform(T&& task);
+        requires PollableTask<std::remove_cvref_t<T>> TaskAwaiter < std::remove_reference_t<T>,
+        !std::is_lvalue_reference_v < T >> await_transform(T&& task);
         template <class T>
         void await_transform(T&&) {
             static_assert(sizeof(T) == 0,
@@ -195,9 +195,8 @@ private:
 };
 
 template <class T>
-    requires PollableTask<std::remove_cvref_t<T>>
-Routine::TaskAwaiter<std::remove_reference_t<T>, !std::is_lvalue_reference_v<T>> Routine::promise_type::await_transform(
-    T&& task) {
+requires PollableTask<std::remove_cvref_t<T>> Routine::TaskAwaiter < std::remove_reference_t<T>,
+!std::is_lvalue_reference_v < T >> Routine::promise_type::await_transform(T&& task) {
     // The task lives in this coroutine's frame (a named task or a temporary of the co_await
     // expression) for as long as the await lasts, so a reference is enough.
     return TaskAwaiter<std::remove_reference_t<T>, !std::is_lvalue_reference_v<T>>(task);

@@ -61,8 +61,8 @@ void SceneObject::SetParent(SceneObject* parent, ParentMode mode) {
         transform_.SetPosition(position);
         transform_.SetRotation(rotation);
         const Vector3 parentScale = parent_ != nullptr ? parent_->transform_.LossyScale() : Vector3::One();
-        transform_.SetLocalScale(
-            {SafeDivide(scale.x, parentScale.x), SafeDivide(scale.y, parentScale.y), SafeDivide(scale.z, parentScale.z)});
+        transform_.SetLocalScale({SafeDivide(scale.x, parentScale.x), SafeDivide(scale.y, parentScale.y),
+                                  SafeDivide(scale.z, parentScale.z)});
     }
     const bool after = ActiveInHierarchy();
     if (before != after) scene_->ActivationChanged(*this, after);

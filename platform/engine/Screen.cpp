@@ -12,7 +12,8 @@ Rect Screen::SafeArea() const {
 
 void Screen::SetSize(int width, int height) {
     if (width <= 0 || height <= 0) throw std::invalid_argument("screen size must be positive");
-    if (safeArea_ && (safeArea_->XMax() > static_cast<float>(width) || safeArea_->YMax() > static_cast<float>(height))) {
+    if (safeArea_ &&
+        (safeArea_->XMax() > static_cast<float>(width) || safeArea_->YMax() > static_cast<float>(height))) {
         // A safe area of the old size would reach outside the new screen.
         safeArea_.reset();
     }
@@ -26,8 +27,8 @@ void Screen::SetDpi(float dpi) {
 }
 
 void Screen::SetSafeArea(Rect area) {
-    const bool finite = std::isfinite(area.x) && std::isfinite(area.y) && std::isfinite(area.width) &&
-                        std::isfinite(area.height);
+    const bool finite =
+        std::isfinite(area.x) && std::isfinite(area.y) && std::isfinite(area.width) && std::isfinite(area.height);
     if (!finite || area.x < 0.0f || area.y < 0.0f || area.width < 0.0f || area.height < 0.0f ||
         area.XMax() > static_cast<float>(width_) || area.YMax() > static_cast<float>(height_)) {
         throw std::invalid_argument("safe area must lie inside the screen");

@@ -48,9 +48,10 @@ void Time::BeginFrame(std::chrono::nanoseconds unscaledDelta) {
     unscaledDelta_ = unscaledDelta;
     unscaledTime_ += unscaledDelta;
     // At scale 1 the scaled delta is the real delta to the nanosecond, so manual-clock tests are exact.
-    scaledDelta_ = timeScale_ == 1.0 ? unscaledDelta
-                                     : std::chrono::nanoseconds(std::llround(
-                                           static_cast<double>(unscaledDelta.count()) * timeScale_));
+    scaledDelta_ =
+        timeScale_ == 1.0
+            ? unscaledDelta
+            : std::chrono::nanoseconds(std::llround(static_cast<double>(unscaledDelta.count()) * timeScale_));
     scaledTime_ += scaledDelta_;
     fixedAccumulator_ += scaledDelta_;
     fixedStepsThisFrame_ = 0;

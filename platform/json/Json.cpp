@@ -9,8 +9,7 @@ namespace {
 
 // nlohmann prefixes its messages with "[json.exception.<kind>.<id>] "; our callers log the message
 // as the reason of a failed read, where that tag is noise.
-std::string WithoutLibraryTag(const char* message)
-{
+std::string WithoutLibraryTag(const char* message) {
     std::string_view text(message);
     if (text.starts_with("[json.exception.")) {
         if (const auto end = text.find("] "); end != std::string_view::npos) {
@@ -20,77 +19,70 @@ std::string WithoutLibraryTag(const char* message)
     return std::string(text);
 }
 
-void AppendPath(std::string& out, const Path& path)
-{
+void AppendPath(std::string& out, const Path& path) {
     if (path.parent != nullptr) {
         AppendPath(out, *path.parent);
     }
     switch (path.kind) {
-    case Path::Kind::Root:
-        break;
-    case Path::Kind::Member:
-        if (!out.empty()) {
-            out += '.';
-        }
-        out += path.member;
-        break;
-    case Path::Kind::Index:
-        out += '[';
-        out += std::to_string(path.index);
-        out += ']';
-        break;
+        case Path::Kind::Root:
+            break;
+        case Path::Kind::Member:
+            if (!out.empty()) {
+                out += '.';
+            }
+            out += path.member;
+            break;
+        case Path::Kind::Index:
+            out += '[';
+            out += std::to_string(path.index);
+            out += ']';
+            break;
     }
 }
 
-std::string Where(const Path& path)
-{
+std::string Where(const Path& path) {
     const std::string text = PathText(path);
     return text.empty() ? std::string("JSON value") : "JSON member \"" + text + "\"";
 }
 
-std::string Describe(const Value& value)
-{
+std::string Describe(const Value& value) {
     switch (value.type()) {
-    case Value::value_t::null:
-        return "null";
-    case Value::value_t::boolean:
-        return value.get<bool>() ? "true" : "false";
-    case Value::value_t::string:
-        return "a string";
-    case Value::value_t::array:
-        return "an array";
-    case Value::value_t::object:
-        return "an object";
-    case Value::value_t::number_integer:
-    case Value::value_t::number_unsigned:
-    case Value::value_t::number_float:
-        return "the number " + value.dump();
-    default:
-        return "a value of type " + std::string(value.type_name());
+        case Value::value_t::null:
+            return "null";
+        case Value::value_t::boolean:
+            return value.get<bool>() ? "true" : "false";
+        case Value::value_t::string:
+            return "a string";
+        case Value::value_t::array:
+            return "an array";
+        case Value::value_t::object:
+            return "an object";
+        case Value::value_t::number_integer:
+        case Value::value_t::number_unsigned:
+        case Value::value_t::number_float:
+            return "the number " + value.dump();
+        default:
+            return "a value of type " + std::string(value.type_name());
     }
 }
 
-} // namespace
+}  // namespace
 
-std::string PathText(const Path& path)
-{
+std::string PathText(const Path& path) {
     std::string out;
     AppendPath(out, path);
     return out;
 }
 
-void ThrowWrongType(const Path& path, std::string_view expected, const Value& found)
-{
+void ThrowWrongType(const Path& path, std::string_view expected, const Value& found) {
     throw JsonError(Where(path) + ": expected " + std::string(expected) + ", found " + Describe(found));
 }
 
-void ThrowOutOfRange(const Path& path, const Value& found, std::string_view target)
-{
+void ThrowOutOfRange(const Path& path, const Value& found, std::string_view target) {
     throw JsonError(Where(path) + ": " + found.dump() + " does not fit " + std::string(target));
 }
 
-Value FloatToValue(float value)
-{
+Value FloatToValue(float value) {
     if (!std::isfinite(value)) {
         return Value(nullptr);
     }
@@ -105,8 +97,7 @@ Value FloatToValue(float value)
     return Value(widened);
 }
 
-Value Parse(std::string_view text)
-{
+Value Parse(std::string_view text) {
     try {
         return Value::parse(text.begin(), text.end());
     } catch (const nlohmann::json::exception& error) {
@@ -114,8 +105,7 @@ Value Parse(std::string_view text)
     }
 }
 
-std::string Dump(const Value& value)
-{
+std::string Dump(const Value& value) {
     try {
         return value.dump();
     } catch (const nlohmann::json::exception& error) {
@@ -123,4 +113,4 @@ std::string Dump(const Value& value)
     }
 }
 
-} // namespace companion::Json::Detail
+}  // namespace companion::Json::Detail

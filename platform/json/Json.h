@@ -37,8 +37,6 @@
 //
 // Thread rules: every function here is pure and may be called from any thread at once.
 
-#include "platform/json/JsonError.h"
-
 #include <nlohmann/json.hpp>
 
 #include <array>
@@ -54,6 +52,8 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "platform/json/JsonError.h"
 
 namespace companion::Json {
 
@@ -71,8 +71,7 @@ struct Field {
 };
 
 template <class Record, class Member>
-constexpr Field<Record, Member> MakeField(std::string_view name, Member Record::*member) noexcept
-{
+constexpr Field<Record, Member> MakeField(std::string_view name, Member Record::*member) noexcept {
     return {name, member};
 }
 
@@ -106,7 +105,9 @@ struct IsOptional<std::optional<T>> : std::true_type {};
 // Brace-initialising an enumeration from its underlying type compiles only when the type is
 // fixed; without one, numbers outside the enumerators' bit range would be undefined behaviour.
 template <class E>
-concept FixedEnum = std::is_enum_v<E> && requires { E{std::underlying_type_t<E>{}}; };
+concept FixedEnum = std::is_enum_v<E> && requires {
+    E{std::underlying_type_t<E>{}};
+};
 
 template <class T>
 concept Integer = std::integral<T> && !std::same_as<T, bool>;
@@ -114,17 +115,18 @@ concept Integer = std::integral<T> && !std::same_as<T, bool>;
 template <class T>
 inline constexpr bool AlwaysFalse = false;
 
-} // namespace Detail
+}  // namespace Detail
 
 // A type declared with COMPANION_JSON_RECORD.
 template <class T>
-concept Record = requires { CompanionJsonFields(Detail::RecordTag<T>{}); };
+concept Record = requires {
+    CompanionJsonFields(Detail::RecordTag<T>{});
+};
 
 namespace Detail {
 
 template <Record T>
-consteval bool HasUniqueFieldNames()
-{
+consteval bool HasUniqueFieldNames() {
     return std::apply(
         [](const auto&... field) {
             const std::array<std::string_view, sizeof...(field)> names{field.name...};
@@ -140,8 +142,7 @@ consteval bool HasUniqueFieldNames()
         CompanionJsonFields(RecordTag<T>{}));
 }
 
-inline const Value* FindMember(const Value& object, std::string_view name)
-{
+inline const Value* FindMember(const Value& object, std::string_view name) {
     for (const auto& [key, value] : object.get_ref<const Value::object_t&>()) {
         if (key == name) {
             return &value;
@@ -151,12 +152,13 @@ inline const Value* FindMember(const Value& object, std::string_view name)
 }
 
 template <Integer I>
-void ReadInteger(const Value& value, I& out, const Path& path)
-{
-    constexpr std::string_view target = std::is_signed_v<I>
-        ? (sizeof(I) == 8 ? "a 64-bit integer" : sizeof(I) == 4 ? "a 32-bit integer" : "a small integer")
-        : (sizeof(I) == 8 ? "an unsigned 64-bit integer"
-                          : sizeof(I) == 4 ? "an unsigned 32-bit integer" : "a small unsigned integer");
+void ReadInteger(const Value& value, I& out, const Path& path) {
+    constexpr std::string_view target = std::is_signed_v<I> ? (sizeof(I) == 8   ? "a 64-bit integer"
+                                                               : sizeof(I) == 4 ? "a 32-bit integer"
+                                                                                : "a small integer")
+                                                            : (sizeof(I) == 8   ? "an unsigned 64-bit integer"
+                                                               : sizeof(I) == 4 ? "an unsigned 32-bit integer"
+                                                                                : "a small unsigned integer");
     if (value.is_number_unsigned()) {
         const auto number = value.get<std::uint64_t>();
         if (!std::in_range<I>(number)) {
@@ -189,8 +191,7 @@ void ReadInteger(const Value& value, I& out, const Path& path)
 }
 
 template <class T>
-void ReadInto(const Value& value, T& out, const Path& path)
-{
+void ReadInto(const Value& value, T& out, const Path& path) {
     if constexpr (IsOptional<T>::value) {
         if (value.is_null()) {
             out.reset();
@@ -222,8 +223,8 @@ void ReadInto(const Value& value, T& out, const Path& path)
                 ThrowWrongType(path, "a number", value);
             }
             const double number = value.get<double>();
-            if (number > static_cast<double>(std::numeric_limits<float>::max())
-                || number < -static_cast<double>(std::numeric_limits<float>::max())) {
+            if (number > static_cast<double>(std::numeric_limits<float>::max()) ||
+                number < -static_cast<double>(std::numeric_limits<float>::max())) {
                 ThrowOutOfRange(path, value, "a 32-bit float");
             }
             out = static_cast<float>(number);
@@ -274,8 +275,7 @@ void ReadInto(const Value& value, T& out, const Path& path)
 }
 
 template <class T>
-Value ToValueImpl(const T& value)
-{
+Value ToValueImpl(const T& value) {
     if constexpr (IsOptional<T>::value) {
         return value ? ToValueImpl(*value) : Value(nullptr);
     } else if constexpr (std::same_as<T, Value>) {
@@ -320,19 +320,17 @@ Value ToValueImpl(const T& value)
     }
 }
 
-} // namespace Detail
+}  // namespace Detail
 
 // The JSON value of a record (or of any supported field type), members in field order.
 template <class T>
-Value ToValue(const T& value)
-{
+Value ToValue(const T& value) {
     return Detail::ToValueImpl(value);
 }
 
 // Reads a value of type T from parsed JSON. Throws JsonError on a value of the wrong shape.
 template <class T>
-T FromValue(const Value& value)
-{
+T FromValue(const Value& value) {
     const Detail::Path root;
     if constexpr (!Detail::IsOptional<T>::value) {
         if (value.is_null()) {
@@ -346,30 +344,33 @@ T FromValue(const Value& value)
 
 // Compact JSON text of a record. Throws JsonError when a string field is not valid UTF-8.
 template <class T>
-std::string Write(const T& value)
-{
+std::string Write(const T& value) {
     return Detail::Dump(ToValue(value));
 }
 
 // Reads a record from JSON text. Throws JsonError when the text is not JSON or a value has the
 // wrong type; never crashes, whatever the bytes.
 template <class T>
-T Read(std::string_view text)
-{
+T Read(std::string_view text) {
     return FromValue<T>(Detail::Parse(text));
 }
 
-} // namespace companion::Json
+}  // namespace companion::Json
 
 // Applies a macro to each argument, separated by commas. The nested expansions rescan the list
 // enough times for records of up to 256 fields.
 #define COMPANION_JSON_PARENS ()
-#define COMPANION_JSON_EXPAND(...) COMPANION_JSON_EXPAND4(COMPANION_JSON_EXPAND4(COMPANION_JSON_EXPAND4(COMPANION_JSON_EXPAND4(__VA_ARGS__))))
-#define COMPANION_JSON_EXPAND4(...) COMPANION_JSON_EXPAND3(COMPANION_JSON_EXPAND3(COMPANION_JSON_EXPAND3(COMPANION_JSON_EXPAND3(__VA_ARGS__))))
-#define COMPANION_JSON_EXPAND3(...) COMPANION_JSON_EXPAND2(COMPANION_JSON_EXPAND2(COMPANION_JSON_EXPAND2(COMPANION_JSON_EXPAND2(__VA_ARGS__))))
-#define COMPANION_JSON_EXPAND2(...) COMPANION_JSON_EXPAND1(COMPANION_JSON_EXPAND1(COMPANION_JSON_EXPAND1(COMPANION_JSON_EXPAND1(__VA_ARGS__))))
+#define COMPANION_JSON_EXPAND(...) \
+    COMPANION_JSON_EXPAND4(COMPANION_JSON_EXPAND4(COMPANION_JSON_EXPAND4(COMPANION_JSON_EXPAND4(__VA_ARGS__))))
+#define COMPANION_JSON_EXPAND4(...) \
+    COMPANION_JSON_EXPAND3(COMPANION_JSON_EXPAND3(COMPANION_JSON_EXPAND3(COMPANION_JSON_EXPAND3(__VA_ARGS__))))
+#define COMPANION_JSON_EXPAND3(...) \
+    COMPANION_JSON_EXPAND2(COMPANION_JSON_EXPAND2(COMPANION_JSON_EXPAND2(COMPANION_JSON_EXPAND2(__VA_ARGS__))))
+#define COMPANION_JSON_EXPAND2(...) \
+    COMPANION_JSON_EXPAND1(COMPANION_JSON_EXPAND1(COMPANION_JSON_EXPAND1(COMPANION_JSON_EXPAND1(__VA_ARGS__))))
 #define COMPANION_JSON_EXPAND1(...) __VA_ARGS__
-#define COMPANION_JSON_FOR_EACH(macro, ...) __VA_OPT__(COMPANION_JSON_EXPAND(COMPANION_JSON_FOR_EACH_STEP(macro, __VA_ARGS__)))
+#define COMPANION_JSON_FOR_EACH(macro, ...) \
+    __VA_OPT__(COMPANION_JSON_EXPAND(COMPANION_JSON_FOR_EACH_STEP(macro, __VA_ARGS__)))
 #define COMPANION_JSON_FOR_EACH_STEP(macro, first, ...) \
     macro(first) __VA_OPT__(, COMPANION_JSON_FOR_EACH_AGAIN COMPANION_JSON_PARENS(macro, __VA_ARGS__))
 #define COMPANION_JSON_FOR_EACH_AGAIN() COMPANION_JSON_FOR_EACH_STEP
@@ -378,9 +379,8 @@ T Read(std::string_view text)
 
 // Declares the plain-record JSON form of Type: its fields, in the order they are written. Place it
 // at namespace scope in Type's own namespace (it is found by argument-dependent lookup).
-#define COMPANION_JSON_RECORD(Type, ...)                                                           \
-    [[maybe_unused]] constexpr auto CompanionJsonFields(::companion::Json::Detail::RecordTag<Type>) noexcept \
-    {                                                                                              \
-        using CompanionJsonRecordType [[maybe_unused]] = Type;                                     \
-        return ::std::make_tuple(COMPANION_JSON_FOR_EACH(COMPANION_JSON_FIELD, __VA_ARGS__));      \
+#define COMPANION_JSON_RECORD(Type, ...)                                                                       \
+    [[maybe_unused]] constexpr auto CompanionJsonFields(::companion::Json::Detail::RecordTag<Type>) noexcept { \
+        using CompanionJsonRecordType [[maybe_unused]] = Type;                                                 \
+        return ::std::make_tuple(COMPANION_JSON_FOR_EACH(COMPANION_JSON_FIELD, __VA_ARGS__));                  \
     }

@@ -23,10 +23,14 @@ LogCapture* activeCapture = nullptr;  // guarded by LogMutex()
 const char* Prefix(LogChannel channel, LogLevel level) {
     if (channel == LogChannel::App) return "[app] ";
     switch (level) {
-        case LogLevel::Info: return "";
-        case LogLevel::Warning: return "warning: ";
-        case LogLevel::Error: return "error: ";
-        case LogLevel::Exception: return "exception: ";
+        case LogLevel::Info:
+            return "";
+        case LogLevel::Warning:
+            return "warning: ";
+        case LogLevel::Error:
+            return "error: ";
+        case LogLevel::Exception:
+            return "exception: ";
     }
     return "";
 }

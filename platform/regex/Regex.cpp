@@ -10,8 +10,7 @@ namespace companion {
 
 namespace {
 
-std::string ErrorText(int code)
-{
+std::string ErrorText(int code) {
     PCRE2_UCHAR buffer[256];
     const int length = pcre2_get_error_message(code, buffer, sizeof buffer);
     if (length < 0) {
@@ -26,16 +25,14 @@ struct MatchDataDeleter {
 using MatchData = std::unique_ptr<pcre2_match_data, MatchDataDeleter>;
 
 // PCRE2 wants a valid pointer even for an empty subject.
-PCRE2_SPTR SubjectPointer(std::string_view subject)
-{
+PCRE2_SPTR SubjectPointer(std::string_view subject) {
     static constexpr char empty = '\0';
     return reinterpret_cast<PCRE2_SPTR>(subject.data() != nullptr ? subject.data() : &empty);
 }
 
 // The length in bytes of the code point that starts with this byte (1 for a stray byte, which a
 // checked subject never holds).
-std::size_t CodePointLength(unsigned char lead)
-{
+std::size_t CodePointLength(unsigned char lead) {
     if (lead >= 0xF0) {
         return 4;
     }
@@ -48,7 +45,7 @@ std::size_t CodePointLength(unsigned char lead)
     return 1;
 }
 
-} // namespace
+}  // namespace
 
 struct Regex::Code {
     pcre2_code* code = nullptr;
@@ -56,8 +53,7 @@ struct Regex::Code {
     ~Code() { pcre2_code_free(code); }
 };
 
-Regex::Regex(std::string_view pattern, RegexCase letterCase) : pattern_(pattern), code_(std::make_unique<Code>())
-{
+Regex::Regex(std::string_view pattern, RegexCase letterCase) : pattern_(pattern), code_(std::make_unique<Code>()) {
     std::uint32_t options = PCRE2_UTF | PCRE2_UCP;
     if (letterCase == RegexCase::Insensitive) {
         options |= PCRE2_CASELESS;
@@ -81,8 +77,7 @@ namespace {
 
 // One pcre2_match call: a match, none, or a RegexError.
 std::optional<RegexMatch> MatchAt(const pcre2_code* code, pcre2_match_data* data, std::string_view subject,
-                                  std::size_t start, std::uint32_t options, const std::string& pattern)
-{
+                                  std::size_t start, std::uint32_t options, const std::string& pattern) {
     const int result = pcre2_match(code, SubjectPointer(subject), subject.size(), start, options, data, nullptr);
     if (result == PCRE2_ERROR_NOMATCH) {
         return std::nullopt;
@@ -97,10 +92,9 @@ std::optional<RegexMatch> MatchAt(const pcre2_code* code, pcre2_match_data* data
     return RegexMatch{begin, end - begin};
 }
 
-} // namespace
+}  // namespace
 
-std::optional<RegexMatch> Regex::Find(std::string_view subject, std::size_t start) const
-{
+std::optional<RegexMatch> Regex::Find(std::string_view subject, std::size_t start) const {
     if (start > subject.size()) {
         return std::nullopt;
     }
@@ -111,8 +105,7 @@ std::optional<RegexMatch> Regex::Find(std::string_view subject, std::size_t star
     return MatchAt(code_->code, data.get(), subject, start, 0, pattern_);
 }
 
-std::vector<RegexMatch> Regex::FindAll(std::string_view subject) const
-{
+std::vector<RegexMatch> Regex::FindAll(std::string_view subject) const {
     std::vector<RegexMatch> matches;
     MatchData data(pcre2_match_data_create_from_pattern(code_->code, nullptr));
     if (!data) {
@@ -151,8 +144,7 @@ std::vector<RegexMatch> Regex::FindAll(std::string_view subject) const
     return matches;
 }
 
-std::vector<std::string_view> Regex::Split(std::string_view subject) const
-{
+std::vector<std::string_view> Regex::Split(std::string_view subject) const {
     std::vector<std::string_view> pieces;
     std::size_t pieceStart = 0;
     for (const RegexMatch& match : FindAll(subject)) {
@@ -165,4 +157,4 @@ std::vector<std::string_view> Regex::Split(std::string_view subject) const
     return pieces;
 }
 
-} // namespace companion
+}  // namespace companion

@@ -18,14 +18,14 @@
 // Thread rules: construction compiles once; a compiled Regex is immutable and every method may be
 // called from any number of threads at once (each call uses its own match data).
 
-#include "platform/regex/RegexError.h"
-
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/regex/RegexError.h"
 
 namespace companion {
 
@@ -67,4 +67,4 @@ private:
     std::unique_ptr<Code> code_;
 };
 
-} // namespace companion
+}  // namespace companion

@@ -17,9 +17,12 @@ enum class GameServicesErrorCode {
 
 constexpr std::string_view GameServicesErrorCodeName(GameServicesErrorCode code) {
     switch (code) {
-        case GameServicesErrorCode::NotAvailable: return "NotAvailable";
-        case GameServicesErrorCode::NetworkUnavailable: return "NetworkUnavailable";
-        case GameServicesErrorCode::Refused: return "Refused";
+        case GameServicesErrorCode::NotAvailable:
+            return "NotAvailable";
+        case GameServicesErrorCode::NetworkUnavailable:
+            return "NetworkUnavailable";
+        case GameServicesErrorCode::Refused:
+            return "Refused";
     }
     return "Unknown";
 }

@@ -8,18 +8,22 @@
 namespace companion {
 
 enum class ReviewErrorCode {
-    None,             // the step succeeded
-    StoreNotFound,    // no store app on this device or platform
-    RequestFailed,    // the review flow could not be requested
-    LaunchFailed,     // the review flow could not be launched
+    None,           // the step succeeded
+    StoreNotFound,  // no store app on this device or platform
+    RequestFailed,  // the review flow could not be requested
+    LaunchFailed,   // the review flow could not be launched
 };
 
 constexpr std::string_view ReviewErrorCodeName(ReviewErrorCode code) {
     switch (code) {
-        case ReviewErrorCode::None: return "None";
-        case ReviewErrorCode::StoreNotFound: return "StoreNotFound";
-        case ReviewErrorCode::RequestFailed: return "RequestFailed";
-        case ReviewErrorCode::LaunchFailed: return "LaunchFailed";
+        case ReviewErrorCode::None:
+            return "None";
+        case ReviewErrorCode::StoreNotFound:
+            return "StoreNotFound";
+        case ReviewErrorCode::RequestFailed:
+            return "RequestFailed";
+        case ReviewErrorCode::LaunchFailed:
+            return "LaunchFailed";
     }
     return "Unknown";
 }

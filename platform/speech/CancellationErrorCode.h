@@ -22,16 +22,26 @@ enum class CancellationErrorCode {
 // The code's name, as cancellation lines log it.
 constexpr std::string_view CancellationErrorCodeName(CancellationErrorCode code) noexcept {
     switch (code) {
-        case CancellationErrorCode::NoError: return "NoError";
-        case CancellationErrorCode::AuthenticationFailure: return "AuthenticationFailure";
-        case CancellationErrorCode::BadRequest: return "BadRequest";
-        case CancellationErrorCode::TooManyRequests: return "TooManyRequests";
-        case CancellationErrorCode::Forbidden: return "Forbidden";
-        case CancellationErrorCode::ConnectionFailure: return "ConnectionFailure";
-        case CancellationErrorCode::ServiceTimeout: return "ServiceTimeout";
-        case CancellationErrorCode::ServiceError: return "ServiceError";
-        case CancellationErrorCode::ServiceUnavailable: return "ServiceUnavailable";
-        case CancellationErrorCode::RuntimeError: return "RuntimeError";
+        case CancellationErrorCode::NoError:
+            return "NoError";
+        case CancellationErrorCode::AuthenticationFailure:
+            return "AuthenticationFailure";
+        case CancellationErrorCode::BadRequest:
+            return "BadRequest";
+        case CancellationErrorCode::TooManyRequests:
+            return "TooManyRequests";
+        case CancellationErrorCode::Forbidden:
+            return "Forbidden";
+        case CancellationErrorCode::ConnectionFailure:
+            return "ConnectionFailure";
+        case CancellationErrorCode::ServiceTimeout:
+            return "ServiceTimeout";
+        case CancellationErrorCode::ServiceError:
+            return "ServiceError";
+        case CancellationErrorCode::ServiceUnavailable:
+            return "ServiceUnavailable";
+        case CancellationErrorCode::RuntimeError:
+            return "RuntimeError";
     }
     return "Unknown";
 }

@@ -11,9 +11,12 @@ enum class CancellationReason { Error = 1, EndOfStream = 2, CancelledByUser = 3 
 // The reason's name, as cancellation lines log it.
 constexpr std::string_view CancellationReasonName(CancellationReason reason) noexcept {
     switch (reason) {
-        case CancellationReason::Error: return "Error";
-        case CancellationReason::EndOfStream: return "EndOfStream";
-        case CancellationReason::CancelledByUser: return "CancelledByUser";
+        case CancellationReason::Error:
+            return "Error";
+        case CancellationReason::EndOfStream:
+            return "EndOfStream";
+        case CancellationReason::CancelledByUser:
+            return "CancelledByUser";
     }
     return "Unknown";
 }

@@ -15,11 +15,11 @@ namespace companion {
 
 struct DateTime {
     int year = 1;
-    int month = 1;  // 1..12
-    int day = 1;    // 1..31
-    int hour = 0;   // 0..23
-    int minute = 0; // 0..59
-    int second = 0; // 0..59 (60 for a leap second)
+    int month = 1;   // 1..12
+    int day = 1;     // 1..31
+    int hour = 0;    // 0..23
+    int minute = 0;  // 0..59
+    int second = 0;  // 0..59 (60 for a leap second)
 
     static constexpr std::string_view DefaultPattern = "d/M/yyyy HH:mm";
 
@@ -38,4 +38,4 @@ struct DateTime {
     bool operator==(const DateTime&) const = default;
 };
 
-} // namespace companion
+}  // namespace companion

@@ -1,11 +1,11 @@
 #include "platform/text/FormatArgument.h"
 
-#include "platform/text/FormatError.h"
-
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+
+#include "platform/text/FormatError.h"
 
 namespace companion {
 namespace {
@@ -15,12 +15,11 @@ namespace {
 constexpr int MaximumPrecision = 99;
 
 struct Specifier {
-    char kind = '\0'; // '\0' for no format
-    int precision = -1; // -1 when none is given
+    char kind = '\0';    // '\0' for no format
+    int precision = -1;  // -1 when none is given
 };
 
-Specifier ParseSpecifier(std::string_view format)
-{
+Specifier ParseSpecifier(std::string_view format) {
     Specifier specifier;
     if (format.empty()) {
         return specifier;
@@ -41,13 +40,11 @@ Specifier ParseSpecifier(std::string_view format)
     return specifier;
 }
 
-[[noreturn]] void UnsupportedFor(std::string_view format, std::string_view type)
-{
+[[noreturn]] void UnsupportedFor(std::string_view format, std::string_view type) {
     throw FormatError("item format \"" + std::string(format) + "\" is not supported for " + std::string(type));
 }
 
-void AppendGrouped(std::string& out, std::string_view digits)
-{
+void AppendGrouped(std::string& out, std::string_view digits) {
     // digits holds the integer part without sign.
     const std::size_t lead = digits.size() % 3 == 0 ? 3 : digits.size() % 3;
     out.append(digits.substr(0, lead));
@@ -58,8 +55,7 @@ void AppendGrouped(std::string& out, std::string_view digits)
 }
 
 // Fixed-point text of a finite number, grouped or not.
-void AppendFixed(std::string& out, double number, int precision, bool grouped)
-{
+void AppendFixed(std::string& out, double number, int precision, bool grouped) {
     char buffer[512];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed, precision);
     std::string_view text(buffer, result.ec == std::errc() ? static_cast<std::size_t>(result.ptr - buffer) : 0);
@@ -78,8 +74,7 @@ void AppendFixed(std::string& out, double number, int precision, bool grouped)
     }
 }
 
-void AppendFixedInteger(std::string& out, bool negative, std::string_view digits, int precision, bool grouped)
-{
+void AppendFixedInteger(std::string& out, bool negative, std::string_view digits, int precision, bool grouped) {
     if (negative) {
         out += '-';
     }
@@ -95,62 +90,61 @@ void AppendFixedInteger(std::string& out, bool negative, std::string_view digits
 }
 
 void AppendInteger(std::string& out, bool negative, std::uint64_t magnitude, std::uint64_t twosComplement,
-                   std::string_view format)
-{
+                   std::string_view format) {
     const Specifier specifier = ParseSpecifier(format);
     char buffer[32];
     switch (specifier.kind) {
-    case '\0':
-    case 'D':
-    case 'd': {
-        const auto end = std::to_chars(buffer, buffer + sizeof buffer, magnitude).ptr;
-        const std::string_view digits(buffer, static_cast<std::size_t>(end - buffer));
-        if (negative) {
-            out += '-';
+        case '\0':
+        case 'D':
+        case 'd': {
+            const auto end = std::to_chars(buffer, buffer + sizeof buffer, magnitude).ptr;
+            const std::string_view digits(buffer, static_cast<std::size_t>(end - buffer));
+            if (negative) {
+                out += '-';
+            }
+            if (specifier.precision > 0 && digits.size() < static_cast<std::size_t>(specifier.precision)) {
+                out.append(static_cast<std::size_t>(specifier.precision) - digits.size(), '0');
+            }
+            out.append(digits);
+            return;
         }
-        if (specifier.precision > 0 && digits.size() < static_cast<std::size_t>(specifier.precision)) {
-            out.append(static_cast<std::size_t>(specifier.precision) - digits.size(), '0');
-        }
-        out.append(digits);
-        return;
-    }
-    case 'X':
-    case 'x': {
-        auto end = std::to_chars(buffer, buffer + sizeof buffer, twosComplement, 16).ptr;
-        std::string_view digits(buffer, static_cast<std::size_t>(end - buffer));
-        if (specifier.precision > 0 && digits.size() < static_cast<std::size_t>(specifier.precision)) {
-            out.append(static_cast<std::size_t>(specifier.precision) - digits.size(), '0');
-        }
-        const std::size_t start = out.size();
-        out.append(digits);
-        if (specifier.kind == 'X') {
-            for (std::size_t i = start; i < out.size(); ++i) {
-                if (out[i] >= 'a' && out[i] <= 'f') {
-                    out[i] = static_cast<char>(out[i] - 'a' + 'A');
+        case 'X':
+        case 'x': {
+            auto end = std::to_chars(buffer, buffer + sizeof buffer, twosComplement, 16).ptr;
+            std::string_view digits(buffer, static_cast<std::size_t>(end - buffer));
+            if (specifier.precision > 0 && digits.size() < static_cast<std::size_t>(specifier.precision)) {
+                out.append(static_cast<std::size_t>(specifier.precision) - digits.size(), '0');
+            }
+            const std::size_t start = out.size();
+            out.append(digits);
+            if (specifier.kind == 'X') {
+                for (std::size_t i = start; i < out.size(); ++i) {
+                    if (out[i] >= 'a' && out[i] <= 'f') {
+                        out[i] = static_cast<char>(out[i] - 'a' + 'A');
+                    }
                 }
             }
+            return;
         }
-        return;
-    }
-    case 'F':
-    case 'f':
-    case 'N':
-    case 'n': {
-        const auto end = std::to_chars(buffer, buffer + sizeof buffer, magnitude).ptr;
-        AppendFixedInteger(out, negative, std::string_view(buffer, static_cast<std::size_t>(end - buffer)),
-                           specifier.precision < 0 ? 2 : specifier.precision, specifier.kind == 'N' || specifier.kind == 'n');
-        return;
-    }
-    default:
-        UnsupportedFor(format, "an integer");
+        case 'F':
+        case 'f':
+        case 'N':
+        case 'n': {
+            const auto end = std::to_chars(buffer, buffer + sizeof buffer, magnitude).ptr;
+            AppendFixedInteger(out, negative, std::string_view(buffer, static_cast<std::size_t>(end - buffer)),
+                               specifier.precision < 0 ? 2 : specifier.precision,
+                               specifier.kind == 'N' || specifier.kind == 'n');
+            return;
+        }
+        default:
+            UnsupportedFor(format, "an integer");
     }
 }
 
 // .NET's default text of a float or double: the shortest digits that read back as the same number,
 // fixed for decimal exponents -4..14 and scientific ("1E+15", "1E-05") outside.
 template <class Floating>
-void AppendShortest(std::string& out, Floating number)
-{
+void AppendShortest(std::string& out, Floating number) {
     char buffer[64];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::scientific).ptr;
     std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
@@ -198,11 +192,10 @@ void AppendShortest(std::string& out, Floating number)
 }
 
 template <class Floating>
-void AppendFloating(std::string& out, Floating number, std::string_view format)
-{
+void AppendFloating(std::string& out, Floating number, std::string_view format) {
     const Specifier specifier = ParseSpecifier(format);
-    if (specifier.kind != '\0' && specifier.kind != 'F' && specifier.kind != 'f' && specifier.kind != 'N'
-        && specifier.kind != 'n') {
+    if (specifier.kind != '\0' && specifier.kind != 'F' && specifier.kind != 'f' && specifier.kind != 'N' &&
+        specifier.kind != 'n') {
         UnsupportedFor(format, "a floating-point number");
     }
     if (std::isnan(number)) {
@@ -217,10 +210,9 @@ void AppendFloating(std::string& out, Floating number, std::string_view format)
     }
 }
 
-} // namespace
+}  // namespace
 
-void FormatArgument::AppendTo(std::string& out, std::string_view itemFormat) const
-{
+void FormatArgument::AppendTo(std::string& out, std::string_view itemFormat) const {
     struct Visitor {
         std::string& out;
         std::string_view format;
@@ -228,12 +220,11 @@ void FormatArgument::AppendTo(std::string& out, std::string_view itemFormat) con
         void operator()(std::string_view text) const { out.append(text); }
         void operator()(Character character) const { out += character.value; }
         void operator()(bool flag) const { out += flag ? "True" : "False"; }
-        void operator()(Signed number) const
-        {
+        void operator()(Signed number) const {
             const bool negative = number.value < 0;
             // The magnitude of the most negative value does not fit int64, so negate unsigned.
-            const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(number.value)
-                                                     : static_cast<std::uint64_t>(number.value);
+            const std::uint64_t magnitude =
+                negative ? 0 - static_cast<std::uint64_t>(number.value) : static_cast<std::uint64_t>(number.value);
             const std::uint64_t mask = number.bytes >= 8 ? std::numeric_limits<std::uint64_t>::max()
                                                          : (std::uint64_t{1} << (number.bytes * 8)) - 1;
             AppendInteger(out, negative, magnitude, static_cast<std::uint64_t>(number.value) & mask, format);
@@ -241,12 +232,11 @@ void FormatArgument::AppendTo(std::string& out, std::string_view itemFormat) con
         void operator()(Unsigned number) const { AppendInteger(out, false, number.value, number.value, format); }
         void operator()(float number) const { AppendFloating(out, number, format); }
         void operator()(double number) const { AppendFloating(out, number, format); }
-        void operator()(const DateTime& time) const
-        {
+        void operator()(const DateTime& time) const {
             out += time.ToString(format.empty() ? DateTime::DefaultPattern : format);
         }
     };
     std::visit(Visitor{out, itemFormat}, value_);
 }
 
-} // namespace companion
+}  // namespace companion

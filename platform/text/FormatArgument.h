@@ -16,14 +16,14 @@
 // A string argument is a view: it lives only for the TextFormat call it is made for.
 // Safe from any thread.
 
-#include "platform/text/DateTime.h"
-
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <variant>
+
+#include "platform/text/DateTime.h"
 
 namespace companion {
 
@@ -35,9 +35,8 @@ public:
     FormatArgument(char character) noexcept : value_(Character{character}) {}
     FormatArgument(bool flag) noexcept : value_(flag) {}
     template <std::integral Integer>
-        requires(!std::same_as<Integer, bool> && !std::same_as<Integer, char>)
-    FormatArgument(Integer number) noexcept
-    {
+    requires(!std::same_as<Integer, bool> && !std::same_as<Integer, char>) FormatArgument(Integer number)
+    noexcept {
         if constexpr (std::is_signed_v<Integer>) {
             value_ = Signed{static_cast<std::int64_t>(number), sizeof(Integer)};
         } else {
@@ -57,7 +56,7 @@ private:
     };
     struct Signed {
         std::int64_t value;
-        std::size_t bytes; // width of the original type, for hexadecimal of negative numbers
+        std::size_t bytes;  // width of the original type, for hexadecimal of negative numbers
     };
     struct Unsigned {
         std::uint64_t value;
@@ -65,4 +64,4 @@ private:
     std::variant<std::string_view, Character, bool, Signed, Unsigned, float, double, DateTime> value_;
 };
 
-} // namespace companion
+}  // namespace companion

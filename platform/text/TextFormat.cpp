@@ -1,10 +1,10 @@
 #include "platform/text/TextFormat.h"
 
-#include "platform/text/FormatError.h"
-#include "platform/text/Utf16.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "platform/text/FormatError.h"
+#include "platform/text/Utf16.h"
 
 namespace companion {
 namespace {
@@ -14,27 +14,22 @@ namespace {
 constexpr std::size_t IndexLimit = 1'000'000;
 constexpr std::size_t WidthLimit = 1'000'000;
 
-[[noreturn]] void Fail(std::size_t offset, std::string_view reason)
-{
+[[noreturn]] void Fail(std::size_t offset, std::string_view reason) {
     throw FormatError("invalid format string at offset " + std::to_string(offset) + ": " + std::string(reason));
 }
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-} // namespace
+}  // namespace
 
-std::string TextFormat::FormatArguments(std::string_view format, std::span<const FormatArgument> arguments)
-{
+std::string TextFormat::FormatArguments(std::string_view format, std::span<const FormatArgument> arguments) {
     std::string out;
     out.reserve(format.size());
     std::string item;
     const std::size_t length = format.size();
     const auto find = [&](char brace, std::size_t from) {
         if (from >= length) {
-            return length; // also keeps a null data pointer away from memchr
+            return length;  // also keeps a null data pointer away from memchr
         }
         const void* found = std::memchr(format.data() + from, brace, length - from);
         return found ? static_cast<std::size_t>(static_cast<const char*>(found) - format.data()) : length;
@@ -147,11 +142,11 @@ std::string TextFormat::FormatArguments(std::string_view format, std::span<const
         } else if (format[pos] != '}') {
             Fail(pos, "format item must end with '}' after its index and alignment");
         }
-        ++pos; // the closing brace
+        ++pos;  // the closing brace
 
         if (index >= arguments.size()) {
-            Fail(itemStart, "format item index " + std::to_string(index) + " has no argument ("
-                                + std::to_string(arguments.size()) + " given)");
+            Fail(itemStart, "format item index " + std::to_string(index) + " has no argument (" +
+                                std::to_string(arguments.size()) + " given)");
         }
         if (width == 0) {
             arguments[index].AppendTo(out, itemFormat);
@@ -172,8 +167,7 @@ std::string TextFormat::FormatArguments(std::string_view format, std::span<const
     return out;
 }
 
-std::string TextFormat::Escape(std::string_view text)
-{
+std::string TextFormat::Escape(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (const char c : text) {
@@ -185,4 +179,4 @@ std::string TextFormat::Escape(std::string_view text)
     return out;
 }
 
-} // namespace companion
+}  // namespace companion

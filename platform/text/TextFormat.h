@@ -12,20 +12,19 @@
 // that does not end with "}". Nothing is written for a format string that fails.
 // Stateless; safe from any thread.
 
-#include "platform/text/FormatArgument.h"
-
 #include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "platform/text/FormatArgument.h"
 
 namespace companion {
 
 class TextFormat {
 public:
     template <class... Args>
-    static std::string Format(std::string_view format, const Args&... args)
-    {
+    static std::string Format(std::string_view format, const Args&... args) {
         const FormatArgument arguments[] = {FormatArgument(args)..., FormatArgument(std::string_view())};
         return FormatArguments(format, std::span<const FormatArgument>(arguments, sizeof...(Args)));
     }
@@ -37,4 +36,4 @@ public:
     static std::string Escape(std::string_view text);
 };
 
-} // namespace companion
+}  // namespace companion

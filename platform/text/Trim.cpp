@@ -4,15 +4,12 @@
 
 namespace companion {
 
-bool IsUnicodeWhiteSpace(char32_t c) noexcept
-{
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680
-        || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F
-        || c == 0x3000;
+bool IsUnicodeWhiteSpace(char32_t c) noexcept {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
-std::string_view TrimUnicodeView(std::string_view text) noexcept
-{
+std::string_view TrimUnicodeView(std::string_view text) noexcept {
     std::size_t begin = 0;
     while (begin < text.size()) {
         const auto step = Utf8Decoder::Next(text, begin);
@@ -31,8 +28,8 @@ std::string_view TrimUnicodeView(std::string_view text) noexcept
             --start;
         }
         const auto step = Utf8Decoder::Next(text, start);
-        if (start + step.length != end || step.codePoint == Utf8Decoder::Invalid
-            || !IsUnicodeWhiteSpace(step.codePoint)) {
+        if (start + step.length != end || step.codePoint == Utf8Decoder::Invalid ||
+            !IsUnicodeWhiteSpace(step.codePoint)) {
             break;
         }
         end = start;
@@ -40,9 +37,6 @@ std::string_view TrimUnicodeView(std::string_view text) noexcept
     return text.substr(begin, end - begin);
 }
 
-std::string TrimUnicode(std::string_view text)
-{
-    return std::string(TrimUnicodeView(text));
-}
+std::string TrimUnicode(std::string_view text) { return std::string(TrimUnicodeView(text)); }
 
-} // namespace companion
+}  // namespace companion

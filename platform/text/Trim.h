@@ -20,4 +20,4 @@ std::string TrimUnicode(std::string_view text);
 // The same, as a view into text: valid only while text's storage lives.
 std::string_view TrimUnicodeView(std::string_view text) noexcept;
 
-} // namespace companion
+}  // namespace companion

@@ -4,8 +4,7 @@
 
 namespace companion {
 
-std::size_t Utf16Length(std::string_view utf8) noexcept
-{
+std::size_t Utf16Length(std::string_view utf8) noexcept {
     std::size_t units = 0;
     std::size_t offset = 0;
     while (offset < utf8.size()) {
@@ -22,4 +21,4 @@ std::size_t Utf16Length(std::string_view utf8) noexcept
     return units;
 }
 
-} // namespace companion
+}  // namespace companion

@@ -13,4 +13,4 @@ namespace companion {
 
 std::size_t Utf16Length(std::string_view utf8) noexcept;
 
-} // namespace companion
+}  // namespace companion

@@ -15,13 +15,12 @@ public:
     static constexpr char32_t Invalid = 0xFFFFFFFF;
 
     struct Step {
-        char32_t codePoint = Invalid; // Invalid for a maximal subpart that is not well formed
-        std::size_t length = 0;       // bytes consumed; at least 1
+        char32_t codePoint = Invalid;  // Invalid for a maximal subpart that is not well formed
+        std::size_t length = 0;        // bytes consumed; at least 1
     };
 
     // Decodes the code point that starts at offset; offset must be below text.size().
-    static constexpr Step Next(std::string_view text, std::size_t offset) noexcept
-    {
+    static constexpr Step Next(std::string_view text, std::size_t offset) noexcept {
         const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
         const unsigned char lead = byte(offset);
         if (lead < 0x80) {
@@ -38,9 +37,9 @@ public:
             count = 2;
             value = lead & 0x0F;
             if (lead == 0xE0) {
-                low = 0xA0; // shorter forms are overlong
+                low = 0xA0;  // shorter forms are overlong
             } else if (lead == 0xED) {
-                high = 0x9F; // U+D800..U+DFFF are surrogates
+                high = 0x9F;  // U+D800..U+DFFF are surrogates
             }
         } else if (lead >= 0xF0 && lead <= 0xF4) {
             count = 3;
@@ -48,7 +47,7 @@ public:
             if (lead == 0xF0) {
                 low = 0x90;
             } else if (lead == 0xF4) {
-                high = 0x8F; // beyond U+10FFFF
+                high = 0x8F;  // beyond U+10FFFF
             }
         } else {
             return {Invalid, 1};
@@ -71,4 +70,4 @@ public:
     }
 };
 
-} // namespace companion
+}  // namespace companion

@@ -10,10 +10,6 @@
 #include "app/CompanionScene.h"
 #include "avatar/CharacterAnimationController.h"
 #include "avatar/GenerateAnimationsButtons.h"
-#include "tests/support/RecordingApplicationService.h"
-#include "tests/support/RecordingInAppReview.h"
-#include "tests/support/RecordingGameServices.h"
-#include "wizard/BotConfigurationMenuController.h"
 #include "avatar/MoveTowardsTarget.h"
 #include "config/ConfigurationManager.h"
 #include "config/PlayerBotConfiguration.h"
@@ -33,7 +29,11 @@
 #include "tests/doubles/recognition/FakeMicrophonePermission.h"
 #include "tests/doubles/recognition/FakeSpeechRecognizerFactory.h"
 #include "tests/doubles/speech/FakeSpeechSynthesizerFactory.h"
+#include "tests/support/RecordingApplicationService.h"
+#include "tests/support/RecordingGameServices.h"
+#include "tests/support/RecordingInAppReview.h"
 #include "tests/support/TemporaryDirectory.h"
+#include "wizard/BotConfigurationMenuController.h"
 
 namespace companion {
 namespace {
@@ -48,9 +48,8 @@ protected:
         settings.emplace(directory.Path());  // on the main thread, which the frame loop has bound
         app = std::make_unique<CompanionScene>(
             scene,
-            CompanionScene::Platform{http,        authentication, gameServices, cloudStore, *settings,
-                                     recognizers, synthesizers,   microphone,   permission, application,
-                                     review,      games,          games,        games},
+            CompanionScene::Platform{http, authentication, gameServices, cloudStore, *settings, recognizers,
+                                     synthesizers, microphone, permission, application, review, games, games, games},
             CompanionScene::Addresses{"http://127.0.0.1:9", "http://127.0.0.1:9/geo", "http://127.0.0.1:9/probe",
                                       "http://127.0.0.1:9/privacy", "http://127.0.0.1:9/terms"});
         canvas = scene.FindObject("Canvas");

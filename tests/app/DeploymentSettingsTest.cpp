@@ -100,9 +100,12 @@ TEST_F(DeploymentSettingsTest, TheEmbeddedLocationComesFromTheSettingsAndIsUnkno
     EXPECT_EQ(none.EmbeddedCountryCode, std::nullopt);
     EXPECT_EQ(none.EmbeddedTimeZone, std::nullopt);
 
-    environment = {{"COMPANION_SETTINGS_FILE",
-                    WriteFile("geo.json", R"({"EmbeddedCountry":"Romania","EmbeddedCountryCode":"RO","EmbeddedTimeZone":"Europe/Bucharest"})")},
-                   {"COMPANION_EMBEDDED_COUNTRY", "España"}};
+    environment = {
+        {"COMPANION_SETTINGS_FILE",
+         WriteFile(
+             "geo.json",
+             R"({"EmbeddedCountry":"Romania","EmbeddedCountryCode":"RO","EmbeddedTimeZone":"Europe/Bucharest"})")},
+        {"COMPANION_EMBEDDED_COUNTRY", "España"}};
     const auto settings = Load({"--embedded-country-code", "es", "--embedded-time-zone", "Europe/Madrid"});
     EXPECT_EQ(settings.EmbeddedCountry, "España");
     EXPECT_EQ(settings.EmbeddedCountryCode, "ES");
@@ -141,9 +144,12 @@ TEST_F(DeploymentSettingsTest, UnusableValuesAreRefusedNamingSourceAndSetting) {
         {{"--privacy-url", "https://a b/"}, {}, "--privacy-url: must not contain spaces"},
         {{"--terms-url", ""}, {}, "--terms-url: must not be empty"},
         {{"--speech-engine", "azure"}, {}, "--speech-engine: must be \"local\" or \"cloud\""},
-        {{}, {{"COMPANION_BACKEND_SERVER_URL", "https://user:hunter2@b.example"}},
+        {{},
+         {{"COMPANION_BACKEND_SERVER_URL", "https://user:hunter2@b.example"}},
          "the environment variable COMPANION_BACKEND_SERVER_URL: must not carry a user name or password"},
-        {{"--settings", "/nonexistent/settings.json"}, {}, "the settings file /nonexistent/settings.json: cannot be read"},
+        {{"--settings", "/nonexistent/settings.json"},
+         {},
+         "the settings file /nonexistent/settings.json: cannot be read"},
     };
     for (const auto& c : cases) {
         environment = c.environment;
@@ -172,9 +178,9 @@ TEST_F(DeploymentSettingsTest, MalformedSettingsFileIsRefused) {
 
 TEST_F(DeploymentSettingsTest, OnlyLoopbackAddressesMaySpeakPlainHttp) {
     // Names that merely look like loopback resolve anywhere, and the bearer token would travel in clear.
-    for (const std::string url : {"http://127.0.0.1.example.invalid", "http://127.example", "http://localhost.example",
-                                  "http://127.1", "http://128.0.0.1", "http://[::2]:8787", "http://[::1.example]",
-                                  "http://0x7f.0.0.1"}) {
+    for (const std::string url :
+         {"http://127.0.0.1.example.invalid", "http://127.example", "http://localhost.example", "http://127.1",
+          "http://128.0.0.1", "http://[::2]:8787", "http://[::1.example]", "http://0x7f.0.0.1"}) {
         EXPECT_NE(ErrorOf({"--backend-url", url}).find("must use https"), std::string::npos) << url;
     }
 }

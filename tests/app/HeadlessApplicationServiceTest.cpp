@@ -40,8 +40,8 @@ class TinyPng {
 public:
     static bool Write(const std::string& path) {
         const std::vector<std::uint8_t> raw = {0, 255, 0, 0, 0, 255, 0, 0, 0, 0, 255, 255, 255, 255};
-        std::vector<std::uint8_t> zlib = {0x78, 0x01, 0x01, static_cast<std::uint8_t>(raw.size()), 0,
-                                          static_cast<std::uint8_t>(~raw.size()), 0xFF};
+        std::vector<std::uint8_t> zlib = {
+            0x78, 0x01, 0x01, static_cast<std::uint8_t>(raw.size()), 0, static_cast<std::uint8_t>(~raw.size()), 0xFF};
         zlib.insert(zlib.end(), raw.begin(), raw.end());
         Put32(zlib, Adler32(raw));
         std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

@@ -4,13 +4,12 @@
 // with libsndfile, an outside reader. Every wait is bounded: by the scripts' "within" and the
 // program's own limits, and here by a deadline on the program's output.
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <nlohmann/json.hpp>
 #include <poll.h>
 #include <signal.h>
 #include <sndfile.h>
@@ -31,7 +30,6 @@
 #include "tests/app/ProgramRun.h"
 #include "tests/support/TemporaryDirectory.h"
 
-
 namespace companion {
 namespace {
 
@@ -41,7 +39,6 @@ using test::Spawn;
 
 using ::testing::HasSubstr;
 using ::testing::Not;
-
 
 // A program started directly (no shell), its standard output read line by line through a pipe, its
 // standard error in a file. Killed (by its own id) if the test leaves before it ends.
@@ -56,7 +53,8 @@ public:
         if (pipeOutput) {
             posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
         } else {
-            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                             0600);
         }
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(),
                                          O_WRONLY | O_CREAT | (pipeOutput ? O_TRUNC : O_APPEND), 0600);
@@ -89,7 +87,8 @@ public:
                 buffer_.erase(0, end + 1);
                 return line;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0 || out_ < 0) return std::nullopt;
             pollfd ready{out_, POLLIN, 0};
             if (::poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;
@@ -154,8 +153,10 @@ Loudness Measure(const std::filesystem::path& file) {
     const auto read = sf_read_float(in, samples.data(), static_cast<sf_count_t>(samples.size()));
     sf_close(in);
     double sum = 0.0;
-    for (sf_count_t i = 0; i < read; ++i) sum += samples[static_cast<std::size_t>(i)] * samples[static_cast<std::size_t>(i)];
-    return {static_cast<double>(info.frames) / info.samplerate, read > 0 ? std::sqrt(sum / static_cast<double>(read)) : 0.0};
+    for (sf_count_t i = 0; i < read; ++i)
+        sum += samples[static_cast<std::size_t>(i)] * samples[static_cast<std::size_t>(i)];
+    return {static_cast<double>(info.frames) / info.samplerate,
+            read > 0 ? std::sqrt(sum / static_cast<double>(read)) : 0.0};
 }
 
 class HeadlessFirstStartTest : public ::testing::Test {
@@ -182,7 +183,8 @@ protected:
 
     // One start of the program on the test's data folder, its JSON lines parsed.
     Run Start(std::vector<std::string> arguments, const std::string& name) {
-        arguments.insert(arguments.begin(), {COMPANION_APP, "--json", "--headless", "--data-dir", Path("data").string()});
+        arguments.insert(arguments.begin(),
+                         {COMPANION_APP, "--json", "--headless", "--data-dir", Path("data").string()});
         Child child(arguments, Path(name + ".err"));
         Run run;
         std::vector<std::string> raw;
@@ -198,18 +200,22 @@ protected:
 
     // A script: one of tests/data, with lines added after it.
     std::string Script(const std::string& name, const std::string& file, const std::string& more = "") {
-        std::ofstream(Path(name)) << (file.empty() ? std::string() : ReadText(std::string(COMPANION_TEST_DATA) + "/" + file))
-                                  << "\n" << more;
+        std::ofstream(Path(name)) << (file.empty() ? std::string()
+                                                   : ReadText(std::string(COMPANION_TEST_DATA) + "/" + file))
+                                  << "\n"
+                                  << more;
         return Path(name).string();
     }
 
     bool Speak(const std::string& text, const std::filesystem::path& wav) {
-        Child espeak({"espeak-ng", "-v", "en-us", "-s", "150", "-w", wav.string(), "--", text}, Path("espeak.err"), false);
+        Child espeak({"espeak-ng", "-v", "en-us", "-s", "150", "-w", wav.string(), "--", text}, Path("espeak.err"),
+                     false);
         return espeak.Started() && espeak.Await() == 0 && std::filesystem::file_size(wav) > 44;
     }
 
     static void ExpectAllPassed(const Run& run, const std::string& what) {
-        for (const auto& expect : run.Of("expect")) EXPECT_TRUE(expect.at("pass").get<bool>()) << what << ": " << expect.dump();
+        for (const auto& expect : run.Of("expect"))
+            EXPECT_TRUE(expect.at("pass").get<bool>()) << what << ": " << expect.dump();
     }
 
     TemporaryDirectory directory;
@@ -220,11 +226,11 @@ protected:
 // needs no wizard and greets. A third start turns the language back to English by script, then a
 // spoken question is answered in English, as the companion, to the user by name.
 TEST_F(HeadlessFirstStartTest, AFirstStartByScriptIsStoredAndTheNextStartsGreetAndAnswer) {
-    const Run first = Start({"--ui-script",
-                             Script("first.ui", "wizard-first-run.ui",
-                                    "expect active Canvas/InitialTutorial/Panel true within 20\n"),
-                             "--out", Path("out-1").string()},
-                            "first");
+    const Run first =
+        Start({"--ui-script",
+               Script("first.ui", "wizard-first-run.ui", "expect active Canvas/InitialTutorial/Panel true within 20\n"),
+               "--out", Path("out-1").string()},
+              "first");
     ASSERT_EQ(first.status, 0) << first.Told();
     ExpectAllPassed(first, "first start");
     const auto expects = first.Of("expect");
@@ -305,8 +311,9 @@ TEST_F(HeadlessFirstStartTest, AnOfflineFirstStartShowsTheNoConnectionPanelAndRe
     const auto panel = nlohmann::json::parse(*offline);
     ASSERT_EQ(panel.at("pass"), true) << panel.dump();
 
-    Child server({COMPANION_BACKEND, "--listen", "127.0.0.1:" + std::to_string(port), "--db", Path("backend.db").string()},
-                 Path("backend.log"), false);
+    Child server(
+        {COMPANION_BACKEND, "--listen", "127.0.0.1:" + std::to_string(port), "--db", Path("backend.db").string()},
+        Path("backend.log"), false);
     ASSERT_TRUE(server.Started());
     std::vector<std::string> rest;
     const int status = app.Finish(rest, deadline);

@@ -2,10 +2,10 @@
 // espeak-ng speaking and pocketsphinx listening. espeak-ng speaks the questions into WAV files here;
 // the program's JSON lines and WAV files are read back with libsndfile, an outside reader.
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <fcntl.h>
 #include <sndfile.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -23,7 +23,6 @@
 #include "tests/app/ProgramRun.h"
 #include "tests/support/TemporaryDirectory.h"
 
-
 namespace companion {
 namespace {
 
@@ -36,11 +35,9 @@ using ::testing::IsEmpty;
 using ::testing::Not;
 using ::testing::SizeIs;
 
-
-
-
 bool Speak(const std::string& text, const std::filesystem::path& wav) {
-    return Spawn({"espeak-ng", "-v", "en-us", "-s", "150", "-w", wav.string(), "--", text}, wav.parent_path()).status == 0;
+    return Spawn({"espeak-ng", "-v", "en-us", "-s", "150", "-w", wav.string(), "--", text}, wav.parent_path()).status ==
+           0;
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -66,8 +63,8 @@ Decoded Decode(const std::filesystem::path& wav) {
     decoded.rate = info.samplerate;
     decoded.channels = info.channels;
     decoded.samples.resize(static_cast<std::size_t>(info.frames * info.channels));
-    decoded.samples.resize(static_cast<std::size_t>(sf_read_float(file, decoded.samples.data(),
-                                                                  static_cast<sf_count_t>(decoded.samples.size()))));
+    decoded.samples.resize(static_cast<std::size_t>(
+        sf_read_float(file, decoded.samples.data(), static_cast<sf_count_t>(decoded.samples.size()))));
     sf_close(file);
     return decoded;
 }
@@ -237,10 +234,10 @@ TEST_F(HeadlessSessionTest, ASilentQuestionSaysNothingWasHeardAndLeavesNoVoiceFi
 TEST_F(HeadlessSessionTest, AProfileLanguageWithoutALocalModelIsSaidAtTheStart) {
     std::ofstream(Path("profile.json")) << R"({"BotName": "Max", "PlayerName": "Ana", "Language": "Espa\u00f1ol"})";
     ASSERT_TRUE(Speak("hola", Path("question.wav")));
-    const Outcome run = Spawn(App({"--headless", "--profile", Path("profile.json").string(), "--say",
-                                   Path("question.wav").string(), "--out", Path("out").string(), "--start-up-seconds",
-                                   "20"}),
-                              directory.Path());
+    const Outcome run =
+        Spawn(App({"--headless", "--profile", Path("profile.json").string(), "--say", Path("question.wav").string(),
+                   "--out", Path("out").string(), "--start-up-seconds", "20"}),
+              directory.Path());
     EXPECT_EQ(run.status, 1);
     EXPECT_THAT(run.err, HasSubstr("(es-ES) cannot be recognised: no local speech model for it is installed"));
     EXPECT_THAT(run.out, IsEmpty());
@@ -256,7 +253,8 @@ TEST_F(HeadlessSessionTest, APersonsRunTellsTheTurnAndKeepsTheDevelopersLinesInT
                                COMPANION_PROFILE, "--say", Path("weather.wav").string(), "--out", Path("out").string()},
                               directory.Path());
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_THAT(run.out, HasSubstr("Turn 1: played " + Path("weather.wav").string() + "\n  heard:  \"what is the weather"));
+    EXPECT_THAT(run.out,
+                HasSubstr("Turn 1: played " + Path("weather.wav").string() + "\n  heard:  \"what is the weather"));
     EXPECT_THAT(run.out, HasSubstr("\n  answer: \""));
     EXPECT_THAT(run.out, HasSubstr("(feeling: "));
     EXPECT_THAT(run.out, HasSubstr("voice:  " + voice + "  (listen: aplay " + voice));
@@ -276,8 +274,9 @@ TEST_F(HeadlessSessionTest, APersonsRunTellsTheTurnAndKeepsTheDevelopersLinesInT
 TEST_F(HeadlessSessionTest, HelpExplainsEveryFlag) {
     const Outcome run = Spawn({COMPANION_APP, "--help"}, directory.Path());
     EXPECT_EQ(run.status, 0);
-    for (const char* flag : {"--headless", "--profile", "--say", "--out", "--data-dir", "--backend-url", "--turn-seconds",
-                             "--start-up-seconds", "--speech-engine", "--json", "--verbose", "--ui-script"}) {
+    for (const char* flag :
+         {"--headless", "--profile", "--say", "--out", "--data-dir", "--backend-url", "--turn-seconds",
+          "--start-up-seconds", "--speech-engine", "--json", "--verbose", "--ui-script"}) {
         EXPECT_THAT(run.out, HasSubstr(flag));
     }
 }

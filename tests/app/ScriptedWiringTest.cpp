@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine/ObjectPath.h"
 #include "platform/async/MainThread.h"
+#include "platform/engine/ObjectPath.h"
 #include "platform/engine/Settings.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Dropdown.h"

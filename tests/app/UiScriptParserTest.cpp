@@ -84,8 +84,7 @@ TEST_P(UiScriptParserTest, NamesTheLineAndWhatIsWrong) {
 INSTANTIATE_TEST_SUITE_P(
     Grammar, UiScriptParserTest,
     ::testing::Values(BadLine{"wait 1\ntap Button", 2, "unknown action \"tap\""},
-                      BadLine{"click", 1, "usage: click PATH"},
-                      BadLine{"click A B", 1, "usage: click PATH"},
+                      BadLine{"click", 1, "usage: click PATH"}, BadLine{"click A B", 1, "usage: click PATH"},
                       BadLine{"type Field Ana", 1, "the text to type must be in double quotes"},
                       BadLine{"type Field \"Ana\" later", 1, "type ends with done or cancel"},
                       BadLine{"type Field \"Ana", 1, "a quoted text is not closed"},
@@ -107,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"expect text Label", 1, "usage: expect text PATH VALUE [within SECONDS]"},
                       BadLine{"expect page Menu 1 within", 1, "usage: expect page PATH VALUE [within SECONDS]"},
                       BadLine{"expect page Menu 1 after 5", 1, "usage: expect page PATH VALUE [within SECONDS]"},
-                      BadLine{"expect active Menu true within soon", 1, "\"soon\" is not a number of seconds from 0 to 3600"},
+                      BadLine{"expect active Menu true within soon", 1,
+                              "\"soon\" is not a number of seconds from 0 to 3600"},
                       BadLine{"\"click\" Button", 1, "an action must not be quoted"},
                       BadLine{"screenshot", 1, "usage: screenshot FILE"}),
     CaseName);

@@ -1,12 +1,11 @@
 // The companion program driven by --ui-script: the real app, headless, with its embedded backend.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -17,16 +16,12 @@
 #include "tests/app/ProgramRun.h"
 #include "tests/support/TemporaryDirectory.h"
 
-
 namespace companion {
 namespace {
 
 using test::Outcome;
 using test::ReadText;
 using test::Spawn;
-
-
-
 
 class UiScriptProgramTest : public ::testing::Test {
 protected:
@@ -48,7 +43,8 @@ TEST_F(UiScriptProgramTest, PrintsOneJsonLinePerExpectAndFailsWhenOneFails) {
         "swipe left\n"
         "expect active Canvas/SpeakButton true\n"
         "expect text Canvas/RecordingLabel \"Listening...\"\n"
-        "screenshot " + (directory.Path() / "shot.png").string() + "\n");
+        "screenshot " +
+        (directory.Path() / "shot.png").string() + "\n");
     EXPECT_EQ(run.status, 1) << run.err;
     std::istringstream lines(run.out);
     std::vector<nlohmann::json> parsed;
@@ -60,7 +56,9 @@ TEST_F(UiScriptProgramTest, PrintsOneJsonLinePerExpectAndFailsWhenOneFails) {
     EXPECT_EQ(parsed[1]["pass"], false);
     // The screenshot is what the window would show, drawn offscreen.
     const std::string log = ReadText(directory.Path() / "data" / "companion.log");
-    EXPECT_NE(log.find("ui-script line 7: screenshot " + (directory.Path() / "shot.png").string() + ": saved"), std::string::npos) << log;
+    EXPECT_NE(log.find("ui-script line 7: screenshot " + (directory.Path() / "shot.png").string() + ": saved"),
+              std::string::npos)
+        << log;
     std::ifstream shot(directory.Path() / "shot.png", std::ios::binary);
     char signature[8] = {};
     shot.read(signature, sizeof signature);

@@ -55,8 +55,9 @@ protected:
     }
 
     UiScriptRunner::Result Run(const std::string& script) {
-        UiScriptRunner runner(app.harness.GetScene(), [this] { app.harness.Frame(1.0 / 60.0); }, &application,
-                              [this](const std::string& line) { lines.push_back(nlohmann::json::parse(line)); });
+        UiScriptRunner runner(
+            app.harness.GetScene(), [this] { app.harness.Frame(1.0 / 60.0); }, &application,
+            [this](const std::string& line) { lines.push_back(nlohmann::json::parse(line)); });
         return runner.Run(UiScriptParser::Parse(script));
     }
 
@@ -67,21 +68,22 @@ protected:
 };
 
 TEST_F(UiScriptRunnerTest, ClickTypeWaitAndExpectAgainstTheRealAppScene) {
-    const auto result = Run(
-        "click Canvas/Form/GreetButton\n"
-        "type Canvas/Form/Name \"Ana\"\n"
-        "wait 2.5\n"
-        "expect text Canvas/Form/Greeting \"\"\n"
-        "wait 0.5\n"
-        "expect text Canvas/Form/Greeting \"Hi Ana\"\n"
-        "expect text Canvas/Form/Name \"Ana\"\n"
-        "expect active Canvas/SpeakButton true\n"
-        "expect active Canvas/SpeechButtonNotification true\n");
+    const auto result =
+        Run("click Canvas/Form/GreetButton\n"
+            "type Canvas/Form/Name \"Ana\"\n"
+            "wait 2.5\n"
+            "expect text Canvas/Form/Greeting \"\"\n"
+            "wait 0.5\n"
+            "expect text Canvas/Form/Greeting \"Hi Ana\"\n"
+            "expect text Canvas/Form/Name \"Ana\"\n"
+            "expect active Canvas/SpeakButton true\n"
+            "expect active Canvas/SpeechButtonNotification true\n");
 
     EXPECT_EQ(result.expects, 5);
     EXPECT_EQ(result.failed, 1);
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[0].dump(), R"({"actual":"","expect":"text","expected":"","line":4,"pass":true,"path":"Canvas/Form/Greeting"})");
+    EXPECT_EQ(lines[0].dump(),
+              R"({"actual":"","expect":"text","expected":"","line":4,"pass":true,"path":"Canvas/Form/Greeting"})");
     EXPECT_EQ(lines[1]["actual"], "Hi Ana");
     EXPECT_EQ(lines[1]["pass"], true);
     EXPECT_EQ(lines[2]["pass"], true);
@@ -92,11 +94,11 @@ TEST_F(UiScriptRunnerTest, ClickTypeWaitAndExpectAgainstTheRealAppScene) {
 }
 
 TEST_F(UiScriptRunnerTest, AWaitingExpectRunsFramesUntilTheValueShowsAndNoLonger) {
-    const auto result = Run(
-        "click Canvas/Form/GreetButton\n"
-        "type Canvas/Form/Name \"Ana\"\n"
-        "expect text Canvas/Form/Greeting \"Hi Ana\" within 10\n"
-        "expect active Canvas/Form/Later true within 0.5\n");
+    const auto result =
+        Run("click Canvas/Form/GreetButton\n"
+            "type Canvas/Form/Name \"Ana\"\n"
+            "expect text Canvas/Form/Greeting \"Hi Ana\" within 10\n"
+            "expect active Canvas/Form/Later true within 0.5\n");
     EXPECT_EQ(result.expects, 2);
     EXPECT_EQ(result.failed, 1);
     ASSERT_EQ(lines.size(), 2u);
@@ -112,7 +114,8 @@ TEST_F(UiScriptRunnerTest, AWaitingExpectRunsFramesUntilTheValueShowsAndNoLonger
 TEST_F(UiScriptRunnerTest, AnExpectIsToldForAPersonWithWhatWasExpectedWhenItFailed) {
     Run("expect text Canvas/Form/Name \"\"\nexpect active Canvas/SpeakButton false\n");
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(UiScriptRunner::PersonLine(lines[0].dump()), "ui-script line 1: text of Canvas/Form/Name is \"\": passed");
+    EXPECT_EQ(UiScriptRunner::PersonLine(lines[0].dump()),
+              "ui-script line 1: text of Canvas/Form/Name is \"\": passed");
     EXPECT_EQ(UiScriptRunner::PersonLine(lines[1].dump()),
               "ui-script line 2: active of Canvas/SpeakButton is \"true\": FAILED (expected \"false\")");
 }
@@ -141,11 +144,12 @@ TEST_F(UiScriptRunnerTest, AnActionOnAMissingObjectOrWidgetStopsWithItsLine) {
         const char* script;
         const char* message;
     };
-    for (const Case& c : {Case{"wait 0\nclick Canvas/Nothing", "line 2: no object at path \"Canvas/Nothing\""},
-                          Case{"click Canvas/Form/Greeting", "line 1: \"Canvas/Form/Greeting\" has no button to click"},
-                          Case{"press Canvas/Form", "line 1: \"Canvas/Form\" takes no presses (no pointer relay)"},
-                          Case{"type Canvas/Form/GreetButton \"x\"", "line 1: \"Canvas/Form/GreetButton\" has no input field"},
-                          Case{"expect text Canvas/Form \"x\"", "line 1: \"Canvas/Form\" has no label or input field"}}) {
+    for (const Case& c :
+         {Case{"wait 0\nclick Canvas/Nothing", "line 2: no object at path \"Canvas/Nothing\""},
+          Case{"click Canvas/Form/Greeting", "line 1: \"Canvas/Form/Greeting\" has no button to click"},
+          Case{"press Canvas/Form", "line 1: \"Canvas/Form\" takes no presses (no pointer relay)"},
+          Case{"type Canvas/Form/GreetButton \"x\"", "line 1: \"Canvas/Form/GreetButton\" has no input field"},
+          Case{"expect text Canvas/Form \"x\"", "line 1: \"Canvas/Form\" has no label or input field"}}) {
         try {
             Run(c.script);
             ADD_FAILURE() << "ran: " << c.script;

@@ -6,10 +6,9 @@
 
 #include "app/WizardWiring.h"
 
-#include <nlohmann/json.hpp>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <fstream>
@@ -18,13 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "app/UiScriptParser.h"
-#include "app/UiScriptRunner.h"
 #include "adapters/backend_client/BackendAuthenticationPlatform.h"
 #include "adapters/backend_client/BackendCloudKeyValueStore.h"
 #include "adapters/backend_client/BackendSession.h"
 #include "adapters/curl/CurlHttpClient.h"
 #include "adapters/gameservices/UnavailableGameServicesSignIn.h"
+#include "app/UiScriptParser.h"
+#include "app/UiScriptRunner.h"
 #include "avatar/CharacterProperties.h"
 #include "backend/BackendServer.h"
 #include "config/CloudSaveManager.h"
@@ -96,7 +95,8 @@ public:
         wizard = BuildWizard(scene, WizardReferences{*configuration, *cloud, application_, backendUrl + "/privacy",
                                                      backendUrl + "/terms"});
         subscriptions_.push_back(wizard.controller->OnMenuOpen.Subscribe([this] { events.push_back("OnMenuOpen"); }));
-        subscriptions_.push_back(wizard.controller->OnMenuClosed.Subscribe([this] { events.push_back("OnMenuClosed"); }));
+        subscriptions_.push_back(
+            wizard.controller->OnMenuClosed.Subscribe([this] { events.push_back("OnMenuClosed"); }));
         subscriptions_.push_back(wizard.controller->OnMenuClosedAfterAppStart.Subscribe(
             [this] { events.push_back("OnMenuClosedAfterAppStart"); }));
         subscriptions_.push_back(wizard.controller->OnMenuOpenAtStartNotNeeded.Subscribe(
@@ -135,7 +135,8 @@ public:
         std::ostringstream script;
         script << input.rdbuf();
         const auto waitingOnBackend = [this] {
-            return FindObjectByPath(scene, "LoadingScreen")->ActiveSelf() || wizard.controller->IsCloudOperationInProgress();
+            return FindObjectByPath(scene, "LoadingScreen")->ActiveSelf() ||
+                   wizard.controller->IsCloudOperationInProgress();
         };
         std::vector<nlohmann::json> lines;
         UiScriptRunner runner(
@@ -253,7 +254,8 @@ TEST_F(WizardWiringTest, EveryWidgetHasALayoutInsideTheScreen) {
             SceneObject* object = pending.back();
             pending.pop_back();
             for (SceneObject* child : object->Children()) pending.push_back(child);
-            const bool widget = object->GetComponent<Button>() != nullptr || object->GetComponent<RichTextLabel>() != nullptr ||
+            const bool widget = object->GetComponent<Button>() != nullptr ||
+                                object->GetComponent<RichTextLabel>() != nullptr ||
                                 object->GetComponent<InputField>() != nullptr;
             if (!widget) continue;
             const auto* rect = object->GetComponent<RectTransform>();

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <map>
-#include <string>
-#include <chrono>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "avatar/GoToIdleState.h"
@@ -115,9 +115,8 @@ TEST(AvatarAnimatorAssetTest, TheAvatarsHooksEndEveryAnimationThatEndsByItself) 
             const bool leftByOthers = state.name == "Overall_Generic 0" || state.name == "Walk" ||
                                       state.name.starts_with("PreachyTalk") || state.name.ends_with("_None");
             const auto kinds = on(layer, state.name);
-            const bool hasWayBack = std::any_of(kinds.begin(), kinds.end(), [](const std::string& kind) {
-                return kind != "notify";
-            });
+            const bool hasWayBack =
+                std::any_of(kinds.begin(), kinds.end(), [](const std::string& kind) { return kind != "notify"; });
             EXPECT_NE(hasWayBack, leftByOthers) << state.name;
         }
     }

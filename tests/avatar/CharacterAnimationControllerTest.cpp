@@ -19,8 +19,8 @@
 #include "platform/engine/animation/Animator.h"
 #include "speech/TextToSpeech.h"
 #include "tests/doubles/FakeHttpClient.h"
-#include "tests/support/FakeSetupMenu.h"
 #include "tests/doubles/speech/FakeSpeechSynthesizerFactory.h"
+#include "tests/support/FakeSetupMenu.h"
 #include "tests/support/SceneHarness.h"
 
 namespace companion {
@@ -77,7 +77,8 @@ protected:
     }
 
     Parameters Current() const {
-        return {controller->animator->GetInteger("BaseAnimations"), controller->animator->GetInteger("NoArmsAnimations"),
+        return {controller->animator->GetInteger("BaseAnimations"),
+                controller->animator->GetInteger("NoArmsAnimations"),
                 controller->animator->GetInteger("NoHandsAnimations")};
     }
     void Set(Parameters values) {
@@ -150,8 +151,10 @@ TEST_F(CharacterAnimationControllerTest, BeforeAnAvatarIsSetUpNothingChanges) {
 TEST_F(CharacterAnimationControllerTest, FeelingsSetTheirAnimations) {
     ChooseAvatar("Bob");
     const std::vector<std::pair<ResponseFeeling, Parameters>> fixed = {
-        {ResponseFeeling::Happy, {501, 0, 0}},     {ResponseFeeling::Bored, {901, 0, 0}},
-        {ResponseFeeling::LOL, {902, 0, 0}},       {ResponseFeeling::Confident, {903, 0, 0}},
+        {ResponseFeeling::Happy, {501, 0, 0}},
+        {ResponseFeeling::Bored, {901, 0, 0}},
+        {ResponseFeeling::LOL, {902, 0, 0}},
+        {ResponseFeeling::Confident, {903, 0, 0}},
         {ResponseFeeling::Greetings, {5, 6, 2}},   // nothing changes, the layers included
         {ResponseFeeling::Shy, {5, 0, 0}},         // the base stays, the layers are reset
         {ResponseFeeling::Explaining, {5, 6, 2}},  // without an animation id
@@ -166,7 +169,8 @@ TEST_F(CharacterAnimationControllerTest, FeelingsSetTheirAnimations) {
         }
         EXPECT_EQ(Current(), expected) << static_cast<int>(feeling);
     }
-    for (const auto talk : {BaseAnimationsPreachy::PreachyTalkInPlace, BaseAnimationsPreachy::PreachyTalkArticulating}) {
+    for (const auto talk :
+         {BaseAnimationsPreachy::PreachyTalkInPlace, BaseAnimationsPreachy::PreachyTalkArticulating}) {
         Set({5, 6, 2});
         controller->PlayFeelingAnimation(ResponseFeeling::Explaining, talk);
         EXPECT_EQ(Current(), Parameters(static_cast<int>(talk), 0, 0));

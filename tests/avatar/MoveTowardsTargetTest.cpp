@@ -75,9 +75,7 @@ TEST_F(MoveTowardsTargetTest, WalksBackWhenTurnedAwayOrFarFromItsPlace) {
     const std::vector<Case> cases = {
         {{0.0f, 0.0f, 2.0f}, 30.0f, false},  // f = 0.866
         {{0.0f, 0.0f, 2.0f}, 40.0f, true},   // f = 0.766
-        {{0.0f, 0.0f, 2.0f}, -40.0f, true},
-        {{0.0f, 0.0f, 4.9f}, 0.0f, false},
-        {{0.0f, 0.0f, 6.0f}, 0.0f, true},
+        {{0.0f, 0.0f, 2.0f}, -40.0f, true}, {{0.0f, 0.0f, 4.9f}, 0.0f, false}, {{0.0f, 0.0f, 6.0f}, 0.0f, true},
     };
     for (const Case& c : cases) {
         Rig rig;
@@ -110,8 +108,8 @@ TEST_F(MoveTowardsTargetTest, TurnsToTheViewerWithinOneUnitAndToItsPlaceBeyond) 
         WalkThenPlace({0.0f, 0.0f, distance}, 0.0f);
         Step();
         const Vector3 here = avatar->GetTransform().Position();
-        const Vector3 aim = distance < 1.0f ? (viewer->Position() - here).Normalized()
-                                            : (place->Position() - here).Normalized();
+        const Vector3 aim =
+            distance < 1.0f ? (viewer->Position() - here).Normalized() : (place->Position() - here).Normalized();
         EXPECT_GT(Vector3::Dot(avatar->GetTransform().Forward(), aim), 0.9999f) << distance;
         EXPECT_TRUE(walker->IsMoving()) << distance;
     }
@@ -126,9 +124,8 @@ TEST_F(MoveTowardsTargetTest, StopsOnlyWithinATenthAndFacingTheViewer) {
         bool stops;
     };
     const std::vector<Case> cases = {
-        {0.09f, 0.0f, true},   {0.11f, 0.0f, false},
-        {0.0f, 8.0f, true},    // dot 0.9903
-        {0.0f, 8.2f, false},   // dot 0.9898
+        {0.09f, 0.0f, true},  {0.11f, 0.0f, false}, {0.0f, 8.0f, true},  // dot 0.9903
+        {0.0f, 8.2f, false},                                             // dot 0.9898
         {0.0f, -8.2f, false},
     };
     for (const Case& c : cases) {

@@ -122,11 +122,11 @@ TEST_F(SwipeDetectionTest, ASwipeInsideTheChooserAreaPagesTheAvatars) {
         std::vector<std::string> chooserCalls;
     };
     const std::vector<Case> cases = {
-        {{200.0f, 600.0f}, 300.0f, {}, {"prev avatar"}},   // inside, to the right
-        {{450.0f, 600.0f}, 400.0f, {}, {"next avatar"}},   // inside, to the left
-        {{100.0f, 500.0f}, 500.0f, {}, {"prev avatar"}},   // the borders belong to the area
-        {{50.0f, 600.0f}, 150.0f, {"prev"}, {}},            // starts outside
-        {{450.0f, 600.0f}, 550.0f, {"prev"}, {}},           // ends outside
+        {{200.0f, 600.0f}, 300.0f, {}, {"prev avatar"}},  // inside, to the right
+        {{450.0f, 600.0f}, 400.0f, {}, {"next avatar"}},  // inside, to the left
+        {{100.0f, 500.0f}, 500.0f, {}, {"prev avatar"}},  // the borders belong to the area
+        {{50.0f, 600.0f}, 150.0f, {"prev"}, {}},          // starts outside
+        {{450.0f, 600.0f}, 550.0f, {"prev"}, {}},         // ends outside
     };
     for (const Case& c : cases) {
         menu.calls.clear();

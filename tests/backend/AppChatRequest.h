@@ -5,18 +5,17 @@
 // the feelings question formatted with the language's feelings list. Building one proves the
 // configured texts are valid format strings.
 
+#include <string>
+
 #include "backend/ApplicationStateBuilder.h"
 #include "config/Languages.h"
 #include "conversation/ChatRequest.h"
 #include "conversation/ResponseFeeling.h"
 #include "platform/text/TextFormat.h"
 
-#include <string>
-
 namespace companion::testing {
 
-inline void ReplaceAllIn(std::string& text, std::string_view pattern, std::string_view with)
-{
+inline void ReplaceAllIn(std::string& text, std::string_view pattern, std::string_view with) {
     for (auto at = text.find(pattern); at != std::string::npos; at = text.find(pattern, at + with.size())) {
         text.replace(at, pattern.size(), with);
     }
@@ -31,9 +30,8 @@ struct AppChat {
     std::string country = "Unkown";
 };
 
-inline std::string FeelingsList(Languages language)
-{
-    const auto& names = language == Languages::Română   ? ResponseFeeling_RoNames
+inline std::string FeelingsList(Languages language) {
+    const auto& names = language == Languages::Română    ? ResponseFeeling_RoNames
                         : language == Languages::Español ? ResponseFeeling_SpNames
                                                          : ResponseFeelingNames;
     std::string list;
@@ -44,8 +42,7 @@ inline std::string FeelingsList(Languages language)
     return list + ".";
 }
 
-inline ChatRequest MakeAppChatRequest(const AppChat& chat, const ResponseApplicationState& state)
-{
+inline ChatRequest MakeAppChatRequest(const AppChat& chat, const ResponseApplicationState& state) {
     const ChatConfiguration& config = state.ChatConfigurations.ForLanguage(chat.language);
     const bool quoting = chat.quoted != "None" && chat.quoted != "No Custumization";
     const auto replace = [&](std::string text, bool formatSafe) {
@@ -56,7 +53,7 @@ inline ChatRequest MakeAppChatRequest(const AppChat& chat, const ResponseApplica
     };
     std::string description = replace(config.BotDescription, true);
     ReplaceAllIn(description, "{QuotesDescriotion}", quoting ? replace(config.QuotesDescriotion, true) : "");
-    const char* dateLine = chat.language == Languages::Română   ? " Data curenta:{0}"
+    const char* dateLine = chat.language == Languages::Română    ? " Data curenta:{0}"
                            : chat.language == Languages::Español ? " Fecha actual:{0}"
                                                                  : " Current date:{0}";
     const std::string suffix = quoting ? replace(config.UserQuestionSufix, false) : "";
@@ -73,10 +70,9 @@ inline ChatRequest MakeAppChatRequest(const AppChat& chat, const ResponseApplica
     return request;
 }
 
-inline ChatRequest MakeAppChatRequest(const AppChat& chat)
-{
+inline ChatRequest MakeAppChatRequest(const AppChat& chat) {
     const ApplicationStateBuilder builder{BackendOptions{}};
     return MakeAppChatRequest(chat, builder.Build(chat.country, "Europe"));
 }
 
-} // namespace companion::testing
+}  // namespace companion::testing

@@ -2,11 +2,12 @@
 // languages, and tailoring by country never breaks them.
 
 #include "backend/ApplicationStateBuilder.h"
-#include "platform/text/FormatError.h"
-#include "tests/backend/AppChatRequest.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "platform/text/FormatError.h"
+#include "tests/backend/AppChatRequest.h"
 
 namespace companion::testing {
 namespace {
@@ -16,8 +17,7 @@ using ::testing::Not;
 
 const std::vector<Languages> AllLanguages{Languages::English, Languages::Română, Languages::Español};
 
-TEST(ApplicationStateBuilderTest, PromptsFormatAsTheAppUsesThemInEveryLanguage)
-{
+TEST(ApplicationStateBuilderTest, PromptsFormatAsTheAppUsesThemInEveryLanguage) {
     const ApplicationStateBuilder builder{BackendOptions{}};
     const auto state = builder.Build("Romania", "Europe");
     for (const Languages language : AllLanguages) {
@@ -38,8 +38,7 @@ TEST(ApplicationStateBuilderTest, PromptsFormatAsTheAppUsesThemInEveryLanguage)
     }
 }
 
-TEST(ApplicationStateBuilderTest, CharacterListsAreParallelAndStartWithNoCharacter)
-{
+TEST(ApplicationStateBuilderTest, CharacterListsAreParallelAndStartWithNoCharacter) {
     const auto chats = ApplicationStateBuilder{BackendOptions{}}.Build("Unkown", "Unkown").ChatConfigurations;
     const auto& english = chats.ChatConfiguration.AvailableCharacters;
     ASSERT_GT(english.size(), 1u);
@@ -58,8 +57,7 @@ TEST(ApplicationStateBuilderTest, CharacterListsAreParallelAndStartWithNoCharact
     }
 }
 
-TEST(ApplicationStateBuilderTest, KnownCountryTailorsEveryLanguageAndOddCountriesTailorNothing)
-{
+TEST(ApplicationStateBuilderTest, KnownCountryTailorsEveryLanguageAndOddCountriesTailorNothing) {
     const ApplicationStateBuilder builder{BackendOptions{}};
     const auto plain = builder.Build("Unkown", "Unkown").ChatConfigurations;
     const auto tailored = builder.Build("Côte d'Ivoire", "Africa").ChatConfigurations;
@@ -68,7 +66,14 @@ TEST(ApplicationStateBuilderTest, KnownCountryTailorsEveryLanguageAndOddCountrie
     EXPECT_THAT(tailored.ChatConfiguration_Sp.BotDescription, HasSubstr(" {PlayerName} vive en Côte d'Ivoire."));
 
     const std::vector<std::string> untailored{
-        "", "Unkown", "{0}", "Rom{ania", "Romania}", "Roma\nnia", std::string("Rom\0ania", 8), "\xc3\x28",
+        "",
+        "Unkown",
+        "{0}",
+        "Rom{ania",
+        "Romania}",
+        "Roma\nnia",
+        std::string("Rom\0ania", 8),
+        "\xc3\x28",
         std::string(65, 'x'),
     };
     for (const auto& country : untailored) {
@@ -82,8 +87,7 @@ TEST(ApplicationStateBuilderTest, KnownCountryTailorsEveryLanguageAndOddCountrie
     EXPECT_EQ(ApplicationStateBuilder::UsableCountry(std::string(64, 'x')), std::string(64, 'x'));
 }
 
-TEST(ApplicationStateBuilderTest, SpeechEngineAndModelSettings)
-{
+TEST(ApplicationStateBuilderTest, SpeechEngineAndModelSettings) {
     BackendOptions local;
     const auto localState = ApplicationStateBuilder{local}.Build("Unkown", "Unkown");
     EXPECT_EQ(localState.CognitiveConfiguration.CognitiveRegion, "local");
@@ -104,5 +108,5 @@ TEST(ApplicationStateBuilderTest, SpeechEngineAndModelSettings)
     EXPECT_EQ(Json::Write(cloudState).find("sk-never-sent"), std::string::npos);
 }
 
-} // namespace
-} // namespace companion::testing
+}  // namespace
+}  // namespace companion::testing

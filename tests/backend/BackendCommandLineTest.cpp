@@ -12,28 +12,46 @@ namespace {
 
 using ::testing::HasSubstr;
 
-BackendCommandLine::Environment FakeEnvironment(std::map<std::string, std::string> values)
-{
+BackendCommandLine::Environment FakeEnvironment(std::map<std::string, std::string> values) {
     return [values](const std::string& name) -> std::optional<std::string> {
         const auto found = values.find(name);
         return found == values.end() ? std::nullopt : std::optional<std::string>(found->second);
     };
 }
 
-BackendCommandLine::Result Parse(std::vector<std::string> args, std::map<std::string, std::string> environment = {})
-{
+BackendCommandLine::Result Parse(std::vector<std::string> args, std::map<std::string, std::string> environment = {}) {
     args.insert(args.begin(), "companion-backend");
     return BackendCommandLine::Parse(args, FakeEnvironment(std::move(environment)));
 }
 
-TEST(BackendCommandLineTest, ReadsEveryFlagAndTheKeysFromTheEnvironment)
-{
-    const auto result = Parse(
-        {"--listen", "127.0.0.1:9000", "--db", "/tmp/b.db", "--responder", "openai", "--openai-url",
-         "http://127.0.0.1:5000/v1", "--openai-model", "local-model", "--openai-timeout", "2.5", "--speech-region",
-         "westeurope", "--token-lifetime", "60", "--session-lifetime", "600", "--threads", "16", "--geo-country",
-         "Spain", "--geo-country-code", "ES", "--geo-timezone", "Europe/Madrid"},
-        {{"COMPANION_OPENAI_API_KEY", "sk-env"}, {"COMPANION_SPEECH_API_KEY", "speech-env"}});
+TEST(BackendCommandLineTest, ReadsEveryFlagAndTheKeysFromTheEnvironment) {
+    const auto result = Parse({"--listen",
+                               "127.0.0.1:9000",
+                               "--db",
+                               "/tmp/b.db",
+                               "--responder",
+                               "openai",
+                               "--openai-url",
+                               "http://127.0.0.1:5000/v1",
+                               "--openai-model",
+                               "local-model",
+                               "--openai-timeout",
+                               "2.5",
+                               "--speech-region",
+                               "westeurope",
+                               "--token-lifetime",
+                               "60",
+                               "--session-lifetime",
+                               "600",
+                               "--threads",
+                               "16",
+                               "--geo-country",
+                               "Spain",
+                               "--geo-country-code",
+                               "ES",
+                               "--geo-timezone",
+                               "Europe/Madrid"},
+                              {{"COMPANION_OPENAI_API_KEY", "sk-env"}, {"COMPANION_SPEECH_API_KEY", "speech-env"}});
     ASSERT_FALSE(result.exitCode) << result.message;
     const BackendOptions& o = result.options;
     EXPECT_EQ(o.host, "127.0.0.1");
@@ -55,8 +73,7 @@ TEST(BackendCommandLineTest, ReadsEveryFlagAndTheKeysFromTheEnvironment)
     EXPECT_TRUE(result.warnings.empty());
 }
 
-TEST(BackendCommandLineTest, DefaultsListenOnLoopbackWithTheBuiltinResponder)
-{
+TEST(BackendCommandLineTest, DefaultsListenOnLoopbackWithTheBuiltinResponder) {
     const auto result = Parse({"--db", "b.db"});
     ASSERT_FALSE(result.exitCode) << result.message;
     EXPECT_EQ(result.options.host, "127.0.0.1");
@@ -66,8 +83,7 @@ TEST(BackendCommandLineTest, DefaultsListenOnLoopbackWithTheBuiltinResponder)
     EXPECT_EQ(result.options.speech.region, "local");
 }
 
-TEST(BackendCommandLineTest, ListenAddressForms)
-{
+TEST(BackendCommandLineTest, ListenAddressForms) {
     const std::vector<std::tuple<std::string, std::string, int>> good{
         {"127.0.0.1:0", "127.0.0.1", 0}, {"[::1]:8787", "::1", 8787}, {"localhost:65535", "localhost", 65535}};
     for (const auto& [text, host, port] : good) {
@@ -83,8 +99,7 @@ TEST(BackendCommandLineTest, ListenAddressForms)
     }
 }
 
-TEST(BackendCommandLineTest, BadCommandLinesEndWithAClearMessage)
-{
+TEST(BackendCommandLineTest, BadCommandLinesEndWithAClearMessage) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
         {{}, "--db"},
         {{"--db", "b.db", "--responder", "gpt"}, "--responder"},
@@ -106,8 +121,7 @@ TEST(BackendCommandLineTest, BadCommandLinesEndWithAClearMessage)
     }
 }
 
-TEST(BackendCommandLineTest, HelpExplainsEveryFlagAndTheKeyVariables)
-{
+TEST(BackendCommandLineTest, HelpExplainsEveryFlagAndTheKeyVariables) {
     const auto result = Parse({"--help"});
     ASSERT_EQ(result.exitCode, 0);
     for (const char* text :
@@ -118,8 +132,7 @@ TEST(BackendCommandLineTest, HelpExplainsEveryFlagAndTheKeyVariables)
     }
 }
 
-TEST(BackendCommandLineTest, WarnsAboutANetworkAddressAndAMissingKey)
-{
+TEST(BackendCommandLineTest, WarnsAboutANetworkAddressAndAMissingKey) {
     const auto result = Parse({"--db", "b.db", "--listen", "0.0.0.0:8787", "--responder", "openai"});
     ASSERT_FALSE(result.exitCode) << result.message;
     ASSERT_EQ(result.warnings.size(), 2u);
@@ -127,8 +140,7 @@ TEST(BackendCommandLineTest, WarnsAboutANetworkAddressAndAMissingKey)
     EXPECT_THAT(result.warnings[1], HasSubstr("0.0.0.0"));
 }
 
-TEST(BackendCommandLineTest, ReadsTheHttpLimitsAndAPostgresqlDatabase)
-{
+TEST(BackendCommandLineTest, ReadsTheHttpLimitsAndAPostgresqlDatabase) {
     const auto defaults = Parse({"--db", "b.db"});
     ASSERT_FALSE(defaults.exitCode) << defaults.message;
     EXPECT_EQ(defaults.options.databasePath, "b.db");
@@ -136,10 +148,10 @@ TEST(BackendCommandLineTest, ReadsTheHttpLimitsAndAPostgresqlDatabase)
     EXPECT_EQ(defaults.options.http.headerBytes, 64u * 1024);
     EXPECT_EQ(defaults.options.http.bodyBytes, 1024u * 1024);
 
-    const auto result = Parse({"--db", "postgresql://companion@/backend?host=/run/pg",
-                               "--max-header-bytes", "8192", "--max-body-bytes", "2048", "--header-timeout", "2.5",
-                               "--body-timeout", "7", "--idle-timeout", "0.25", "--max-connections", "50",
-                               "--max-connections-per-address", "5"});
+    const auto result =
+        Parse({"--db", "postgresql://companion@/backend?host=/run/pg", "--max-header-bytes", "8192", "--max-body-bytes",
+               "2048", "--header-timeout", "2.5", "--body-timeout", "7", "--idle-timeout", "0.25", "--max-connections",
+               "50", "--max-connections-per-address", "5"});
     ASSERT_FALSE(result.exitCode) << result.message;
     const BackendOptions& options = result.options;
     EXPECT_EQ(options.databaseUrl, "postgresql://companion@/backend?host=/run/pg");
@@ -152,14 +164,14 @@ TEST(BackendCommandLineTest, ReadsTheHttpLimitsAndAPostgresqlDatabase)
     EXPECT_EQ(options.http.maxConnections, 50u);
     EXPECT_EQ(options.http.maxConnectionsPerAddress, 5u);
 
-    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--max-header-bytes", "10"},
-                                                std::vector<std::string>{"--idle-timeout", "0"},
-                                                std::vector<std::string>{"--max-connections-per-address", "0"}}) {
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"--max-header-bytes", "10"}, std::vector<std::string>{"--idle-timeout", "0"},
+          std::vector<std::string>{"--max-connections-per-address", "0"}}) {
         std::vector<std::string> args{"--db", "b.db"};
         args.insert(args.end(), bad.begin(), bad.end());
         EXPECT_TRUE(Parse(args).exitCode.has_value()) << bad[0];
     }
 }
 
-} // namespace
-} // namespace companion
+}  // namespace
+}  // namespace companion

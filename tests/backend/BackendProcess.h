@@ -2,9 +2,8 @@
 // The companion-backend program as a child process with its stdout on a pipe, for the tests that
 // start, kill and restart the real executable (COMPANION_BACKEND_EXE). Killed by the destructor.
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -23,8 +22,7 @@ namespace companion::testing {
 // The program as a child process with its stdout on a pipe.
 class BackendProcess {
 public:
-    explicit BackendProcess(std::vector<std::string> args)
-    {
+    explicit BackendProcess(std::vector<std::string> args) {
         args.insert(args.begin(), COMPANION_BACKEND_EXE);
         int pipeFds[2];
         if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
@@ -47,8 +45,7 @@ public:
         ::close(pipeFds[1]);
         out_ = pipeFds[0];
     }
-    ~BackendProcess()
-    {
+    ~BackendProcess() {
         if (pid_ > 0) {
             ::kill(pid_, SIGKILL);
             Wait();
@@ -59,12 +56,12 @@ public:
     }
 
     // Everything the program printed up to the first line break, waiting at most the bound.
-    std::string FirstLine(std::chrono::milliseconds bound = std::chrono::seconds(20))
-    {
+    std::string FirstLine(std::chrono::milliseconds bound = std::chrono::seconds(20)) {
         std::string line;
         const auto deadline = std::chrono::steady_clock::now() + bound;
         while (line.find('\n') == std::string::npos) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             pollfd fd{out_, POLLIN, 0};
             if (left.count() <= 0 || ::poll(&fd, 1, static_cast<int>(left.count())) <= 0) {
                 break;
@@ -78,8 +75,7 @@ public:
         return line;
     }
 
-    std::string RestOfOutput()
-    {
+    std::string RestOfOutput() {
         std::string text;
         char buffer[4096];
         ssize_t got;
@@ -89,8 +85,7 @@ public:
         return text;
     }
 
-    int Port()
-    {
+    int Port() {
         const std::string line = FirstLine();
         const std::string prefix = "listening on http://127.0.0.1:";
         if (line.rfind(prefix, 0) != 0) {
@@ -104,8 +99,7 @@ public:
     pid_t Pid() const { return pid_; }
 
     // The exit status as waitpid reports it.
-    int Wait()
-    {
+    int Wait() {
         int status = 0;
         ::waitpid(pid_, &status, 0);
         pid_ = -1;
@@ -117,4 +111,4 @@ private:
     int out_ = -1;
 };
 
-} // namespace companion::testing
+}  // namespace companion::testing

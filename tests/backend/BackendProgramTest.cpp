@@ -1,25 +1,23 @@
 // The companion-backend program itself: --help from the build, the listening line, a clean stop on
 // SIGTERM, acknowledged writes that survive SIGKILL, and recovery from a real full disk.
 
-#include "tests/backend/BackendProcess.h"
-#include "tests/backend/BackendTestSupport.h"
-#include "tests/backend/SmallDisk.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 
 #include <filesystem>
+
+#include "tests/backend/BackendProcess.h"
+#include "tests/backend/BackendTestSupport.h"
+#include "tests/backend/SmallDisk.h"
 
 namespace companion::testing {
 namespace {
 
 using ::testing::HasSubstr;
 
-TEST(BackendProgramTest, HelpWorksFromTheBuild)
-{
+TEST(BackendProgramTest, HelpWorksFromTheBuild) {
     BackendProcess program({"--help"});
     const std::string help = program.RestOfOutput();
     const int status = program.Wait();
@@ -30,8 +28,7 @@ TEST(BackendProgramTest, HelpWorksFromTheBuild)
     EXPECT_THAT(help, HasSubstr("COMPANION_OPENAI_API_KEY"));
 }
 
-TEST(BackendProgramTest, PrintsTheListeningLineAndStopsCleanlyOnSigterm)
-{
+TEST(BackendProgramTest, PrintsTheListeningLineAndStopsCleanlyOnSigterm) {
     TemporaryFolder folder;
     BackendProcess program({"--listen", "127.0.0.1:0", "--db", (folder.Path() / "b.db").string()});
     const int port = program.Port();
@@ -47,8 +44,7 @@ TEST(BackendProgramTest, PrintsTheListeningLineAndStopsCleanlyOnSigterm)
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-TEST(BackendProgramTest, AcknowledgedWritesSurviveSigkill)
-{
+TEST(BackendProgramTest, AcknowledgedWritesSurviveSigkill) {
     constexpr int writes = 60;
     TemporaryFolder folder;
     const std::string database = (folder.Path() / "b.db").string();
@@ -65,9 +61,9 @@ TEST(BackendProgramTest, AcknowledgedWritesSurviveSigkill)
         sessionToken = json["sessionToken"];
         playerId = json["playerId"];
         for (int i = 0; i < writes; ++i) {
-            const auto saved = client.Put("/cloud/items/item-" + std::to_string(i), Bearer(json["accessToken"]),
-                                          nlohmann::json{{"value", "value ă " + std::to_string(i)}}.dump(),
-                                          "application/json");
+            const auto saved =
+                client.Put("/cloud/items/item-" + std::to_string(i), Bearer(json["accessToken"]),
+                           nlohmann::json{{"value", "value ă " + std::to_string(i)}}.dump(), "application/json");
             ASSERT_TRUE(saved && saved->status == 204) << i;
         }
         // Killed right after the last acknowledgement: no shutdown, no checkpoint.
@@ -79,8 +75,8 @@ TEST(BackendProgramTest, AcknowledgedWritesSurviveSigkill)
     const int port = restarted.Port();
     ASSERT_GT(port, 0);
     httplib::Client client("127.0.0.1", port);
-    const auto signIn = client.Post("/auth/anonymous", nlohmann::json{{"sessionToken", sessionToken}}.dump(),
-                                    "application/json");
+    const auto signIn =
+        client.Post("/auth/anonymous", nlohmann::json{{"sessionToken", sessionToken}}.dump(), "application/json");
     ASSERT_TRUE(signIn && signIn->status == 200);
     const auto json = ParseJson(signIn->body);
     EXPECT_EQ(json["playerId"], playerId);
@@ -95,8 +91,8 @@ TEST(BackendProgramTest, AcknowledgedWritesSurviveSigkill)
     EXPECT_EQ(present, writes);
 }
 
-} // namespace
-} // namespace companion::testing
+}  // namespace
+}  // namespace companion::testing
 
 namespace companion::testing {
 namespace {
@@ -107,11 +103,10 @@ public:
     explicit DiskClient(int port) : client_("127.0.0.1", port) {}
 
     // The status of a sign-in (with a session token or without); remembers the tokens on success.
-    int SignIn(const std::string& session = "")
-    {
-        const auto answer = client_.Post("/auth/anonymous",
-                                         session.empty() ? "{}" : nlohmann::json{{"sessionToken", session}}.dump(),
-                                         "application/json");
+    int SignIn(const std::string& session = "") {
+        const auto answer =
+            client_.Post("/auth/anonymous", session.empty() ? "{}" : nlohmann::json{{"sessionToken", session}}.dump(),
+                         "application/json");
         if (!answer) {
             return -1;
         }
@@ -124,15 +119,13 @@ public:
         }
         return answer->status;
     }
-    int Put(const std::string& key, std::size_t bytes)
-    {
+    int Put(const std::string& key, std::size_t bytes) {
         const auto answer = client_.Put("/cloud/items/" + key, Bearer(access),
                                         nlohmann::json{{"value", std::string(bytes, 'v')}}.dump(), "application/json");
         return answer ? answer->status : -1;
     }
     // The status of a read, and whether it gave back the whole value of a Put of `bytes`.
-    int Get(const std::string& key, std::size_t bytes)
-    {
+    int Get(const std::string& key, std::size_t bytes) {
         const auto answer = client_.Get("/cloud/items/" + key, Bearer(access));
         if (!answer) {
             return -1;
@@ -153,8 +146,7 @@ private:
 
 // Writes large items until the disk is full (an answer 500) and then takes the last free bytes
 // with a file of its own, so nothing at all is left. Returns how many items went in.
-int FillWithItems(DiskClient& client, const SmallDisk& disk, const std::string& prefix)
-{
+int FillWithItems(DiskClient& client, const SmallDisk& disk, const std::string& prefix) {
     int stored = 0;
     for (int i = 0; i < 64; ++i) {
         const int status = client.Put(prefix + std::to_string(i), 256 * 1024);
@@ -172,8 +164,7 @@ int FillWithItems(DiskClient& client, const SmallDisk& disk, const std::string& 
 // While the disk is full: a large write fails cleanly with 500 and the error body and leaves
 // nothing behind, and reads still answer. A small write may still fit in log space the database
 // reuses; if it does not, it fails the same clean way.
-void ExpectCleanFailuresWhileFull(DiskClient& player, int port, const std::string& small)
-{
+void ExpectCleanFailuresWhileFull(DiskClient& player, int port, const std::string& small) {
     EXPECT_EQ(player.Put("refused", 512 * 1024), 500);
     EXPECT_EQ(player.Get("refused", 512 * 1024), 404);
     DiskClient newcomer(port);
@@ -191,8 +182,7 @@ void ExpectCleanFailuresWhileFull(DiskClient& player, int port, const std::strin
 }
 
 // Once space is back: a new player and a returning one sign in, write and read.
-void ExpectEverythingWorks(DiskClient& player, int port, const std::string& key)
-{
+void ExpectEverythingWorks(DiskClient& player, int port, const std::string& key) {
     DiskClient newcomer(port);
     EXPECT_EQ(newcomer.SignIn(), 200);
     EXPECT_EQ(newcomer.Put("mine", 1000), 204);
@@ -208,8 +198,7 @@ void ExpectEverythingWorks(DiskClient& player, int port, const std::string& key)
 // Space comes back when that other file and an old file beside the database are deleted, as an
 // operator would. Then sign-in, writes and reads work again at once, and after a restart made
 // while the disk was full.
-TEST(BackendProgramTest, AFullDiskNeverWedgesTheServer)
-{
+TEST(BackendProgramTest, AFullDiskNeverWedgesTheServer) {
     TemporaryFolder folder;
     SmallDisk disk(folder.Path() / "disk", 6 * 1024 * 1024);
     if (!disk.Mounted()) {
@@ -271,5 +260,5 @@ TEST(BackendProgramTest, AFullDiskNeverWedgesTheServer)
     EXPECT_EQ(back.Get("after-restart", 1000), 200);
 }
 
-} // namespace
-} // namespace companion::testing
+}  // namespace
+}  // namespace companion::testing

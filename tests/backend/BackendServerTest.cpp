@@ -1,20 +1,21 @@
 // BackendServer over real HTTP on loopback: authentication, per-player cloud items, limits and the
 // configuration and chat answers read with the app's own records.
 
-#include "backend/BackendError.h"
 #include "backend/BackendServer.h"
-#include "config/GeoData.h"
-#include "config/ResponseApplicationState.h"
-#include "conversation/ChatResponse.h"
-#include "platform/json/Json.h"
-#include "tests/backend/AppChatRequest.h"
-#include "tests/backend/BackendTestSupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
+
+#include "backend/BackendError.h"
+#include "config/GeoData.h"
+#include "config/ResponseApplicationState.h"
+#include "conversation/ChatResponse.h"
+#include "platform/json/Json.h"
+#include "tests/backend/AppChatRequest.h"
+#include "tests/backend/BackendTestSupport.h"
 
 namespace companion::testing {
 namespace {
@@ -24,8 +25,7 @@ using ::testing::Not;
 using ::testing::StartsWith;
 
 httplib::Result Send(httplib::Client& client, const std::string& method, const std::string& path,
-                     const httplib::Headers& headers, const std::string& body = {})
-{
+                     const httplib::Headers& headers, const std::string& body = {}) {
     if (method == "GET") {
         return client.Get(path, headers);
     }
@@ -38,25 +38,20 @@ httplib::Result Send(httplib::Client& client, const std::string& method, const s
     return client.Delete(path, headers);
 }
 
-std::string ValueBody(const std::string& value)
-{
-    return nlohmann::json{{"value", value}}.dump();
-}
+std::string ValueBody(const std::string& value) { return nlohmann::json{{"value", value}}.dump(); }
 
 class BackendServerTest : public BackendFixture {
 protected:
-    void Save(const SignedIn& player, const std::string& encodedKey, const std::string& value)
-    {
+    void Save(const SignedIn& player, const std::string& encodedKey, const std::string& value) {
         auto client = Client();
-        const auto answer = client.Put("/cloud/items/" + encodedKey, Bearer(player.accessToken), ValueBody(value),
-                                       "application/json");
+        const auto answer =
+            client.Put("/cloud/items/" + encodedKey, Bearer(player.accessToken), ValueBody(value), "application/json");
         ASSERT_TRUE(answer);
         ASSERT_EQ(answer->status, 204) << answer->body;
     }
 
     // The stored value, or nothing when the backend answers 404.
-    std::optional<std::string> Load(const SignedIn& player, const std::string& encodedKey)
-    {
+    std::optional<std::string> Load(const SignedIn& player, const std::string& encodedKey) {
         auto client = Client();
         const auto answer = client.Get("/cloud/items/" + encodedKey, Bearer(player.accessToken));
         if (!answer) {
@@ -72,8 +67,7 @@ protected:
     }
 };
 
-TEST_F(BackendServerTest, EveryProtectedRouteAnswers401WithoutAValidToken)
-{
+TEST_F(BackendServerTest, EveryProtectedRouteAnswers401WithoutAValidToken) {
     const SignedIn player = SignIn();
     const SignedIn expired = SignIn();
     // An hour later the first tokens have expired; signing in again gives the one valid token.
@@ -118,8 +112,7 @@ TEST_F(BackendServerTest, EveryProtectedRouteAnswers401WithoutAValidToken)
     }
 }
 
-TEST_F(BackendServerTest, RejectedWritesChangeNothing)
-{
+TEST_F(BackendServerTest, RejectedWritesChangeNothing) {
     const SignedIn player = SignIn();
     Save(player, "profile", "kept");
     auto client = Client();
@@ -132,8 +125,7 @@ TEST_F(BackendServerTest, RejectedWritesChangeNothing)
     EXPECT_EQ(Load(player, "profile"), "kept");
 }
 
-TEST_F(BackendServerTest, AcceptsTheBearerSchemeWordInAnyLetterCase)
-{
+TEST_F(BackendServerTest, AcceptsTheBearerSchemeWordInAnyLetterCase) {
     const SignedIn player = SignIn();
     auto client = Client();
     for (const std::string scheme : {"bearer ", "Bearer ", "BEARER ", "bEaReR\t", "bearer   "}) {
@@ -144,8 +136,7 @@ TEST_F(BackendServerTest, AcceptsTheBearerSchemeWordInAnyLetterCase)
     }
 }
 
-TEST_F(BackendServerTest, AccessTokenExpiresAfterAnHourAndTheSessionTokenRenewsIt)
-{
+TEST_F(BackendServerTest, AccessTokenExpiresAfterAnHourAndTheSessionTokenRenewsIt) {
     const SignedIn first = SignIn();
     Save(first, "k", "v");
     clock_.Advance(std::chrono::seconds(3599));
@@ -167,8 +158,7 @@ TEST_F(BackendServerTest, AccessTokenExpiresAfterAnHourAndTheSessionTokenRenewsI
     EXPECT_EQ(ParseJson(answer->body)["expiresIn"], 3600);
 }
 
-TEST_F(BackendServerTest, SessionTokenStaysValidWhileUsedAndExpiresWhenIdle)
-{
+TEST_F(BackendServerTest, SessionTokenStaysValidWhileUsedAndExpiresWhenIdle) {
     using std::chrono::hours;
     const SignedIn player = SignIn();
     clock_.Advance(hours(24 * 20));
@@ -185,8 +175,7 @@ TEST_F(BackendServerTest, SessionTokenStaysValidWhileUsedAndExpiresWhenIdle)
     EXPECT_EQ(ParseJson(answer->body)["error"], "invalid_session");
 }
 
-TEST_F(BackendServerTest, SignInWithoutSessionCreatesANewPlayerAndUnknownSessionIsRefused)
-{
+TEST_F(BackendServerTest, SignInWithoutSessionCreatesANewPlayerAndUnknownSessionIsRefused) {
     const SignedIn a = SignIn();
     const SignedIn b = SignIn();
     EXPECT_NE(a.playerId, b.playerId);
@@ -205,22 +194,20 @@ TEST_F(BackendServerTest, SignInWithoutSessionCreatesANewPlayerAndUnknownSession
     EXPECT_EQ(unknown->status, 401);
     EXPECT_EQ(ParseJson(unknown->body)["error"], "invalid_session");
     // An access token is not a session token.
-    const auto crossed = client.Post("/auth/anonymous", nlohmann::json{{"sessionToken", a.accessToken}}.dump(),
-                                     "application/json");
+    const auto crossed =
+        client.Post("/auth/anonymous", nlohmann::json{{"sessionToken", a.accessToken}}.dump(), "application/json");
     ASSERT_TRUE(crossed);
     EXPECT_EQ(crossed->status, 401);
 }
 
-TEST_F(BackendServerTest, SignInAcceptsAnEmptyBodyWithoutContentLength)
-{
+TEST_F(BackendServerTest, SignInAcceptsAnEmptyBodyWithoutContentLength) {
     const std::string answer =
         RawRequest(port_, "POST /auth/anonymous HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
     EXPECT_THAT(answer, StartsWith("HTTP/1.1 200"));
     EXPECT_THAT(answer, HasSubstr("\"accessToken\""));
 }
 
-TEST_F(BackendServerTest, DatabaseHoldsNoTokenInTheClear)
-{
+TEST_F(BackendServerTest, DatabaseHoldsNoTokenInTheClear) {
     const SignedIn player = SignIn();
     const SignedIn renewed = SignIn(player.sessionToken);
     std::string bytes;
@@ -234,8 +221,7 @@ TEST_F(BackendServerTest, DatabaseHoldsNoTokenInTheClear)
     }
 }
 
-TEST_F(BackendServerTest, DatabaseFilesAreReadableByTheirOwnerOnly)
-{
+TEST_F(BackendServerTest, DatabaseFilesAreReadableByTheirOwnerOnly) {
     const SignedIn player = SignIn();
     auto client = Client();
     ASSERT_EQ(Send(client, "PUT", "/cloud/items/k", Bearer(player.accessToken), ValueBody("v"))->status, 204);
@@ -250,8 +236,7 @@ TEST_F(BackendServerTest, DatabaseFilesAreReadableByTheirOwnerOnly)
     EXPECT_GE(files, 1);
 }
 
-TEST_F(BackendServerTest, ServesThePrivacyAndTermsPagesWithoutAToken)
-{
+TEST_F(BackendServerTest, ServesThePrivacyAndTermsPagesWithoutAToken) {
     auto client = Client();
     for (const char* path : {"/privacy", "/terms"}) {
         const auto page = client.Get(path);
@@ -262,8 +247,7 @@ TEST_F(BackendServerTest, ServesThePrivacyAndTermsPagesWithoutAToken)
     }
 }
 
-TEST_F(BackendServerTest, PlayersCannotReadOverwriteOrDeleteEachOthersItems)
-{
+TEST_F(BackendServerTest, PlayersCannotReadOverwriteOrDeleteEachOthersItems) {
     const SignedIn alice = SignIn();
     const SignedIn bob = SignIn();
     Save(alice, "_playerBotConfiguration", "alice's profile");
@@ -279,8 +263,7 @@ TEST_F(BackendServerTest, PlayersCannotReadOverwriteOrDeleteEachOthersItems)
     EXPECT_EQ(Load(bob, "_playerBotConfiguration"), std::nullopt);
 }
 
-TEST_F(BackendServerTest, SavedValueLoadsBackByteForByte)
-{
+TEST_F(BackendServerTest, SavedValueLoadsBackByteForByte) {
     const SignedIn player = SignIn();
     // Multi-byte letters of the three languages, an emoji, JSON's special characters, a NUL and
     // line breaks, repeated to a little over 100 KB.
@@ -300,13 +283,12 @@ TEST_F(BackendServerTest, SavedValueLoadsBackByteForByte)
     EXPECT_EQ(Load(player, "empty"), "");
 }
 
-TEST_F(BackendServerTest, KeysAreOpaqueStringsKeptApart)
-{
+TEST_F(BackendServerTest, KeysAreOpaqueStringsKeptApart) {
     const SignedIn player = SignIn();
     // Each key is sent percent-encoded once, as a client puts an opaque string in a path.
     const std::vector<std::string> keys{
-        "_playerBotConfiguration", "../../etc/passwd", "a/b", "a%2Fb", "%2F", "..",
-        "key with spaces", "'; DROP TABLE cloud_items; --", "cheie-ăîșț", "?x=1#frag", "+plus+",
+        "_playerBotConfiguration",       "../../etc/passwd", "a/b",       "a%2Fb",  "%2F", "..", "key with spaces",
+        "'; DROP TABLE cloud_items; --", "cheie-ăîșț",       "?x=1#frag", "+plus+",
     };
     for (std::size_t i = 0; i < keys.size(); ++i) {
         Save(player, EncodePathSegment(keys[i]), "value " + std::to_string(i));
@@ -320,8 +302,7 @@ TEST_F(BackendServerTest, KeysAreOpaqueStringsKeptApart)
     EXPECT_EQ(Load(player, "y"), std::nullopt);
 }
 
-TEST_F(BackendServerTest, KeyLengthIsLimited)
-{
+TEST_F(BackendServerTest, KeyLengthIsLimited) {
     const SignedIn player = SignIn();
     Save(player, std::string(256, 'k'), "longest");
     EXPECT_EQ(Load(player, std::string(256, 'k')), "longest");
@@ -333,8 +314,7 @@ TEST_F(BackendServerTest, KeyLengthIsLimited)
     EXPECT_EQ(ParseJson(answer->body)["error"], "bad_key");
 }
 
-TEST_F(BackendServerTest, DeleteRemovesTheValueAndIsUnconditional)
-{
+TEST_F(BackendServerTest, DeleteRemovesTheValueAndIsUnconditional) {
     const SignedIn player = SignIn();
     Save(player, "k", "v");
     Save(player, "other", "stays");
@@ -349,14 +329,14 @@ TEST_F(BackendServerTest, DeleteRemovesTheValueAndIsUnconditional)
 
     // As curl sends it: no Content-Length and no body.
     Save(player, "k", "v");
-    const std::string raw = RawRequest(port_, "DELETE /cloud/items/k HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: bearer " +
-                                                  player.accessToken + "\r\nConnection: close\r\n\r\n");
+    const std::string raw =
+        RawRequest(port_, "DELETE /cloud/items/k HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: bearer " +
+                              player.accessToken + "\r\nConnection: close\r\n\r\n");
     EXPECT_THAT(raw, StartsWith("HTTP/1.1 204"));
     EXPECT_EQ(Load(player, "k"), std::nullopt);
 }
 
-TEST_F(BackendServerTest, BodiesOverOneMebibyteAnswer413AndStoreNothing)
-{
+TEST_F(BackendServerTest, BodiesOverOneMebibyteAnswer413AndStoreNothing) {
     const SignedIn player = SignIn();
     Save(player, "k", "before");
     const std::string wrapper = ValueBody("");
@@ -377,8 +357,7 @@ TEST_F(BackendServerTest, BodiesOverOneMebibyteAnswer413AndStoreNothing)
     EXPECT_EQ(Load(player, "k")->size(), fits.size() - wrapper.size());
 }
 
-TEST_F(BackendServerTest, MalformedBodiesAnswer400WithAClearMessage)
-{
+TEST_F(BackendServerTest, MalformedBodiesAnswer400WithAClearMessage) {
     const SignedIn player = SignIn();
     Save(player, "k", "before");
     struct Case {
@@ -411,8 +390,7 @@ TEST_F(BackendServerTest, MalformedBodiesAnswer400WithAClearMessage)
     EXPECT_EQ(Load(player, "k"), "before");
 }
 
-TEST_F(BackendServerTest, ApplicationStateParsesWithTheAppsRecords)
-{
+TEST_F(BackendServerTest, ApplicationStateParsesWithTheAppsRecords) {
     const SignedIn player = SignIn();
     auto client = Client();
     const auto answer = client.Get("/ApplicationState?country=United%20States&continent=America",
@@ -435,13 +413,12 @@ TEST_F(BackendServerTest, ApplicationStateParsesWithTheAppsRecords)
     EXPECT_EQ(Json::Write(state), answer->body);
 }
 
-TEST_F(BackendServerTest, ChatAnswerParsesWithTheAppsRecords)
-{
+TEST_F(BackendServerTest, ChatAnswerParsesWithTheAppsRecords) {
     const SignedIn player = SignIn();
     auto client = Client();
     const auto request = MakeAppChatRequest({.language = Languages::Español, .question = "hola"});
-    const auto answer = client.Post("/OpenAiChat", Bearer(player.accessToken), Json::Write(request),
-                                    "application/json; charset=utf-8");
+    const auto answer =
+        client.Post("/OpenAiChat", Bearer(player.accessToken), Json::Write(request), "application/json; charset=utf-8");
     ASSERT_TRUE(answer);
     ASSERT_EQ(answer->status, 200) << answer->body;
     const auto response = Json::Read<ChatResponse>(answer->body);
@@ -450,12 +427,12 @@ TEST_F(BackendServerTest, ChatAnswerParsesWithTheAppsRecords)
     EXPECT_GT(response.usage.total_tokens, response.usage.prompt_tokens);
 }
 
-TEST_F(BackendServerTest, ChatSpeaksOfTheTraitsAndRelationOfThePlayersStoredProfileOnly)
-{
+TEST_F(BackendServerTest, ChatSpeaksOfTheTraitsAndRelationOfThePlayersStoredProfileOnly) {
     const SignedIn player = SignIn();
     const SignedIn other = SignIn();
-    Save(player, "_playerBotConfiguration",
-         R"({"BotName":"Max","PlayerName":"Ana","RelationDesc_loc":"Best friend","ChoosenBotTraits_loc":["Funny","Kind"]})");
+    Save(
+        player, "_playerBotConfiguration",
+        R"({"BotName":"Max","PlayerName":"Ana","RelationDesc_loc":"Best friend","ChoosenBotTraits_loc":["Funny","Kind"]})");
     const auto ask = [&](const SignedIn& who, const std::string& question) {
         auto client = Client();
         const auto answer = client.Post("/OpenAiChat", Bearer(who.accessToken),
@@ -478,8 +455,7 @@ TEST_F(BackendServerTest, ChatSpeaksOfTheTraitsAndRelationOfThePlayersStoredProf
     EXPECT_THAT(ask(player, "Who are you?"), Not(HasSubstr("funny")));
 }
 
-TEST_F(BackendServerTest, SignInWithCodeAnswersAClearError)
-{
+TEST_F(BackendServerTest, SignInWithCodeAnswersAClearError) {
     auto client = Client();
     const auto answer = client.Post("/auth/code", R"({"code":"4/0AX4XfWh-secret-code"})", "application/json");
     ASSERT_TRUE(answer);
@@ -490,8 +466,7 @@ TEST_F(BackendServerTest, SignInWithCodeAnswersAClearError)
     EXPECT_EQ(answer->body.find("secret-code"), std::string::npos);
 }
 
-TEST_F(BackendServerTest, GeolocationAndProbeNeedNoToken)
-{
+TEST_F(BackendServerTest, GeolocationAndProbeNeedNoToken) {
     options_.geo = {"Spain", "ES", "Europe/Madrid"};
     StartBackend();
     auto client = Client();
@@ -510,8 +485,7 @@ TEST_F(BackendServerTest, GeolocationAndProbeNeedNoToken)
     EXPECT_TRUE(ParseJson(probe->body).is_object());
 }
 
-TEST_F(BackendServerTest, WithNoCountryConfiguredTheLocationIsUnknown)
-{
+TEST_F(BackendServerTest, WithNoCountryConfiguredTheLocationIsUnknown) {
     auto client = Client();
     const auto geo = client.Get("/json");
     ASSERT_TRUE(geo);
@@ -521,8 +495,7 @@ TEST_F(BackendServerTest, WithNoCountryConfiguredTheLocationIsUnknown)
     EXPECT_TRUE(answer.country.empty());
 }
 
-TEST_F(BackendServerTest, UnknownRoutesAnswerAJson404)
-{
+TEST_F(BackendServerTest, UnknownRoutesAnswerAJson404) {
     auto client = Client();
     for (const std::string path : {"/", "/cloud/items/", "/applicationstate", "/OpenAiChat/x"}) {
         const auto answer = client.Get(path);
@@ -532,8 +505,7 @@ TEST_F(BackendServerTest, UnknownRoutesAnswerAJson404)
     }
 }
 
-TEST_F(BackendServerTest, StartRefusesASecondRunAndABusyPortAndStopFreesThePort)
-{
+TEST_F(BackendServerTest, StartRefusesASecondRunAndABusyPortAndStopFreesThePort) {
     EXPECT_THROW(server_.Start(options_), BackendError);
     BackendServer other;
     BackendOptions busy = options_;
@@ -552,8 +524,7 @@ TEST_F(BackendServerTest, StartRefusesASecondRunAndABusyPortAndStopFreesThePort)
     other.Stop();
 }
 
-TEST_F(BackendServerTest, StartRefusesADatabaseItCannotOpen)
-{
+TEST_F(BackendServerTest, StartRefusesADatabaseItCannotOpen) {
     server_.Stop();
     BackendOptions bad = options_;
     bad.databasePath = folder_.Path() / "missing-folder" / "backend.db";
@@ -566,5 +537,5 @@ TEST_F(BackendServerTest, StartRefusesADatabaseItCannotOpen)
     EXPECT_FALSE(server_.IsRunning());
 }
 
-} // namespace
-} // namespace companion::testing
+}  // namespace
+}  // namespace companion::testing

@@ -2,15 +2,11 @@
 // Helpers shared by the backend tests: a temporary folder, a manual clock, an in-process backend on
 // a loopback port with an HTTP client, and a raw request for what httplib's client will not send.
 
-#include "backend/BackendOptions.h"
-#include "backend/BackendServer.h"
-
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <nlohmann/json.hpp>
-
-#include <arpa/inet.h>
 #include <netinet/in.h>
+#include <nlohmann/json.hpp>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,19 +16,20 @@
 #include <random>
 #include <string>
 
+#include "backend/BackendOptions.h"
+#include "backend/BackendServer.h"
+
 namespace companion::testing {
 
 class TemporaryFolder {
 public:
-    TemporaryFolder()
-    {
+    TemporaryFolder() {
         std::random_device random;
         path_ = std::filesystem::temp_directory_path() /
                 ("companion-backend-test-" + std::to_string(random()) + "-" + std::to_string(random()));
         std::filesystem::create_directories(path_);
     }
-    ~TemporaryFolder()
-    {
+    ~TemporaryFolder() {
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
     }
@@ -50,8 +47,7 @@ class ManualClock {
 public:
     static constexpr std::int64_t Start = 1'700'000'000;
 
-    BackendClock Clock()
-    {
+    BackendClock Clock() {
         return [this] { return std::chrono::system_clock::time_point(std::chrono::seconds(seconds_.load())); };
     }
     void Advance(std::chrono::seconds by) { seconds_ += by.count(); }
@@ -60,19 +56,12 @@ private:
     std::atomic<std::int64_t> seconds_{Start};
 };
 
-inline nlohmann::json ParseJson(const std::string& text)
-{
-    return nlohmann::json::parse(text);
-}
+inline nlohmann::json ParseJson(const std::string& text) { return nlohmann::json::parse(text); }
 
-inline httplib::Headers Bearer(const std::string& token)
-{
-    return {{"Authorization", "bearer " + token}};
-}
+inline httplib::Headers Bearer(const std::string& token) { return {{"Authorization", "bearer " + token}}; }
 
 // Percent-encodes every byte but unreserved ones, as a client puts an opaque key in a path.
-inline std::string EncodePathSegment(std::string_view text)
-{
+inline std::string EncodePathSegment(std::string_view text) {
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string out;
     for (const unsigned char c : text) {
@@ -101,8 +90,7 @@ protected:
     void TearDown() override { server_.Stop(); }
 
     // Tests that need other options set them before calling this again.
-    void StartBackend()
-    {
+    void StartBackend() {
         server_.Stop();
         options_.databasePath = folder_.Path() / "backend.db";
         options_.clock = clock_.Clock();
@@ -110,15 +98,13 @@ protected:
         port_ = server_.Start(options_);
     }
 
-    httplib::Client Client() const
-    {
+    httplib::Client Client() const {
         httplib::Client client("127.0.0.1", port_);
         client.set_read_timeout(std::chrono::seconds(30));
         return client;
     }
 
-    SignedIn SignIn(const std::string& sessionToken = {})
-    {
+    SignedIn SignIn(const std::string& sessionToken = {}) {
         auto client = Client();
         const std::string body = sessionToken.empty() ? "{}" : nlohmann::json{{"sessionToken", sessionToken}}.dump();
         const auto answer = client.Post("/auth/anonymous", body, "application/json");
@@ -139,8 +125,7 @@ protected:
 
 // Sends bytes as they are and returns the whole answer; for requests httplib's client does not
 // produce (a DELETE without Content-Length). The server closes the connection after the answer.
-inline std::string RawRequest(int port, const std::string& request)
-{
+inline std::string RawRequest(int port, const std::string& request) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -166,4 +151,4 @@ inline std::string RawRequest(int port, const std::string& request)
     return answer;
 }
 
-} // namespace companion::testing
+}  // namespace companion::testing

@@ -10,23 +10,13 @@
 namespace companion {
 namespace {
 
-TEST(BearerTokenTest, ReadsTheTokenAfterTheSchemeWord)
-{
+TEST(BearerTokenTest, ReadsTheTokenAfterTheSchemeWord) {
     const std::vector<std::pair<std::string, std::optional<std::string>>> cases{
-        {"bearer abc", "abc"},
-        {"Bearer abc", "abc"},
-        {"BEARER abc", "abc"},
-        {"bEaReR   abc  ", "abc"},
-        {"\tbearer\tabc", "abc"},
-        {"bearer a.b-c_d~e+f/g=", "a.b-c_d~e+f/g="},
-        {"", std::nullopt},
-        {"bearer", std::nullopt},
-        {"bearer   ", std::nullopt},
-        {"Basic abc", std::nullopt},
-        {"bearerabc", std::nullopt},
-        {"bearer: abc", std::nullopt},
-        {"bearer a b", std::nullopt},
-        {"abc", std::nullopt},
+        {"bearer abc", "abc"},        {"Bearer abc", "abc"},       {"BEARER abc", "abc"},
+        {"bEaReR   abc  ", "abc"},    {"\tbearer\tabc", "abc"},    {"bearer a.b-c_d~e+f/g=", "a.b-c_d~e+f/g="},
+        {"", std::nullopt},           {"bearer", std::nullopt},    {"bearer   ", std::nullopt},
+        {"Basic abc", std::nullopt},  {"bearerabc", std::nullopt}, {"bearer: abc", std::nullopt},
+        {"bearer a b", std::nullopt}, {"abc", std::nullopt},
     };
     for (const auto& [header, token] : cases) {
         const auto read = BearerToken::FromHeader(header);
@@ -34,5 +24,5 @@ TEST(BearerTokenTest, ReadsTheTokenAfterTheSchemeWord)
     }
 }
 
-} // namespace
-} // namespace companion
+}  // namespace
+}  // namespace companion

@@ -2,12 +2,13 @@
 // from the request's list, the stop sequence honoured and tokens counted.
 
 #include "backend/BuiltinChatResponder.h"
-#include "tests/backend/AppChatRequest.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <set>
+
+#include "tests/backend/AppChatRequest.h"
 
 namespace companion::testing {
 namespace {
@@ -22,8 +23,7 @@ struct LanguageCase {
     std::string feeling;
 };
 
-TEST(BuiltinChatResponderTest, AnswersInTheRequestsLanguageWithAFeelingOfItsList)
-{
+TEST(BuiltinChatResponderTest, AnswersInTheRequestsLanguageWithAFeelingOfItsList) {
     const std::vector<LanguageCase> cases{
         {Languages::English, "hello there", "Hello, Ana! It is so good to hear your voice. How has your day been?",
          "Greetings"},
@@ -52,13 +52,12 @@ TEST(BuiltinChatResponderTest, AnswersInTheRequestsLanguageWithAFeelingOfItsList
     }
 }
 
-TEST(BuiltinChatResponderTest, EveryAnswerNamesAFeelingOfTheRequestsLanguage)
-{
+TEST(BuiltinChatResponderTest, EveryAnswerNamesAFeelingOfTheRequestsLanguage) {
     BuiltinChatResponder responder;
-    const std::vector<std::string> questions{"what do you think", "I love you", "a long day at work", "",
-                                             "nothing special", "vreau să dansăm", "eres genial"};
+    const std::vector<std::string> questions{"what do you think", "I love you",      "a long day at work", "",
+                                             "nothing special",   "vreau să dansăm", "eres genial"};
     for (const Languages language : {Languages::English, Languages::Română, Languages::Español}) {
-        const auto& names = language == Languages::Română   ? ResponseFeeling_RoNames
+        const auto& names = language == Languages::Română    ? ResponseFeeling_RoNames
                             : language == Languages::Español ? ResponseFeeling_SpNames
                                                              : ResponseFeelingNames;
         for (const auto& question : questions) {
@@ -70,8 +69,7 @@ TEST(BuiltinChatResponderTest, EveryAnswerNamesAFeelingOfTheRequestsLanguage)
     }
 }
 
-TEST(BuiltinChatResponderTest, LanguageIsReadFromTheFeelingsListWithoutADateLine)
-{
+TEST(BuiltinChatResponderTest, LanguageIsReadFromTheFeelingsListWithoutADateLine) {
     auto request = MakeAppChatRequest({.language = Languages::Română, .question = "salut"});
     request.chatMessages.erase(request.chatMessages.begin());
     EXPECT_EQ(BuiltinChatResponder::DetectLanguage(request), Languages::Română);
@@ -81,8 +79,7 @@ TEST(BuiltinChatResponderTest, LanguageIsReadFromTheFeelingsListWithoutADateLine
     EXPECT_EQ(BuiltinChatResponder{}.Respond(request).feeling, "Greetings");
 }
 
-TEST(BuiltinChatResponderTest, CutsTheAnswerAtTheStopSequence)
-{
+TEST(BuiltinChatResponderTest, CutsTheAnswerAtTheStopSequence) {
     BuiltinChatResponder responder;
     auto request = MakeAppChatRequest({.question = "hello"});
     const auto stopped = responder.Respond(request);
@@ -98,14 +95,11 @@ TEST(BuiltinChatResponderTest, CutsTheAnswerAtTheStopSequence)
     EXPECT_EQ(responder.Respond(request).content, "Hello, Ana! It is so good to hear your");
 }
 
-TEST(BuiltinChatResponderTest, QuotesTheQuotedCharacterOnlyWhenOneIsChosen)
-{
+TEST(BuiltinChatResponderTest, QuotesTheQuotedCharacterOnlyWhenOneIsChosen) {
     BuiltinChatResponder responder;
-    EXPECT_THAT(responder.Respond(MakeAppChatRequest({.quoted = "Yoda"})).content,
-                HasSubstr("As Yoda might say"));
-    EXPECT_THAT(
-        responder.Respond(MakeAppChatRequest({.language = Languages::Română, .quoted = "Cleopatra"})).content,
-        HasSubstr("Cum ar spune Cleopatra"));
+    EXPECT_THAT(responder.Respond(MakeAppChatRequest({.quoted = "Yoda"})).content, HasSubstr("As Yoda might say"));
+    EXPECT_THAT(responder.Respond(MakeAppChatRequest({.language = Languages::Română, .quoted = "Cleopatra"})).content,
+                HasSubstr("Cum ar spune Cleopatra"));
     for (const std::string none : {"None", "No Custumization", ""}) {
         auto request = MakeAppChatRequest({});
         request.quotedName = none;
@@ -113,11 +107,9 @@ TEST(BuiltinChatResponderTest, QuotesTheQuotedCharacterOnlyWhenOneIsChosen)
     }
 }
 
-TEST(BuiltinChatResponderTest, CountsPromptAndCompletionTokens)
-{
+TEST(BuiltinChatResponderTest, CountsPromptAndCompletionTokens) {
     const std::vector<std::pair<std::string, std::int32_t>> counts{
-        {"", 0}, {"   \n\t", 0}, {"hello", 1}, {"Hello, world!", 4}, {"ăîșț ñandú", 2}, {"a1b2 c3", 2},
-        {"don't", 3},
+        {"", 0}, {"   \n\t", 0}, {"hello", 1}, {"Hello, world!", 4}, {"ăîșț ñandú", 2}, {"a1b2 c3", 2}, {"don't", 3},
     };
     for (const auto& [text, expected] : counts) {
         EXPECT_EQ(BuiltinChatResponder::CountTokens(text), expected) << "'" << text << "'";
@@ -132,13 +124,12 @@ TEST(BuiltinChatResponderTest, CountsPromptAndCompletionTokens)
         }
     }
     EXPECT_EQ(response.usage.prompt_tokens, prompt);
-    EXPECT_EQ(response.usage.completion_tokens,
-              BuiltinChatResponder::CountTokens(response.content) + BuiltinChatResponder::CountTokens(response.feeling));
+    EXPECT_EQ(response.usage.completion_tokens, BuiltinChatResponder::CountTokens(response.content) +
+                                                    BuiltinChatResponder::CountTokens(response.feeling));
     EXPECT_EQ(response.usage.total_tokens, response.usage.prompt_tokens + response.usage.completion_tokens);
 }
 
-TEST(BuiltinChatResponderTest, AnswersWithoutAPlayerName)
-{
+TEST(BuiltinChatResponderTest, AnswersWithoutAPlayerName) {
     auto request = MakeAppChatRequest({.player = "", .question = "hello"});
     ASSERT_EQ(request.stop, std::vector<std::string>{":"});
     EXPECT_EQ(BuiltinChatResponder{}.Respond(request).content,
@@ -162,19 +153,20 @@ struct Conversation {
     std::vector<Turn> turns;
 };
 
-PlayerBotConfiguration Profile(std::vector<std::string> traits, std::string relation)
-{
+PlayerBotConfiguration Profile(std::vector<std::string> traits, std::string relation) {
     PlayerBotConfiguration profile;
     profile.ChoosenBotTraits_loc = std::move(traits);
     profile.RelationDesc_loc = std::move(relation);
     return profile;
 }
 
-std::vector<Conversation> Conversations()
-{
+std::vector<Conversation> Conversations() {
     using F = ResponseFeeling;
     return {
-        {Languages::English, "Dan", "Luna", Profile({"Funny", "Kind", "Curious", "Calm", "Optimistic"}, "Best friend"),
+        {Languages::English,
+         "Dan",
+         "Luna",
+         Profile({"Funny", "Kind", "Curious", "Calm", "Optimistic"}, "Best friend"),
          {{"Hello Luna", F::Greetings, {}},
           {"What is your name?", F::Happy, {"Luna"}},
           {"How are you?", F::Happy, {}},
@@ -196,7 +188,10 @@ std::vector<Conversation> Conversations()
           {"Thank you", F::Shy, {}},
           {"How are you doing now?", F::Happy, {}},
           {"Goodbye", F::Greetings, {}}}},
-        {Languages::Română, "Mihai", "Ioana", Profile({"Amuzant", "Bun", "Curios", "Calm", "Optimist"}, "Cel mai bun prieten"),
+        {Languages::Română,
+         "Mihai",
+         "Ioana",
+         Profile({"Amuzant", "Bun", "Curios", "Calm", "Optimist"}, "Cel mai bun prieten"),
          {{"Salut Ioana", F::Greetings, {}},
           {"Cum te cheamă?", F::Happy, {"Ioana"}},
           {"Ce faci?", F::Happy, {}},
@@ -218,7 +213,10 @@ std::vector<Conversation> Conversations()
           {"Mulțumesc", F::Shy, {}},
           {"Ce mai faci?", F::Happy, {}},
           {"La revedere", F::Greetings, {}}}},
-        {Languages::Español, "Lucía", "Sofía", Profile({"Divertida", "Amable", "Curiosa", "Tranquila", "Optimista"}, "Mejor amiga"),
+        {Languages::Español,
+         "Lucía",
+         "Sofía",
+         Profile({"Divertida", "Amable", "Curiosa", "Tranquila", "Optimista"}, "Mejor amiga"),
          {{"Hola Sofía", F::Greetings, {}},
           {"¿Cómo te llamas?", F::Happy, {"Sofía"}},
           {"¿Qué tal estás?", F::Happy, {}},
@@ -243,21 +241,22 @@ std::vector<Conversation> Conversations()
     };
 }
 
-TEST(BuiltinChatResponderTest, AConversationGetsFittingAnswersThatNeverRepeat)
-{
+TEST(BuiltinChatResponderTest, AConversationGetsFittingAnswersThatNeverRepeat) {
     BuiltinChatResponder responder;
     for (const auto& conversation : Conversations()) {
         std::vector<ChatMessage> history;
         std::set<std::string> answers;
         for (const auto& turn : conversation.turns) {
             SCOPED_TRACE(turn.question);
-            auto request = MakeAppChatRequest(
-                {.language = conversation.language, .player = conversation.player, .bot = conversation.bot,
-                 .question = turn.question});
+            auto request = MakeAppChatRequest({.language = conversation.language,
+                                               .player = conversation.player,
+                                               .bot = conversation.bot,
+                                               .question = turn.question});
             request.chatMessages.insert(request.chatMessages.end() - 1, history.begin(), history.end());
-            const auto response = responder.Respond(request, ChatContext{std::make_shared<const PlayerBotConfiguration>(conversation.profile)});
+            const auto response = responder.Respond(
+                request, ChatContext{std::make_shared<const PlayerBotConfiguration>(conversation.profile)});
 
-            const auto& names = conversation.language == Languages::Română   ? ResponseFeeling_RoNames
+            const auto& names = conversation.language == Languages::Română    ? ResponseFeeling_RoNames
                                 : conversation.language == Languages::Español ? ResponseFeeling_SpNames
                                                                               : ResponseFeelingNames;
             EXPECT_EQ(response.feeling, names[static_cast<std::size_t>(turn.feeling)]) << response.content;
@@ -277,8 +276,7 @@ TEST(BuiltinChatResponderTest, AConversationGetsFittingAnswersThatNeverRepeat)
     }
 }
 
-TEST(BuiltinChatResponderTest, WithoutAStoredProfileItSpeaksOnlyOfWhatThePromptSays)
-{
+TEST(BuiltinChatResponderTest, WithoutAStoredProfileItSpeaksOnlyOfWhatThePromptSays) {
     BuiltinChatResponder responder;
     const auto who = responder.Respond(MakeAppChatRequest({.bot = "Luna", .question = "Who are you?"}));
     EXPECT_EQ(who.content, "I am Luna, a companion who loves to listen, Ana. Ask me anything!");
@@ -294,8 +292,7 @@ TEST(BuiltinChatResponderTest, WithoutAStoredProfileItSpeaksOnlyOfWhatThePromptS
 }
 
 // The app sends its last ten questions and answers at most; within them nothing repeats.
-TEST(BuiltinChatResponderTest, TheSameQuestionAskedAgainAndAgainNeverGetsTheSameAnswer)
-{
+TEST(BuiltinChatResponderTest, TheSameQuestionAskedAgainAndAgainNeverGetsTheSameAnswer) {
     BuiltinChatResponder responder;
     std::vector<ChatMessage> history;
     std::set<std::string> answers;
@@ -309,5 +306,5 @@ TEST(BuiltinChatResponderTest, TheSameQuestionAskedAgainAndAgainNeverGetsTheSame
     }
 }
 
-} // namespace
-} // namespace companion::testing
+}  // namespace
+}  // namespace companion::testing

@@ -7,8 +7,7 @@
 namespace companion {
 namespace {
 
-TEST(CloudKeyTest, DecodesTheTargetOnceAndKeepsEverythingElse)
-{
+TEST(CloudKeyTest, DecodesTheTargetOnceAndKeepsEverythingElse) {
     const std::vector<std::pair<std::string, std::string>> cases{
         {"/cloud/items/_playerBotConfiguration", "_playerBotConfiguration"},
         {"/cloud/items/a%2Fb", "a/b"},
@@ -31,8 +30,7 @@ TEST(CloudKeyTest, DecodesTheTargetOnceAndKeepsEverythingElse)
     }
 }
 
-TEST(CloudKeyTest, EmptyAndOverlongKeysAreProblems)
-{
+TEST(CloudKeyTest, EmptyAndOverlongKeysAreProblems) {
     EXPECT_EQ(CloudKey::FromTarget("/cloud/items/").problem, CloudKey::Problem::Empty);
     EXPECT_EQ(CloudKey::FromTarget("/cloud/items/?x").problem, CloudKey::Problem::Empty);
     EXPECT_EQ(CloudKey::FromTarget("/cloud/items/" + std::string(256, 'k')).problem, CloudKey::Problem::None);
@@ -45,5 +43,5 @@ TEST(CloudKeyTest, EmptyAndOverlongKeysAreProblems)
     EXPECT_EQ(CloudKey::FromTarget("/cloud/items/" + escaped).key, std::string(86, 'A'));
 }
 
-} // namespace
-} // namespace companion
+}  // namespace
+}  // namespace companion

@@ -4,10 +4,9 @@
 
 #include "backend/HttpServer.h"
 
+#include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -25,8 +24,7 @@ using ::testing::StartsWith;
 // A client socket with a receive bound, so a test never waits without end.
 class RawClient {
 public:
-    explicit RawClient(int port, const char* source = "127.0.0.1")
-    {
+    explicit RawClient(int port, const char* source = "127.0.0.1") {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
         timeval bound{10, 0};
         ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
@@ -48,8 +46,7 @@ public:
     void Send(const std::string& bytes) { ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
 
     // Everything until the server closes the connection (or the receive bound passes).
-    std::string ReadToEnd()
-    {
+    std::string ReadToEnd() {
         std::string answer;
         char buffer[4096];
         for (;;) {
@@ -63,8 +60,7 @@ public:
     }
 
     // Reads until the text holds `needle`; returns what was read.
-    std::string ReadUntil(const std::string& needle)
-    {
+    std::string ReadUntil(const std::string& needle) {
         std::string answer;
         char buffer[4096];
         while (answer.find(needle) == std::string::npos) {
@@ -87,8 +83,7 @@ private:
 
 class HttpServerTest : public ::testing::Test {
 protected:
-    void Start(HttpLimits limits)
-    {
+    void Start(HttpLimits limits) {
         HttpServer::Options options;
         options.limits = limits;
         options.eventThreads = 2;
@@ -103,15 +98,13 @@ protected:
             nullptr);
         port_ = server_->Start();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (server_) {
             server_->Stop();
         }
     }
 
-    static HttpLimits Small()
-    {
+    static HttpLimits Small() {
         HttpLimits limits;
         limits.headerBytes = 2048;
         limits.bodyBytes = 4096;
@@ -122,15 +115,15 @@ protected:
     int port_ = 0;
 };
 
-TEST_F(HttpServerTest, AnswersPipelinedRequestsInOrder)
-{
+TEST_F(HttpServerTest, AnswersPipelinedRequestsInOrder) {
     Start(Small());
     RawClient client(port_);
     ASSERT_TRUE(client.Connected());
-    client.Send("GET /one HTTP/1.1\r\nHost: x\r\n\r\n"
-                "POST /two HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nabc"
-                "POST /three HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nde\r\n0\r\n\r\n"
-                "GET /four HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    client.Send(
+        "GET /one HTTP/1.1\r\nHost: x\r\n\r\n"
+        "POST /two HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nabc"
+        "POST /three HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nde\r\n0\r\n\r\n"
+        "GET /four HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
     const std::string answer = client.ReadToEnd();
     const auto one = answer.find("GET /one body=;");
     const auto two = answer.find("POST /two body=abc;");
@@ -145,17 +138,15 @@ TEST_F(HttpServerTest, AnswersPipelinedRequestsInOrder)
     EXPECT_LT(three, four);
 }
 
-TEST_F(HttpServerTest, RefusesAmbiguousLengthsAndControlCharactersInHeaderValuesWith400)
-{
+TEST_F(HttpServerTest, RefusesAmbiguousLengthsAndControlCharactersInHeaderValuesWith400) {
     Start(Small());
     const std::vector<std::pair<std::string, std::string>> cases{
-        {"two different lengths",
-         "POST /x HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\nContent-Length: 5\r\n\r\nabcde"},
+        {"two different lengths", "POST /x HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\nContent-Length: 5\r\n\r\nabcde"},
         {"two lengths in one field", "POST /x HTTP/1.1\r\nHost: x\r\nContent-Length: 3, 5\r\n\r\nabcde"},
         {"a length beside chunked",
          "POST /x HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\nContent-Length: 3\r\n\r\n0\r\n\r\n"},
-        {"a NUL in a value", std::string("GET /x HTTP/1.1\r\nHost: x\r\nAuthorization: bearer abc") + '\0' +
-                                 "tail\r\n\r\n"},
+        {"a NUL in a value",
+         std::string("GET /x HTTP/1.1\r\nHost: x\r\nAuthorization: bearer abc") + '\0' + "tail\r\n\r\n"},
         {"a control character in a value", "GET /x HTTP/1.1\r\nHost: x\r\nX-Name: a\x01z\r\n\r\n"},
         {"DEL in a value", "GET /x HTTP/1.1\r\nHost: x\r\nX-Name: a\x7fz\r\n\r\n"},
         {"a line that is no field", "GET /x HTTP/1.1\r\nHost: x\r\nno colon here\r\n\r\n"},
@@ -171,8 +162,7 @@ TEST_F(HttpServerTest, RefusesAmbiguousLengthsAndControlCharactersInHeaderValues
     }
 }
 
-TEST_F(HttpServerTest, ChunkedBodiesAreHeldToTheBodyLimit)
-{
+TEST_F(HttpServerTest, ChunkedBodiesAreHeldToTheBodyLimit) {
     Start(Small());
     const auto chunked = [](std::size_t bytes) {
         std::string request = "POST /x HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n";
@@ -203,8 +193,7 @@ TEST_F(HttpServerTest, ChunkedBodiesAreHeldToTheBodyLimit)
     }
 }
 
-TEST_F(HttpServerTest, HeaderSectionsOverTheLimitAnswer431)
-{
+TEST_F(HttpServerTest, HeaderSectionsOverTheLimitAnswer431) {
     Start(Small());
     {
         RawClient fits(port_);
@@ -224,8 +213,7 @@ TEST_F(HttpServerTest, HeaderSectionsOverTheLimitAnswer431)
     EXPECT_TRUE(client.ClosedByServer());
 }
 
-TEST_F(HttpServerTest, ClosesIdleAndStalledConnectionsAfterTheirTimeOuts)
-{
+TEST_F(HttpServerTest, ClosesIdleAndStalledConnectionsAfterTheirTimeOuts) {
     HttpLimits limits = Small();
     limits.idleTimeout = std::chrono::milliseconds(100);
     limits.headerTimeout = std::chrono::milliseconds(100);
@@ -246,8 +234,7 @@ TEST_F(HttpServerTest, ClosesIdleAndStalledConnectionsAfterTheirTimeOuts)
     EXPECT_TRUE(kept.ClosedByServer());
 }
 
-TEST_F(HttpServerTest, LimitsConnectionsPerClientAddress)
-{
+TEST_F(HttpServerTest, LimitsConnectionsPerClientAddress) {
     HttpLimits limits = Small();
     limits.maxConnectionsPerAddress = 2;
     Start(limits);
@@ -270,5 +257,5 @@ TEST_F(HttpServerTest, LimitsConnectionsPerClientAddress)
     EXPECT_THAT(elsewhere.ReadUntil(";"), StartsWith("HTTP/1.1 200"));
 }
 
-} // namespace
-} // namespace companion::testing
+}  // namespace
+}  // namespace companion::testing

@@ -2,19 +2,19 @@
 // the builtin chat and a cloud read, zero errors), and proof that errors are counted.
 
 #include "backend/LoadGenerator.h"
+
+#include <gtest/gtest.h>
+
 #include "platform/json/Json.h"
 #include "tests/backend/AppChatRequest.h"
 #include "tests/backend/BackendTestSupport.h"
-
-#include <gtest/gtest.h>
 
 namespace companion::testing {
 namespace {
 
 class LoadGeneratorTest : public BackendFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         options_.threadCount = 64;
         StartBackend();
         player_ = SignIn();
@@ -31,10 +31,10 @@ protected:
     LoadGenerator::Settings settings_;
 };
 
-TEST_F(LoadGeneratorTest, FiftyConnectionsOnChatAndCloudReadWithoutErrors)
-{
+TEST_F(LoadGeneratorTest, FiftyConnectionsOnChatAndCloudReadWithoutErrors) {
     const std::vector<LoadGenerator::Target> targets{
-        {"POST", "/OpenAiChat", Json::Write(MakeAppChatRequest({.question = "how are you?"})), player_.accessToken, 200},
+        {"POST", "/OpenAiChat", Json::Write(MakeAppChatRequest({.question = "how are you?"})), player_.accessToken,
+         200},
         {"GET", "/cloud/items/_playerBotConfiguration", "", player_.accessToken, 200},
     };
     for (const auto& target : targets) {
@@ -46,15 +46,15 @@ TEST_F(LoadGeneratorTest, FiftyConnectionsOnChatAndCloudReadWithoutErrors)
     }
 }
 
-TEST_F(LoadGeneratorTest, CountsUnexpectedStatusesAsErrors)
-{
+TEST_F(LoadGeneratorTest, CountsUnexpectedStatusesAsErrors) {
     settings_.connections = 4;
     settings_.requestsPerConnection = 5;
-    const auto report = LoadGenerator::Run(settings_, {"GET", "/cloud/items/_playerBotConfiguration", "", "wrong", 200});
+    const auto report =
+        LoadGenerator::Run(settings_, {"GET", "/cloud/items/_playerBotConfiguration", "", "wrong", 200});
     EXPECT_EQ(report.requests, 20);
     EXPECT_EQ(report.errors, 20);
     EXPECT_EQ(report.firstError, "status 401");
 }
 
-} // namespace
-} // namespace companion::testing
+}  // namespace
+}  // namespace companion::testing

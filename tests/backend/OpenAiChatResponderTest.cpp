@@ -1,19 +1,19 @@
 // OpenAiChatResponder through the backend's /OpenAiChat, against a fake OpenAI-compatible server on
 // loopback: two calls per turn, errors and time-outs answered with 502, secrets kept out of logs.
 
-#include "backend/BackendError.h"
-#include "conversation/ChatResponse.h"
-#include "platform/json/Json.h"
-#include "platform/log/Log.h"
-#include "tests/backend/AppChatRequest.h"
-#include "tests/backend/BackendTestSupport.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+
+#include "backend/BackendError.h"
+#include "conversation/ChatResponse.h"
+#include "platform/json/Json.h"
+#include "platform/log/Log.h"
+#include "tests/backend/AppChatRequest.h"
+#include "tests/backend/BackendTestSupport.h"
 
 namespace companion::testing {
 namespace {
@@ -27,8 +27,7 @@ class FakeOpenAiServer {
 public:
     enum class Mode { Answer, Stall };
 
-    FakeOpenAiServer()
-    {
+    FakeOpenAiServer() {
         server_.Post("/v1/chat/completions", [this](const httplib::Request& req, httplib::Response& res) {
             std::unique_lock lock(mutex_);
             bodies_.push_back(nlohmann::json::parse(req.body));
@@ -49,45 +48,38 @@ public:
             std::this_thread::yield();
         }
     }
-    ~FakeOpenAiServer()
-    {
+    ~FakeOpenAiServer() {
         Release();
         server_.stop();
         thread_.join();
     }
 
-    void Set(int status, std::vector<std::string> answers, Mode mode = Mode::Answer)
-    {
+    void Set(int status, std::vector<std::string> answers, Mode mode = Mode::Answer) {
         std::lock_guard lock(mutex_);
         status_ = status;
         answers_ = std::move(answers);
         mode_ = mode;
     }
-    void Release()
-    {
+    void Release() {
         std::lock_guard lock(mutex_);
         released_ = true;
         changed_.notify_all();
     }
     // True once the upstream has received `calls` requests, waiting at most `bound`.
-    bool WaitForCalls(std::size_t calls, std::chrono::seconds bound)
-    {
+    bool WaitForCalls(std::size_t calls, std::chrono::seconds bound) {
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, bound, [&] { return bodies_.size() >= calls; });
     }
     // Calls that have been answered (a stalled one only once released or past its bound).
-    std::size_t Answered()
-    {
+    std::size_t Answered() {
         std::lock_guard lock(mutex_);
         return answered_;
     }
-    std::vector<nlohmann::json> Bodies()
-    {
+    std::vector<nlohmann::json> Bodies() {
         std::lock_guard lock(mutex_);
         return bodies_;
     }
-    std::vector<std::string> Authorizations()
-    {
+    std::vector<std::string> Authorizations() {
         std::lock_guard lock(mutex_);
         return authorizations_;
     }
@@ -108,22 +100,20 @@ private:
     std::vector<std::string> authorizations_;
 };
 
-std::string Completion(const std::string& content, int prompt, int completion)
-{
-    return nlohmann::json{{"id", "chatcmpl-1"},
-                          {"object", "chat.completion"},
-                          {"choices", {{{"index", 0},
-                                        {"message", {{"role", "assistant"}, {"content", content}}},
-                                        {"finish_reason", "stop"}}}},
-                          {"usage", {{"prompt_tokens", prompt}, {"completion_tokens", completion},
-                                     {"total_tokens", prompt + completion}}}}
+std::string Completion(const std::string& content, int prompt, int completion) {
+    return nlohmann::json{
+        {"id", "chatcmpl-1"},
+        {"object", "chat.completion"},
+        {"choices",
+         {{{"index", 0}, {"message", {{"role", "assistant"}, {"content", content}}}, {"finish_reason", "stop"}}}},
+        {"usage",
+         {{"prompt_tokens", prompt}, {"completion_tokens", completion}, {"total_tokens", prompt + completion}}}}
         .dump();
 }
 
 class OpenAiChatResponderTest : public BackendFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         options_.responder = BackendOptions::Responder::OpenAi;
         options_.openAi.url = upstream_.Url();
         options_.openAi.model = "test-model";
@@ -133,8 +123,7 @@ protected:
         player_ = SignIn();
     }
 
-    httplib::Result Chat(const ChatRequest& request)
-    {
+    httplib::Result Chat(const ChatRequest& request) {
         auto client = Client();
         return client.Post("/OpenAiChat", Bearer(player_.accessToken), Json::Write(request), "application/json");
     }
@@ -143,8 +132,7 @@ protected:
     SignedIn player_;
 };
 
-TEST_F(OpenAiChatResponderTest, ForwardsTheConversationAndTheFeelingsChat)
-{
+TEST_F(OpenAiChatResponderTest, ForwardsTheConversationAndTheFeelingsChat) {
     upstream_.Set(200, {Completion("Max: Hi Ana, lovely to hear you!", 40, 9), Completion("Greetings", 30, 1)});
     const auto request = MakeAppChatRequest({.question = "hello"});
     const auto answer = Chat(request);
@@ -176,8 +164,7 @@ TEST_F(OpenAiChatResponderTest, ForwardsTheConversationAndTheFeelingsChat)
     }
 }
 
-TEST_F(OpenAiChatResponderTest, UpstreamFailuresAnswer502WithAClearError)
-{
+TEST_F(OpenAiChatResponderTest, UpstreamFailuresAnswer502WithAClearError) {
     const std::vector<std::tuple<std::string, int, std::string, std::string>> cases{
         {"server error", 500, R"({"error":{"message":"overloaded"}})", "status 500"},
         {"key refused", 401, R"({"error":{"message":"Incorrect API key provided: sk-t****"}})", "status 401"},
@@ -199,8 +186,7 @@ TEST_F(OpenAiChatResponderTest, UpstreamFailuresAnswer502WithAClearError)
     }
 }
 
-TEST_F(OpenAiChatResponderTest, UpstreamTimeOutAnswers502)
-{
+TEST_F(OpenAiChatResponderTest, UpstreamTimeOutAnswers502) {
     upstream_.Set(200, {Completion("too late", 1, 1)}, FakeOpenAiServer::Mode::Stall);
     const auto answer = Chat(MakeAppChatRequest({}));
     upstream_.Release();
@@ -213,8 +199,7 @@ TEST_F(OpenAiChatResponderTest, UpstreamTimeOutAnswers502)
     EXPECT_EQ(upstream_.Bodies().size(), 1u);
 }
 
-TEST_F(OpenAiChatResponderTest, AStalledUpstreamHoldsUpNoOtherRequest)
-{
+TEST_F(OpenAiChatResponderTest, AStalledUpstreamHoldsUpNoOtherRequest) {
     // One event loop: a forwarded turn that waited on it would hold up every other connection.
     server_.Stop();
     options_.threadCount = 1;
@@ -237,8 +222,7 @@ TEST_F(OpenAiChatResponderTest, AStalledUpstreamHoldsUpNoOtherRequest)
     EXPECT_EQ(item->status, 404);
 }
 
-TEST_F(OpenAiChatResponderTest, UnreachableUpstreamAnswers502)
-{
+TEST_F(OpenAiChatResponderTest, UnreachableUpstreamAnswers502) {
     server_.Stop();
     // A port that was free a moment ago and has no listener now.
     const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -259,8 +243,7 @@ TEST_F(OpenAiChatResponderTest, UnreachableUpstreamAnswers502)
     EXPECT_EQ(ParseJson(answer->body)["error"], "upstream_error");
 }
 
-TEST_F(OpenAiChatResponderTest, NoKeyTokenOrPromptReachesTheLog)
-{
+TEST_F(OpenAiChatResponderTest, NoKeyTokenOrPromptReachesTheLog) {
     LogCapture capture;
     upstream_.Set(200, {Completion("fine", 1, 1), Completion("Happy", 1, 1)});
     auto request = MakeAppChatRequest({.question = "my secret plans"});
@@ -271,17 +254,17 @@ TEST_F(OpenAiChatResponderTest, NoKeyTokenOrPromptReachesTheLog)
     const auto lines = capture.Lines();
     ASSERT_FALSE(lines.empty());  // the upstream failure is logged
     for (const auto& line : lines) {
-        for (const std::string& secret : {std::string(ApiKey), player_.accessToken, player_.sessionToken,
-                                         std::string("my secret plans")}) {
+        for (const std::string& secret :
+             {std::string(ApiKey), player_.accessToken, player_.sessionToken, std::string("my secret plans")}) {
             EXPECT_EQ(line.text.find(secret), std::string::npos) << line.text;
         }
     }
 }
 
-TEST_F(OpenAiChatResponderTest, StartRefusesPlainHttpToANetworkHost)
-{
+TEST_F(OpenAiChatResponderTest, StartRefusesPlainHttpToANetworkHost) {
     server_.Stop();
-    for (const std::string url : {"http://example.com/v1", "http://10.0.0.1:8080/v1", "ftp://127.0.0.1/v1", "nonsense"}) {
+    for (const std::string url :
+         {"http://example.com/v1", "http://10.0.0.1:8080/v1", "ftp://127.0.0.1/v1", "nonsense"}) {
         options_.openAi.url = url;
         EXPECT_THROW(StartBackend(), BackendError) << url;
         EXPECT_FALSE(server_.IsRunning());
@@ -292,5 +275,5 @@ TEST_F(OpenAiChatResponderTest, StartRefusesPlainHttpToANetworkHost)
     }
 }
 
-} // namespace
-} // namespace companion::testing
+}  // namespace
+}  // namespace companion::testing

@@ -2,13 +2,7 @@
 // sharing one database serve the same players, an instance killed under write load loses no
 // acknowledged write, and a database that is not ours, or newer, is refused untouched.
 
-#include "backend/BackendServer.h"
 #include "backend/PostgresBackendStore.h"
-#include "backend/PostgresError.h"
-#include "backend/SecretToken.h"
-#include "tests/backend/BackendProcess.h"
-#include "tests/backend/BackendTestSupport.h"
-#include "tests/backend/PostgresTestServer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -19,6 +13,13 @@
 #include <mutex>
 #include <thread>
 
+#include "backend/BackendServer.h"
+#include "backend/PostgresError.h"
+#include "backend/SecretToken.h"
+#include "tests/backend/BackendProcess.h"
+#include "tests/backend/BackendTestSupport.h"
+#include "tests/backend/PostgresTestServer.h"
+
 namespace companion::testing {
 namespace {
 
@@ -27,14 +28,12 @@ using ::testing::HasSubstr;
 class PostgresBackendStoreTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { server_ = new PostgresTestServer(); }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete server_;
         server_ = nullptr;
     }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         if (server_->BinariesMissing()) {
             GTEST_SKIP() << server_->Problem();
         }
@@ -42,14 +41,12 @@ protected:
     }
 
     // A fresh database of the test's own.
-    std::string Database(const std::string& name)
-    {
+    std::string Database(const std::string& name) {
         server_->CreateDatabase(name);
         return server_->Url(name);
     }
 
-    int StartInstance(BackendServer& instance, const std::string& url)
-    {
+    int StartInstance(BackendServer& instance, const std::string& url) {
         BackendOptions options;
         options.databaseUrl = url;
         options.threadCount = 4;
@@ -61,8 +58,7 @@ protected:
 
 PostgresTestServer* PostgresBackendStoreTest::server_ = nullptr;
 
-SignedIn SignInAt(int port, const std::string& sessionToken = {})
-{
+SignedIn SignInAt(int port, const std::string& sessionToken = {}) {
     httplib::Client client("127.0.0.1", port);
     const std::string body = sessionToken.empty() ? "{}" : nlohmann::json{{"sessionToken", sessionToken}}.dump();
     const auto answer = client.Post("/auth/anonymous", body, "application/json");
@@ -74,8 +70,7 @@ SignedIn SignInAt(int port, const std::string& sessionToken = {})
     return {json["playerId"], json["accessToken"], json["sessionToken"]};
 }
 
-TEST_F(PostgresBackendStoreTest, TwoInstancesServeTheSamePlayersAndKeepThemApart)
-{
+TEST_F(PostgresBackendStoreTest, TwoInstancesServeTheSamePlayersAndKeepThemApart) {
     const std::string url = Database("shared");
     BackendServer first;
     BackendServer second;
@@ -104,16 +99,19 @@ TEST_F(PostgresBackendStoreTest, TwoInstancesServeTheSamePlayersAndKeepThemApart
     EXPECT_EQ(again.sessionToken, ana.sessionToken);
 
     for (httplib::Client* client : {&onFirst, &onSecond}) {
-        const auto crossed = client->Get("/cloud/items/" + EncodePathSegment("_player/../Bot"), Bearer(bob.accessToken));
+        const auto crossed =
+            client->Get("/cloud/items/" + EncodePathSegment("_player/../Bot"), Bearer(bob.accessToken));
         ASSERT_TRUE(crossed);
         EXPECT_EQ(crossed->status, 404);
-        const auto deleted = client->Delete("/cloud/items/" + EncodePathSegment("_player/../Bot"), Bearer(bob.accessToken));
+        const auto deleted =
+            client->Delete("/cloud/items/" + EncodePathSegment("_player/../Bot"), Bearer(bob.accessToken));
         ASSERT_TRUE(deleted);
         const auto unknown = client->Get("/cloud/items/x", Bearer("not-a-token"));
         ASSERT_TRUE(unknown);
         EXPECT_EQ(unknown->status, 401);
     }
-    const auto stillThere = onSecond.Get("/cloud/items/" + EncodePathSegment("_player/../Bot"), Bearer(again.accessToken));
+    const auto stillThere =
+        onSecond.Get("/cloud/items/" + EncodePathSegment("_player/../Bot"), Bearer(again.accessToken));
     ASSERT_TRUE(stillThere);
     EXPECT_EQ(stillThere->status, 200);
 
@@ -125,8 +123,7 @@ TEST_F(PostgresBackendStoreTest, TwoInstancesServeTheSamePlayersAndKeepThemApart
     EXPECT_EQ(gone->status, 404);
 }
 
-TEST_F(PostgresBackendStoreTest, AnInstanceKilledUnderWriteLoadLosesNoAcknowledgedWrite)
-{
+TEST_F(PostgresBackendStoreTest, AnInstanceKilledUnderWriteLoadLosesNoAcknowledgedWrite) {
     const std::string url = Database("killed");
     BackendProcess program({"--listen", "127.0.0.1:0", "--db", url});
     const int port = program.Port();
@@ -145,9 +142,8 @@ TEST_F(PostgresBackendStoreTest, AnInstanceKilledUnderWriteLoadLosesNoAcknowledg
             for (int i = 0;; ++i) {
                 const std::string key = "w" + std::to_string(w) + "-" + std::to_string(i);
                 const std::string value = "value " + key;
-                const auto saved =
-                    client.Put("/cloud/items/" + key, Bearer(player.accessToken), nlohmann::json{{"value", value}}.dump(),
-                               "application/json");
+                const auto saved = client.Put("/cloud/items/" + key, Bearer(player.accessToken),
+                                              nlohmann::json{{"value", value}}.dump(), "application/json");
                 if (!saved || saved->status != 204) {
                     return;
                 }
@@ -181,8 +177,7 @@ TEST_F(PostgresBackendStoreTest, AnInstanceKilledUnderWriteLoadLosesNoAcknowledg
     EXPECT_EQ(present, static_cast<int>(acknowledged.size()));
 }
 
-TEST_F(PostgresBackendStoreTest, RefusesADatabaseThatIsNotOursOrNewerWithoutChangingIt)
-{
+TEST_F(PostgresBackendStoreTest, RefusesADatabaseThatIsNotOursOrNewerWithoutChangingIt) {
     const std::string foreign = Database("foreign_app");
     server_->Query("foreign_app", "CREATE TABLE orders (id INTEGER PRIMARY KEY); INSERT INTO orders VALUES (7)");
     const auto tables = [&](const std::string& database) {
@@ -216,8 +211,7 @@ TEST_F(PostgresBackendStoreTest, RefusesADatabaseThatIsNotOursOrNewerWithoutChan
               std::to_string(BackendStore::SchemaVersion + 1));
 }
 
-TEST_F(PostgresBackendStoreTest, InstancesStartingAtOnceSetTheSchemaUpOnce)
-{
+TEST_F(PostgresBackendStoreTest, InstancesStartingAtOnceSetTheSchemaUpOnce) {
     const std::string url = Database("raced");
     std::vector<std::thread> starters;
     std::atomic<int> opened{0};
@@ -238,8 +232,7 @@ TEST_F(PostgresBackendStoreTest, InstancesStartingAtOnceSetTheSchemaUpOnce)
     EXPECT_EQ(server_->Query("raced", "SELECT count(*) FROM companion_backend_schema"), "1");
 }
 
-TEST_F(PostgresBackendStoreTest, SignInsRenewOnlyValidSessionsAndPurgeExpiredTokens)
-{
+TEST_F(PostgresBackendStoreTest, SignInsRenewOnlyValidSessionsAndPurgeExpiredTokens) {
     PostgresBackendStore store(Database("expiry"));
     const auto hash = [](const std::string& token) { return SecretToken::Hash(token); };
     store.CreatePlayer("p1", 100, hash("s1"), 200, hash("a1"), 150);
@@ -253,5 +246,5 @@ TEST_F(PostgresBackendStoreTest, SignInsRenewOnlyValidSessionsAndPurgeExpiredTok
     EXPECT_EQ(server_->Query("expiry", "SELECT count(*) FROM access_tokens"), "1");
 }
 
-} // namespace
-} // namespace companion::testing
+}  // namespace
+}  // namespace companion::testing

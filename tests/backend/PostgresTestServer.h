@@ -8,7 +8,6 @@
 // the destructor.
 
 #include <libpq-fe.h>
-
 #include <pwd.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -25,12 +24,12 @@ class PostgresTestServer {
 public:
     static constexpr const char* User = "companion-pgtest";
 
-    PostgresTestServer()
-    {
+    PostgresTestServer() {
         const auto bin = FindBinaries();
         if (!bin) {
-            problem_ = "the PostgreSQL server binaries (initdb, pg_ctl) are not installed; "
-                       "scripts/install-deps.sh installs them";
+            problem_ =
+                "the PostgreSQL server binaries (initdb, pg_ctl) are not installed; "
+                "scripts/install-deps.sh installs them";
             return;
         }
         bin_ = *bin;
@@ -53,8 +52,8 @@ public:
             Run("chown " + std::string(User) + " " + folder_.string());
         }
         const std::string data = (folder_ / "data").string();
-        if (Run(asUser_ + (bin_ / "initdb").string() + " --no-sync -A trust -U companion -E UTF8 -D " + data +
-                " > " + (folder_ / "initdb.log").string() + " 2>&1") != 0) {
+        if (Run(asUser_ + (bin_ / "initdb").string() + " --no-sync -A trust -U companion -E UTF8 -D " + data + " > " +
+                (folder_ / "initdb.log").string() + " 2>&1") != 0) {
             problem_ = "initdb failed; see " + (folder_ / "initdb.log").string();
             return;
         }
@@ -67,8 +66,7 @@ public:
         started_ = true;
     }
 
-    ~PostgresTestServer()
-    {
+    ~PostgresTestServer() {
         if (started_) {
             Run(asUser_ + (bin_ / "pg_ctl").string() + " -D " + (folder_ / "data").string() +
                 " -m immediate stop > /dev/null 2>&1");
@@ -85,15 +83,13 @@ public:
     bool BinariesMissing() const { return bin_.empty(); }
     const std::string& Problem() const { return problem_; }
 
-    std::string Url(const std::string& database) const
-    {
+    std::string Url(const std::string& database) const {
         return "postgresql://companion@/" + database + "?host=" + folder_.string();
     }
 
     // Runs fixed SQL on a database (one of the test's own); returns the first value of the first
     // row, or the error text prefixed with "error: ".
-    std::string Query(const std::string& database, const std::string& sql) const
-    {
+    std::string Query(const std::string& database, const std::string& sql) const {
         PGconn* conn = PQconnectdb(Url(database).c_str());
         std::string answer;
         if (PQstatus(conn) != CONNECTION_OK) {
@@ -117,8 +113,7 @@ public:
 private:
     static int Run(const std::string& command) { return std::system(command.c_str()); }
 
-    static std::optional<std::filesystem::path> FindBinaries()
-    {
+    static std::optional<std::filesystem::path> FindBinaries() {
         std::vector<std::filesystem::path> candidates;
         std::error_code ec;
         for (const auto& entry : std::filesystem::directory_iterator("/usr/lib/postgresql", ec)) {
@@ -150,4 +145,4 @@ private:
     bool started_ = false;
 };
 
-} // namespace companion::testing
+}  // namespace companion::testing

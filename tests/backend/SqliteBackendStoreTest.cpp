@@ -2,9 +2,6 @@
 // across reopening, and safe use from many threads.
 
 #include "backend/SqliteBackendStore.h"
-#include "backend/SecretToken.h"
-#include "backend/SqliteError.h"
-#include "tests/backend/BackendTestSupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,14 +11,17 @@
 #include <iterator>
 #include <thread>
 
+#include "backend/SecretToken.h"
+#include "backend/SqliteError.h"
+#include "tests/backend/BackendTestSupport.h"
+
 namespace companion::testing {
 namespace {
 
 using ::testing::HasSubstr;
 
 // A second, independent look at the file, through SQLite itself.
-std::int64_t RawPragma(const std::filesystem::path& path, const std::string& pragma)
-{
+std::int64_t RawPragma(const std::filesystem::path& path, const std::string& pragma) {
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
     sqlite3_stmt* statement = nullptr;
@@ -37,8 +37,7 @@ std::int64_t RawPragma(const std::filesystem::path& path, const std::string& pra
     return value;
 }
 
-void RawExecute(const std::filesystem::path& path, const std::string& sql)
-{
+void RawExecute(const std::filesystem::path& path, const std::string& sql) {
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
     ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
@@ -51,8 +50,7 @@ protected:
     TemporaryFolder folder_;
 };
 
-TEST_F(SqliteBackendStoreTest, CreatesAVersionedSchemaInWalMode)
-{
+TEST_F(SqliteBackendStoreTest, CreatesAVersionedSchemaInWalMode) {
     {
         SqliteBackendStore store(Path());
         EXPECT_EQ(store.StoredSchemaVersion(), BackendStore::SchemaVersion);
@@ -62,15 +60,12 @@ TEST_F(SqliteBackendStoreTest, CreatesAVersionedSchemaInWalMode)
     EXPECT_NE(RawPragma(Path(), "application_id"), 0);
 }
 
-TEST_F(SqliteBackendStoreTest, RefusesFilesItDoesNotOwnAndLeavesThemAsTheyWere)
-{
+TEST_F(SqliteBackendStoreTest, RefusesFilesItDoesNotOwnAndLeavesThemAsTheyWere) {
     struct Case {
         std::string name, setup, message;
         std::int64_t userVersion;
     };
-    {
-        SqliteBackendStore store(Path());
-    }
+    { SqliteBackendStore store(Path()); }
     const auto ours = RawPragma(Path(), "application_id");
     const std::vector<Case> cases{
         {"newer.db", "PRAGMA application_id=" + std::to_string(ours) + "; PRAGMA user_version=2;", "newer", 2},
@@ -100,8 +95,7 @@ TEST_F(SqliteBackendStoreTest, RefusesFilesItDoesNotOwnAndLeavesThemAsTheyWere)
     }
 }
 
-TEST_F(SqliteBackendStoreTest, KeepsPlayersTokensAndItemsAcrossReopening)
-{
+TEST_F(SqliteBackendStoreTest, KeepsPlayersTokensAndItemsAcrossReopening) {
     const auto session = SecretToken::Hash("session");
     const auto access = SecretToken::Hash("access");
     {
@@ -122,8 +116,7 @@ TEST_F(SqliteBackendStoreTest, KeepsPlayersTokensAndItemsAcrossReopening)
     EXPECT_FALSE(store.DeleteItem("p1", "k"));
 }
 
-TEST_F(SqliteBackendStoreTest, ManyThreadsReadAndWriteAtOnce)
-{
+TEST_F(SqliteBackendStoreTest, ManyThreadsReadAndWriteAtOnce) {
     SqliteBackendStore store(Path(), 3);
     constexpr int threads = 8;
     constexpr int rounds = 30;
@@ -150,12 +143,12 @@ TEST_F(SqliteBackendStoreTest, ManyThreadsReadAndWriteAtOnce)
     }
     EXPECT_EQ(mismatches.load(), 0);
     for (int t = 0; t < threads; ++t) {
-        EXPECT_EQ(store.LoadItem("p" + std::to_string(t), "k"), "p" + std::to_string(t) + "-" + std::to_string(rounds - 1));
+        EXPECT_EQ(store.LoadItem("p" + std::to_string(t), "k"),
+                  "p" + std::to_string(t) + "-" + std::to_string(rounds - 1));
     }
 }
 
-TEST_F(SqliteBackendStoreTest, SignInsPurgeExpiredTokens)
-{
+TEST_F(SqliteBackendStoreTest, SignInsPurgeExpiredTokens) {
     SqliteBackendStore store(Path());
     store.CreatePlayer("p1", 100, SecretToken::Hash("s1"), 150, SecretToken::Hash("a1"), 120);
     store.CreatePlayer("p2", 200, SecretToken::Hash("s2"), 5000, SecretToken::Hash("a2"), 4000);
@@ -174,5 +167,5 @@ TEST_F(SqliteBackendStoreTest, SignInsPurgeExpiredTokens)
     sqlite3_close(db);
 }
 
-} // namespace
-} // namespace companion::testing
+}  // namespace
+}  // namespace companion::testing

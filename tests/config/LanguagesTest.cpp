@@ -8,8 +8,7 @@
 namespace companion {
 namespace {
 
-TEST(LanguagesTest, ValuesAndNames)
-{
+TEST(LanguagesTest, ValuesAndNames) {
     EXPECT_EQ(static_cast<int>(Languages::English), 0);
     EXPECT_EQ(static_cast<int>(Languages::Română), 1);
     EXPECT_EQ(static_cast<int>(Languages::Español), 2);
@@ -19,20 +18,16 @@ TEST(LanguagesTest, ValuesAndNames)
     EXPECT_EQ(LanguageName(static_cast<Languages>(3)), "");
 }
 
-TEST(LanguagesTest, OnlyTheExactRomanianAndSpanishNamesLeaveEnglish)
-{
+TEST(LanguagesTest, OnlyTheExactRomanianAndSpanishNamesLeaveEnglish) {
     struct NameCase {
         const char* name;
         Languages expected;
     };
     const NameCase cases[] = {
-        {"Română", Languages::Română},
-        {"Español", Languages::Español},
-        {"English", Languages::English},
-        {"", Languages::English},
-        {"Romana", Languages::English},   // without the accent
-        {"română", Languages::English},   // case-sensitive
-        {"Español ", Languages::English}, // no trimming
+        {"Română", Languages::Română},    {"Español", Languages::Español}, {"English", Languages::English},
+        {"", Languages::English},         {"Romana", Languages::English},  // without the accent
+        {"română", Languages::English},                                    // case-sensitive
+        {"Español ", Languages::English},                                  // no trimming
         {"Deutsch", Languages::English},
     };
     for (const auto& c : cases) {
@@ -48,5 +43,5 @@ TEST(LanguagesTest, OnlyTheExactRomanianAndSpanishNamesLeaveEnglish)
     }
 }
 
-} // namespace
-} // namespace companion
+}  // namespace
+}  // namespace companion

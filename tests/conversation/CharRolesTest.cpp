@@ -5,8 +5,7 @@
 namespace companion {
 namespace {
 
-TEST(CharRolesTest, WireNamesAreTheLowerCaseValueNames)
-{
+TEST(CharRolesTest, WireNamesAreTheLowerCaseValueNames) {
     EXPECT_EQ(static_cast<int>(CharRoles::system), 0);
     EXPECT_EQ(static_cast<int>(CharRoles::user), 1);
     EXPECT_EQ(static_cast<int>(CharRoles::assistant), 2);
@@ -17,5 +16,5 @@ TEST(CharRolesTest, WireNamesAreTheLowerCaseValueNames)
     EXPECT_EQ(CharRolesName(static_cast<CharRoles>(-1)), "");
 }
 
-} // namespace
-} // namespace companion
+}  // namespace
+}  // namespace companion

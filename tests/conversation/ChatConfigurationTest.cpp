@@ -1,12 +1,11 @@
-#include "conversation/ChatConfigurations.h"
-
 #include <gtest/gtest.h>
+
+#include "conversation/ChatConfigurations.h"
 
 namespace companion {
 namespace {
 
-TEST(ChatConfigurationTest, ReadsTheConfigurationForm)
-{
+TEST(ChatConfigurationTest, ReadsTheConfigurationForm) {
     const auto configurations = Json::Read<ChatConfigurations>(R"({
         "ChatConfiguration": {
             "BotDescription": "You are {BotName}.{QuotesDescriotion}",
@@ -35,8 +34,7 @@ TEST(ChatConfigurationTest, ReadsTheConfigurationForm)
     EXPECT_TRUE(configurations.ChatConfiguration_Sp.AvailableCharacters.empty());
 }
 
-TEST(ChatConfigurationTest, WritesMembersNamedAsFieldsInOrder)
-{
+TEST(ChatConfigurationTest, WritesMembersNamedAsFieldsInOrder) {
     ChatConfigurations configurations;
     configurations.ChatConfiguration.BotDescription = "d";
     configurations.ChatConfiguration.AvailableCharacters = {"None"};
@@ -48,8 +46,7 @@ TEST(ChatConfigurationTest, WritesMembersNamedAsFieldsInOrder)
     EXPECT_NE(text.find(R"(},"ChatConfiguration_Sp":{)"), std::string::npos) << text;
 }
 
-TEST(ChatConfigurationTest, ForLanguagePicksTheLanguageWithEnglishAsFallback)
-{
+TEST(ChatConfigurationTest, ForLanguagePicksTheLanguageWithEnglishAsFallback) {
     ChatConfigurations configurations;
     configurations.ChatConfiguration.BotDescription = "en";
     configurations.ChatConfiguration_Ro.BotDescription = "ro";
@@ -60,5 +57,5 @@ TEST(ChatConfigurationTest, ForLanguagePicksTheLanguageWithEnglishAsFallback)
     EXPECT_EQ(configurations.ForLanguage(static_cast<Languages>(7)).BotDescription, "en");
 }
 
-} // namespace
-} // namespace companion
+}  // namespace
+}  // namespace companion

@@ -1,25 +1,24 @@
 #include "conversation/ChatRequest.h"
 
-#include "conversation/CharRoles.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "conversation/CharRoles.h"
+
 namespace companion {
 namespace {
 
-ChatMessage Message(std::string content, CharRoles role)
-{
+ChatMessage Message(std::string content, CharRoles role) {
     return ChatMessage{std::move(content), std::string(CharRolesName(role))};
 }
 
-TEST(ChatRequestTest, EmptyHistoryRequestCarriesAllFourMembers)
-{
+TEST(ChatRequestTest, EmptyHistoryRequestCarriesAllFourMembers) {
     ChatRequest request;
     request.chatMessages = {Message("You are Max. Current date:5/3/2024 09:07", CharRoles::system),
                             Message("Ana: hi. ", CharRoles::user)};
-    request.FeelingsChats = {Message("Pick a feeling.", CharRoles::system), Message("Which of: Happy, Upset. hi", CharRoles::user)};
+    request.FeelingsChats = {Message("Pick a feeling.", CharRoles::system),
+                             Message("Which of: Happy, Upset. hi", CharRoles::user)};
     request.stop = {"Ana:"};
     request.quotedName = "None";
     EXPECT_EQ(Json::Write(request),
@@ -30,13 +29,11 @@ TEST(ChatRequestTest, EmptyHistoryRequestCarriesAllFourMembers)
               R"("stop":["Ana:"],"quotedName":"None"})");
 }
 
-TEST(ChatRequestTest, EmptyListsAndTextsAreStillWritten)
-{
+TEST(ChatRequestTest, EmptyListsAndTextsAreStillWritten) {
     EXPECT_EQ(Json::Write(ChatRequest{}), R"({"chatMessages":[],"FeelingsChats":[],"stop":[],"quotedName":""})");
 }
 
-TEST(ChatRequestTest, ReadsBackWhatItWrites)
-{
+TEST(ChatRequestTest, ReadsBackWhatItWrites) {
     ChatRequest request;
     request.chatMessages = {Message("Ana: ce faci? ", CharRoles::user), Message("Bine!", CharRoles::assistant)};
     request.FeelingsChats = {Message("s", CharRoles::system)};
@@ -51,5 +48,5 @@ TEST(ChatRequestTest, ReadsBackWhatItWrites)
     EXPECT_EQ(back.quotedName, "Einstein");
 }
 
-} // namespace
-} // namespace companion
+}  // namespace
+}  // namespace companion

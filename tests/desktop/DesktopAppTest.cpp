@@ -12,22 +12,21 @@
 #include <vector>
 
 #include "app/CompanionScene.h"
-#include "platform/engine/ObjectPath.h"
-#include "platform/engine/ui/Button.h"
-#include "conversation/SpeechButton.h"
-#include "platform/engine/ui/Button.h"
-#include "platform/engine/ui/Image.h"
-#include "conversation/ChatGenerator.h"
 #include "app/DeploymentSettings.h"
 #include "app/HeadlessSession.h"
 #include "config/ConfigurationManager.h"
-#include "wizard/BotConfigurationMenuController.h"
+#include "conversation/ChatGenerator.h"
+#include "conversation/SpeechButton.h"
 #include "desktop/DesktopWindow.h"
+#include "platform/engine/ObjectPath.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/audio/AudioSource.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Image.h"
 #include "tests/desktop/OnVirtualDisplay.h"
 #include "tests/support/TemporaryDirectory.h"
+#include "wizard/BotConfigurationMenuController.h"
 
 namespace companion::test {
 namespace {
@@ -64,14 +63,15 @@ protected:
 
     AppRuntime::Options Options() {
         DeploymentSettings::Flags flags;
-        const auto settings = DeploymentSettings::Load(flags, [](const std::string&) { return std::optional<std::string>(); });
+        const auto settings =
+            DeploymentSettings::Load(flags, [](const std::string&) { return std::optional<std::string>(); });
         return {settings, directory.Path() / "data", HeadlessSession::ReadProfile(COMPANION_PROFILE)};
     }
     static bool Ready(DesktopSession& session) {
         SceneObject* ava = session.runtime.GetScene().FindObject("Ava");
         const CompanionScene& app = session.runtime.Components();
-        return !app.Wizard->IsMenuVisible() && app.Configuration->PlayerBotConfiguration() != nullptr && ava != nullptr &&
-               ava->ActiveInHierarchy();
+        return !app.Wizard->IsMenuVisible() && app.Configuration->PlayerBotConfiguration() != nullptr &&
+               ava != nullptr && ava->ActiveInHierarchy();
     }
     bool DrewText(DesktopSession& session, const std::string& text) {
         for (const auto& drawn : session.window.Canvas().Drawer().DrawnTexts()) {
@@ -86,8 +86,8 @@ protected:
 TEST_F(DesktopAppTest, HeldSpaceWhileTheQuestionPlaysGetsASpokenAnswer) {
     const auto in = directory.Path() / "capture.raw";
     const auto out = directory.Path() / "playback.raw";
-    const std::string convert = "sox '" + std::string(COMPANION_QUESTION) + "' -t raw -e floating-point -b 32 -r 16000 -c 1 '" +
-                                in.string() + "' 2>/dev/null";
+    const std::string convert = "sox '" + std::string(COMPANION_QUESTION) +
+                                "' -t raw -e floating-point -b 32 -r 16000 -c 1 '" + in.string() + "' 2>/dev/null";
     ASSERT_EQ(std::system(convert.c_str()), 0);
     const double questionSeconds = static_cast<double>(std::filesystem::file_size(in)) / (4.0 * 16000.0);
     setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -127,12 +127,15 @@ TEST_F(DesktopAppTest, HeldSpaceWhileTheQuestionPlaysGetsASpokenAnswer) {
                     const auto pixels = session.window.Capture(width, height);
                     const auto count = [&](auto match) {
                         int n = 0;
-                        for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) n += match(pixels[i], pixels[i + 1], pixels[i + 2]) ? 1 : 0;
+                        for (std::size_t i = 0; i + 3 < pixels.size(); i += 4)
+                            n += match(pixels[i], pixels[i + 1], pixels[i + 2]) ? 1 : 0;
                         return n;
                     };
                     // Ava's purple top, and the speak button's idle blue.
-                    const int avatar = count([](int r, int g, int b) { return r > 120 && r < 160 && g < 90 && b > 150; });
-                    const int button = count([](int r, int g, int b) { return r < 60 && g > 110 && g < 150 && b > 160; });
+                    const int avatar =
+                        count([](int r, int g, int b) { return r > 120 && r < 160 && g < 90 && b > 150; });
+                    const int button =
+                        count([](int r, int g, int b) { return r < 60 && g > 110 && g < 150 && b > 160; });
                     sawMain = avatar > width * height / 100 && button > width * height / 100;
                 }
                 PushKey(SDL_KEYDOWN, SDLK_SPACE);
@@ -147,7 +150,8 @@ TEST_F(DesktopAppTest, HeldSpaceWhileTheQuestionPlaysGetsASpokenAnswer) {
                     int red = 0;
                     for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
                         // The listening red, as drawn while held (a little darker).
-                        red += pixels[i] > 160 && pixels[i + 1] > 40 && pixels[i + 1] < 100 && pixels[i + 2] > 30 && pixels[i + 2] < 80;
+                        red += pixels[i] > 160 && pixels[i + 1] > 40 && pixels[i + 1] < 100 && pixels[i + 2] > 30 &&
+                               pixels[i + 2] < 80;
                     }
                     sawListening = red > width * height / 100;
                     if (const char* keep = std::getenv("DESKTOP_TEST_SHOTS")) {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "desktop/ScreenshotWriter.h"
 #include "desktop/SceneCanvas.h"
 #include "desktop/SceneDrawer.h"
+#include "desktop/ScreenshotWriter.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Screen.h"
 #include "tests/support/TemporaryDirectory.h"
@@ -17,9 +17,14 @@ TEST(DesktopApplicationServiceTest, OnlyWebAddressesGoToTheBrowser) {
         const char* url;
         bool web;
     } cases[] = {
-        {"https://example.org/privacy", true}, {"HTTP://example.org/terms", true}, {"file:///etc/passwd", false},
-        {"javascript:alert(1)", false},        {"https://", false},                {"https://a b", false},
-        {"--help", false},                     {"", false},
+        {"https://example.org/privacy", true},
+        {"HTTP://example.org/terms", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"https://", false},
+        {"https://a b", false},
+        {"--help", false},
+        {"", false},
     };
     for (const Case& c : cases) EXPECT_EQ(DesktopApplicationService::IsWebAddress(c.url), c.web) << c.url;
     DesktopApplicationService service;

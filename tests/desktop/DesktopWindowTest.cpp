@@ -8,8 +8,8 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/ManualClock.h"
-#include "tests/desktop/OnVirtualDisplay.h"
 #include "tests/desktop/Ocr.h"
+#include "tests/desktop/OnVirtualDisplay.h"
 #include "tests/desktop/TestWizardScene.h"
 #include "tests/support/TemporaryDirectory.h"
 
@@ -61,7 +61,8 @@ protected:
         const auto path = directory.Path() / name;
         EXPECT_TRUE(window.SaveScreenshot(path));
         if (const char* keep = std::getenv("DESKTOP_TEST_SHOTS")) {
-            std::filesystem::copy_file(path, std::filesystem::path(keep) / name, std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::copy_file(path, std::filesystem::path(keep) / name,
+                                       std::filesystem::copy_options::overwrite_existing);
         }
         return ReadText(path, language);
     }

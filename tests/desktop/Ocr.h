@@ -11,7 +11,8 @@ namespace companion::test {
 
 inline std::string ReadText(const std::filesystem::path& png, const std::string& language = "eng") {
     // One thread: tesseract's OpenMP threads crawl when tests run side by side.
-    const std::string command = "OMP_THREAD_LIMIT=1 tesseract '" + png.string() + "' stdout -l " + language + " 2>/dev/null";
+    const std::string command =
+        "OMP_THREAD_LIMIT=1 tesseract '" + png.string() + "' stdout -l " + language + " 2>/dev/null";
     std::string text;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         std::array<char, 4096> buffer{};

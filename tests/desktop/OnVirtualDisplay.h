@@ -47,6 +47,4 @@ inline const bool onVirtualDisplay = [] {
 // The session bus and X libraries SDL loads keep buffers for the life of the process.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 
-namespace companion::test {
-
-}  // namespace companion::test
+namespace companion::test {}  // namespace companion::test

@@ -11,9 +11,9 @@ TEST(PhoneViewTest, FitsATallViewCentredInAnyWindow) {
         PhoneView expected;
     } cases[] = {
         {540, 960, {0, 0, 540, 960}},
-        {1280, 720, {437, 0, 405, 720}},   // wide: bars left and right
-        {540, 1200, {0, 120, 540, 960}},   // taller than 9:16: bars above and below
-        {0, 0, {0, 0, 1, 1}},              // a window being made
+        {1280, 720, {437, 0, 405, 720}},  // wide: bars left and right
+        {540, 1200, {0, 120, 540, 960}},  // taller than 9:16: bars above and below
+        {0, 0, {0, 0, 1, 1}},             // a window being made
     };
     for (const Case& c : cases) {
         const PhoneView view = PhoneView::Fit(c.w, c.h);

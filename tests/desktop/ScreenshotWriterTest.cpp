@@ -26,7 +26,9 @@ protected:
     std::filesystem::path Shoot(const std::string& name) {
         const auto path = directory.Path() / name;
         EXPECT_TRUE(writer.Write(path, 540, 960));
-        if (const char* keep = std::getenv("DESKTOP_TEST_SHOTS")) std::filesystem::copy_file(path, std::filesystem::path(keep) / name, std::filesystem::copy_options::overwrite_existing);
+        if (const char* keep = std::getenv("DESKTOP_TEST_SHOTS"))
+            std::filesystem::copy_file(path, std::filesystem::path(keep) / name,
+                                       std::filesystem::copy_options::overwrite_existing);
         return path;
     }
     bool Drew(const std::string& text) {
@@ -73,7 +75,8 @@ TEST_F(ScreenshotWriterTest, SpanishPageDrawsItsAccentsFromTheFont) {
 TEST_F(ScreenshotWriterTest, FontHasTheLettersOfTheThreeLanguages) {
     ASSERT_TRUE(writer.Write(directory.Path() / "any.png", 90, 160));
     // Romanian with both comma and cedilla forms, Spanish marks, no-break and narrow no-break spaces.
-    EXPECT_EQ(DesktopFont::MissingGlyph(writer.Canvas()->Font(), "ă â î ș ț Ș Ț ş ţ á é í ñ ó ú ü ¿ ¡ \u00A0\u202F…€"), 0u);
+    EXPECT_EQ(DesktopFont::MissingGlyph(writer.Canvas()->Font(), "ă â î ș ț Ș Ț ş ţ á é í ñ ó ú ü ¿ ¡ \u00A0\u202F…€"),
+              0u);
     // A letter outside the ranges is reported, so the check above can fail.
     EXPECT_EQ(DesktopFont::MissingGlyph(writer.Canvas()->Font(), "ok \u4E2D"), 0x4E2Du);
 }
@@ -83,7 +86,9 @@ TEST_F(ScreenshotWriterTest, MainScreenShowsTheSpeakButtonTheBubbleAndTheAvatar)
     SceneObject& avatar = scene.CreateObject("Ava");
     avatar.AddComponent<Animator>();
     ASSERT_TRUE(writer.Write(directory.Path() / "main.png", 540, 960));
-    if (const char* keep = std::getenv("DESKTOP_TEST_SHOTS")) std::filesystem::copy_file(directory.Path() / "main.png", std::filesystem::path(keep) / "main.png", std::filesystem::copy_options::overwrite_existing);
+    if (const char* keep = std::getenv("DESKTOP_TEST_SHOTS"))
+        std::filesystem::copy_file(directory.Path() / "main.png", std::filesystem::path(keep) / "main.png",
+                                   std::filesystem::copy_options::overwrite_existing);
     const auto& pixels = writer.Pixels();
     const auto at = [&](int x, int y) {
         const std::size_t i = (static_cast<std::size_t>(y) * 540 + static_cast<std::size_t>(x)) * 4;
@@ -92,7 +97,8 @@ TEST_F(ScreenshotWriterTest, MainScreenShowsTheSpeakButtonTheBubbleAndTheAvatar)
     // The speak button's centre, 260 reference pixels up at half scale, is its blue or the white
     // microphone on it.
     const auto button = at(270, 960 - 130 + 30);
-    EXPECT_TRUE((button[2] > 150 && button[0] < 80) || (button[0] > 240 && button[1] > 240)) << button[0] << "," << button[1];
+    EXPECT_TRUE((button[2] > 150 && button[0] < 80) || (button[0] > 240 && button[1] > 240))
+        << button[0] << "," << button[1];
     // Ava's purple top at the middle of the view, where characters without a layout stand.
     int purple = 0;
     for (int y = 250; y < 500; ++y) {

@@ -49,7 +49,8 @@ public:
         page1 = &canvas.CreateChild("Page1");
         page1->AddComponent<RectTransform>().stretch = true;
         title = &Label(*page1, "Title", "Welcome!", 96, {0.5f, 1.0f}, {0, -260}, {1000, 140});
-        subtitle = &Label(*page1, "Subtitle", "Choose the application language", 52, {0.5f, 1.0f}, {0, -420}, {1000, 120});
+        subtitle =
+            &Label(*page1, "Subtitle", "Choose the application language", 52, {0.5f, 1.0f}, {0, -420}, {1000, 120});
         const char* languages[] = {"English", "Español", "Română"};
         const Color colours[] = {{0.16f, 0.50f, 0.73f, 1}, {0.90f, 0.49f, 0.13f, 1}, {0.56f, 0.27f, 0.68f, 1}};
         for (int i = 0; i < 3; ++i) {
@@ -87,8 +88,8 @@ public:
         image.sprite = "speak-button";
         image.color = {0.161f, 0.502f, 0.725f, 1.0f};
         speakRelay = &speak.AddComponent<PointerEventRelay>();
-        bubble = &Label(*mainScreen, "SpeechButtonNotification", "Hold <size=80><sprite=15><size=46> while talking!", 46,
-                        {0.5f, 0.0f}, {0, 600}, {960, 220});
+        bubble = &Label(*mainScreen, "SpeechButtonNotification", "Hold <size=80><sprite=15><size=46> while talking!",
+                        46, {0.5f, 0.0f}, {0, 600}, {960, 220});
 
         page2->SetActive(false);
         mainScreen->SetActive(false);
@@ -128,7 +129,7 @@ public:
 
 private:
     companion::Button& MakeButton(SceneObject& page, const std::string& name, const std::string& text, Vector2 anchor,
-                              Vector2 position) {
+                                  Vector2 position) {
         SceneObject& object = page.CreateChild(name);
         Place(object, anchor, position, {400, 140});
         auto& button = object.AddComponent<companion::Button>();

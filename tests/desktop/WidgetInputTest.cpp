@@ -83,9 +83,9 @@ TEST_F(WidgetInputTest, TextFocusIsTheOnScreenKeyboard) {
     EXPECT_TRUE(input.Escape());
     Click(pages.nameField->GetObject());
     input.PointerDown({5, 5});  // elsewhere
-    EXPECT_EQ(statuses, (std::vector<KeyboardStatus>{KeyboardStatus::Visible, KeyboardStatus::Done, KeyboardStatus::Visible,
-                                                      KeyboardStatus::Canceled, KeyboardStatus::Visible,
-                                                      KeyboardStatus::LostFocus}));
+    EXPECT_EQ(statuses, (std::vector<KeyboardStatus>{KeyboardStatus::Visible, KeyboardStatus::Done,
+                                                     KeyboardStatus::Visible, KeyboardStatus::Canceled,
+                                                     KeyboardStatus::Visible, KeyboardStatus::LostFocus}));
     EXPECT_EQ(ended.size(), 3u);
     EXPECT_FALSE(input.Escape());  // nothing focused: the back key is the app's
 }
@@ -94,8 +94,10 @@ TEST_F(WidgetInputTest, SpeakButtonIsHeldByThePointerOrBySpace) {
     pages.Show(pages.mainScreen);
     Layout();
     std::vector<std::string> events;
-    auto down = pages.speakRelay->Subscribe(PointerEventType::PointerDown, [&](const PointerEventData&) { events.push_back("down"); });
-    auto up = pages.speakRelay->Subscribe(PointerEventType::PointerUp, [&](const PointerEventData&) { events.push_back("up"); });
+    auto down = pages.speakRelay->Subscribe(PointerEventType::PointerDown,
+                                            [&](const PointerEventData&) { events.push_back("down"); });
+    auto up = pages.speakRelay->Subscribe(PointerEventType::PointerUp,
+                                          [&](const PointerEventData&) { events.push_back("up"); });
     input.PointerDown(Centre(pages.speakButton->GetObject()));
     EXPECT_EQ(input.Pressed(), &pages.speakButton->GetObject());
     input.PointerUp({1, 1});  // released off the button: still the end of the hold

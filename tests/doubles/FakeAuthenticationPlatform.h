@@ -68,16 +68,16 @@ private:
     void CompleteSignIn(SignInResult result, TaskCompletionSource<void> completion);
 
     mutable std::mutex mutex_;
-    std::string playerId_ = "fake-player";             // guarded by mutex_
-    std::optional<std::string> accessToken_;           // guarded by mutex_
-    int tokensIssued_ = 0;                             // guarded by mutex_
-    bool tokenDue_ = false;                            // guarded by mutex_
-    int renewals_ = 0;                                 // guarded by mutex_
-    std::optional<std::string> initializeFailure_;     // guarded by mutex_
-    std::deque<SignInResult> script_;                  // guarded by mutex_
-    int initializeCalls_ = 0;                          // guarded by mutex_
-    std::vector<SignInOptions> anonymousOptions_;      // guarded by mutex_
-    std::vector<std::string> codes_;                   // guarded by mutex_
+    std::string playerId_ = "fake-player";          // guarded by mutex_
+    std::optional<std::string> accessToken_;        // guarded by mutex_
+    int tokensIssued_ = 0;                          // guarded by mutex_
+    bool tokenDue_ = false;                         // guarded by mutex_
+    int renewals_ = 0;                              // guarded by mutex_
+    std::optional<std::string> initializeFailure_;  // guarded by mutex_
+    std::deque<SignInResult> script_;               // guarded by mutex_
+    int initializeCalls_ = 0;                       // guarded by mutex_
+    std::vector<SignInOptions> anonymousOptions_;   // guarded by mutex_
+    std::vector<std::string> codes_;                // guarded by mutex_
 };
 
 }  // namespace companion

@@ -46,11 +46,11 @@ private:
     std::optional<std::string> Failure() const;
 
     mutable std::mutex mutex_;
-    std::map<std::string, std::string> data_;            // guarded by mutex_
-    std::optional<std::string> failure_;                 // guarded by mutex_
+    std::map<std::string, std::string> data_;                // guarded by mutex_
+    std::optional<std::string> failure_;                     // guarded by mutex_
     std::vector<std::map<std::string, std::string>> saves_;  // guarded by mutex_
-    std::vector<std::set<std::string>> loads_;           // guarded by mutex_
-    std::vector<std::string> deletes_;                   // guarded by mutex_
+    std::vector<std::set<std::string>> loads_;               // guarded by mutex_
+    std::vector<std::string> deletes_;                       // guarded by mutex_
 };
 
 }  // namespace companion

@@ -37,7 +37,6 @@ public:
     std::vector<bool> ServerAccessRequests() const;
 
 private:
-
     mutable std::mutex mutex_;
     SignInStatus silentStatus_ = SignInStatus::Success;  // guarded by mutex_
     SignInStatus manualStatus_ = SignInStatus::Success;  // guarded by mutex_

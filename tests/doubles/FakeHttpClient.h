@@ -86,11 +86,11 @@ private:
 
     mutable std::mutex mutex_;
     mutable std::condition_variable requestArrived_;
-    std::vector<HttpRequest> requests_;                // guarded by mutex_
-    std::deque<Outcome> script_;                       // guarded by mutex_
-    Responder responder_;                              // guarded by mutex_
-    Delivery delivery_ = Delivery::Synchronous;        // guarded by mutex_
-    std::deque<std::shared_ptr<Exchange>> held_;       // guarded by mutex_
+    std::vector<HttpRequest> requests_;           // guarded by mutex_
+    std::deque<Outcome> script_;                  // guarded by mutex_
+    Responder responder_;                         // guarded by mutex_
+    Delivery delivery_ = Delivery::Synchronous;   // guarded by mutex_
+    std::deque<std::shared_ptr<Exchange>> held_;  // guarded by mutex_
     // Last member: destroyed first, so its worker finishes before the rest goes.
     std::unique_ptr<ThreadPool> worker_;
 };

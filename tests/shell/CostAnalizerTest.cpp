@@ -87,13 +87,12 @@ TEST_F(CostAnalizerTest, ThreeTurnsLogTheLastValuesAndRunningAverages) {
                 ElementsAre("CostAnalizer 1: Last OpenAiTotalTokens:100", "CostAnalizer 1: Avg OpenAiTotalTokens:100",
                             "CostAnalizer 2: Last OpenAiTotalTokens:200", "CostAnalizer 2: Avg OpenAiTotalTokens:150",
                             "CostAnalizer 3: Last OpenAiTotalTokens:300", "CostAnalizer 3: Avg OpenAiTotalTokens:200"));
-    EXPECT_THAT(LinesWith(log, "TextToSpeachCharacters"),
-                ElementsAre("CostAnalizer 1: Last TextToSpeachCharacters:13",
-                            "CostAnalizer 1: Avg TextToSpeachCharacters:13",
-                            "CostAnalizer 2: Last TextToSpeachCharacters:14",
-                            "CostAnalizer 2: Avg TextToSpeachCharacters:13.5",
-                            "CostAnalizer 3: Last TextToSpeachCharacters:16",
-                            "CostAnalizer 3: Avg TextToSpeachCharacters:14.333333333333334"));
+    EXPECT_THAT(
+        LinesWith(log, "TextToSpeachCharacters"),
+        ElementsAre("CostAnalizer 1: Last TextToSpeachCharacters:13", "CostAnalizer 1: Avg TextToSpeachCharacters:13",
+                    "CostAnalizer 2: Last TextToSpeachCharacters:14", "CostAnalizer 2: Avg TextToSpeachCharacters:13.5",
+                    "CostAnalizer 3: Last TextToSpeachCharacters:16",
+                    "CostAnalizer 3: Avg TextToSpeachCharacters:14.333333333333334"));
     const auto lines = log.AppLines();
     const auto tokens = std::find(lines.begin(), lines.end(), "CostAnalizer 1: Avg OpenAiTotalTokens:100");
     ASSERT_NE(tokens, lines.end());
@@ -106,8 +105,8 @@ TEST_F(CostAnalizerTest, ThreeTurnsLogTheLastValuesAndRunningAverages) {
     EXPECT_EQ(costs->GetSpechToTextTime(), heard);
     std::vector<std::string> expected;
     for (std::size_t i = 0; i < heard.size(); ++i) {
-        const double average = std::accumulate(heard.begin(), heard.begin() + static_cast<long>(i) + 1, 0.0) /
-                               static_cast<double>(i + 1);
+        const double average =
+            std::accumulate(heard.begin(), heard.begin() + static_cast<long>(i) + 1, 0.0) / static_cast<double>(i + 1);
         expected.push_back(TextFormat::Format("CostAnalizer {0}: Last SpechToTextTime:{1}", i + 1, heard[i]));
         expected.push_back(TextFormat::Format("CostAnalizer {0}: Avg SpechToTextTime:{1}", i + 1, average));
     }

@@ -7,8 +7,8 @@
 
 #include "platform/engine/SceneObject.h"
 #include "tests/shell/ShellScene.h"
-#include "tests/support/RecordingApplicationService.h"
 #include "tests/support/FakeSetupMenu.h"
+#include "tests/support/RecordingApplicationService.h"
 
 namespace companion {
 namespace {

@@ -84,7 +84,8 @@ struct ThresholdCase {
 
 void PrintTo(const ThresholdCase& c, std::ostream* os) { *os << c.name; }
 
-class ReviewAppManagerThresholdTest : public ReviewAppManagerTest, public ::testing::WithParamInterface<ThresholdCase> {};
+class ReviewAppManagerThresholdTest : public ReviewAppManagerTest,
+                                      public ::testing::WithParamInterface<ThresholdCase> {};
 
 TEST_P(ReviewAppManagerThresholdTest, BothComparisonsAreStrict) {
     const ThresholdCase& c = GetParam();
@@ -149,11 +150,12 @@ TEST_P(ReviewAppManagerErrorTest, ReviewErrorsAreLoggedByNameAndNotRetried) {
 
 INSTANTIATE_TEST_SUITE_P(
     ReviewAppManagerTest, ReviewAppManagerErrorTest,
-    ::testing::Values(ReviewErrorCase{"Success", ReviewErrorCode::None, ReviewErrorCode::None, 1, {}},
-                      ReviewErrorCase{"RequestFails", ReviewErrorCode::StoreNotFound, ReviewErrorCode::None, 0,
-                                      {"Error StoreNotFound"}},
-                      ReviewErrorCase{"LaunchFails", ReviewErrorCode::None, ReviewErrorCode::LaunchFailed, 1,
-                                      {"Error LaunchFailed"}}),
+    ::testing::Values(
+        ReviewErrorCase{"Success", ReviewErrorCode::None, ReviewErrorCode::None, 1, {}},
+        ReviewErrorCase{
+            "RequestFails", ReviewErrorCode::StoreNotFound, ReviewErrorCode::None, 0, {"Error StoreNotFound"}},
+        ReviewErrorCase{
+            "LaunchFails", ReviewErrorCode::None, ReviewErrorCode::LaunchFailed, 1, {"Error LaunchFailed"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

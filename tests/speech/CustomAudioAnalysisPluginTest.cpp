@@ -27,7 +27,7 @@ TEST(CustomAudioAnalysisPluginTest, PeakOfTheFirstChannelOnlyAndNeverNegative) {
         {1, {0.0f, 0.0f}, 0.0f},
         {1, {0.2f, 0.7f, 0.7f, -1.0f}, 0.7f},
         {3, {0.1f, 1.0f, 1.0f, 0.4f, 1.0f, 1.0f, 0.2f}, 0.4f},
-        {2, {0.5f}, 0.5f},  // a buffer that ends inside a frame
+        {2, {0.5f}, 0.5f},        // a buffer that ends inside a frame
         {0, {0.1f, 0.6f}, 0.6f},  // a count below 1 reads as one channel instead of never ending
     };
     for (const auto& c : table) {

@@ -52,10 +52,9 @@ std::vector<std::int32_t> SoxOracle::ReadAsInt32(const std::filesystem::path& wa
     const auto bytes = ReadFile(raw);
     std::vector<std::int32_t> samples(bytes.size() / 4);
     for (std::size_t i = 0; i < samples.size(); ++i) {
-        const std::uint32_t value = static_cast<std::uint32_t>(bytes[4 * i]) |
-                                    (static_cast<std::uint32_t>(bytes[4 * i + 1]) << 8) |
-                                    (static_cast<std::uint32_t>(bytes[4 * i + 2]) << 16) |
-                                    (static_cast<std::uint32_t>(bytes[4 * i + 3]) << 24);
+        const std::uint32_t value =
+            static_cast<std::uint32_t>(bytes[4 * i]) | (static_cast<std::uint32_t>(bytes[4 * i + 1]) << 8) |
+            (static_cast<std::uint32_t>(bytes[4 * i + 2]) << 16) | (static_cast<std::uint32_t>(bytes[4 * i + 3]) << 24);
         samples[i] = static_cast<std::int32_t>(value);
     }
     return samples;

@@ -72,7 +72,8 @@ protected:
     std::string SpokenFor(TextToSpeechRequest request) {
         const std::size_t before = world.synthesizers.SpokenSsml().size();
         auto task = world.textToSpeech->ConvertTextToSpeech(std::move(request));
-        world.synthesizers.CompleteNext(FakeSpeechSynthesizerFactory::CanceledWith(CancellationReason::CancelledByUser));
+        world.synthesizers.CompleteNext(
+            FakeSpeechSynthesizerFactory::CanceledWith(CancellationReason::CancelledByUser));
         MainThread::Drain();
         const auto spoken = world.synthesizers.SpokenSsml();
         return spoken.size() > before ? spoken.back() : std::string();
@@ -138,13 +139,13 @@ TEST_F(TextToSpeechTest, HostileAnswersStayTextInWellFormedMarkup) {
 
 TEST_F(TextToSpeechTest, FeelingsChooseTheSpeakingStyle) {
     const std::vector<std::pair<ResponseFeeling, std::string>> table = {
-        {ResponseFeeling::Happy, "Excited"},     {ResponseFeeling::Upset, "Sad"},
+        {ResponseFeeling::Happy, "Excited"},      {ResponseFeeling::Upset, "Sad"},
         {ResponseFeeling::Greetings, "Friendly"}, {ResponseFeeling::Excited, "Friendly"},
-        {ResponseFeeling::Surprised, "Chat"},    {ResponseFeeling::Bored, "Hopeful"},
-        {ResponseFeeling::LOL, "Friendly"},      {ResponseFeeling::Shy, "Whispering"},
-        {ResponseFeeling::Flirty, "Excited"},    {ResponseFeeling::Confident, "Chat"},
-        {ResponseFeeling::Explaining, "Chat"},   {ResponseFeeling::Neutral, "Chat"},
-        {ResponseFeeling::Dance, "Chat"},        {static_cast<ResponseFeeling>(42), "Chat"},
+        {ResponseFeeling::Surprised, "Chat"},     {ResponseFeeling::Bored, "Hopeful"},
+        {ResponseFeeling::LOL, "Friendly"},       {ResponseFeeling::Shy, "Whispering"},
+        {ResponseFeeling::Flirty, "Excited"},     {ResponseFeeling::Confident, "Chat"},
+        {ResponseFeeling::Explaining, "Chat"},    {ResponseFeeling::Neutral, "Chat"},
+        {ResponseFeeling::Dance, "Chat"},         {static_cast<ResponseFeeling>(42), "Chat"},
     };
     for (const auto& [feeling, style] : table) {
         EXPECT_EQ(TextToSpeech::FeelingToSpeakingSyle(feeling), style) << static_cast<int>(feeling);
@@ -164,12 +165,9 @@ TEST_F(TextToSpeechTest, LanguageChoosesTheVoiceAndTheSynthesisLanguage) {
         std::string code;
     };
     const std::vector<Case> table = {
-        {"Română", "ro-RO-AlinaNeural", "ro-RO"},
-        {"Español", "es-ES-LaiaNeural", "es-ES"},
-        {"English", test::AvatarVoice, "en-us"},
-        {"", test::AvatarVoice, "en-us"},
-        {"Klingon", test::AvatarVoice, "en-us"},
-        {"română", test::AvatarVoice, "en-us"},
+        {"Română", "ro-RO-AlinaNeural", "ro-RO"}, {"Español", "es-ES-LaiaNeural", "es-ES"},
+        {"English", test::AvatarVoice, "en-us"},  {"", test::AvatarVoice, "en-us"},
+        {"Klingon", test::AvatarVoice, "en-us"},  {"română", test::AvatarVoice, "en-us"},
     };
     world.DeliverConfiguration();
     for (const auto& c : table) {
@@ -230,8 +228,8 @@ TEST_F(TextToSpeechTest, CancelledSynthesisCompletesTheTaskLogsAndChecksTheConne
     LogCapture log;
     auto task = world.textToSpeech->ConvertTextToSpeech(Line("hello", ResponseFeeling::Happy));
     EXPECT_EQ(world.textToSpeech->TextToSpeachState(), TextToSpeachState::SynthesizingAudio);
-    Complete(FakeSpeechSynthesizerFactory::CanceledWith(CancellationReason::Error, CancellationErrorCode::ConnectionFailure,
-                                                        "Connection was closed"));
+    Complete(FakeSpeechSynthesizerFactory::CanceledWith(
+        CancellationReason::Error, CancellationErrorCode::ConnectionFailure, "Connection was closed"));
 
     ASSERT_TRUE(task.IsReady());
     EXPECT_NO_THROW(task.Get());
@@ -266,7 +264,8 @@ TEST_F(TextToSpeechTest, DecodedLinePlaysFromTheNextFrameAndEndsOnce) {
     int stopped = 0;
     std::vector<float> started;
     const Subscription subscription1 = world.textToSpeech->OnPlayingSoundStopped.Subscribe([&] { ++stopped; });
-    const Subscription subscription2 = world.textToSpeech->OnTextConvertedToSpeach.Subscribe([&](float seconds) { started.push_back(seconds); });
+    const Subscription subscription2 =
+        world.textToSpeech->OnTextConvertedToSpeach.Subscribe([&](float seconds) { started.push_back(seconds); });
 
     auto task = world.textToSpeech->ConvertTextToSpeech(Line("yay", ResponseFeeling::Happy));
     Complete(FakeSpeechSynthesizerFactory::CompletedWithSeconds(1.0));
@@ -315,8 +314,9 @@ TEST_F(TextToSpeechTest, ExplainingLengthRuleChoosesTheTalkingAnimation) {
         const auto& played = world.textToSpeech->CurrentTextToSpeechRequest();
         ASSERT_TRUE(played);
         EXPECT_EQ(played->responseFeeling, c.feeling);
-        EXPECT_EQ(played->responseAnimation ? std::optional<int>(AnimationIdValue(*played->responseAnimation)) : std::nullopt,
-                  c.animation);
+        EXPECT_EQ(
+            played->responseAnimation ? std::optional<int>(AnimationIdValue(*played->responseAnimation)) : std::nullopt,
+            c.animation);
         const int base = world.Parameter("BaseAnimations");
         if (c.base > 0) {
             EXPECT_EQ(base, c.base);
@@ -450,15 +450,18 @@ TEST_F(TextToSpeechTest, LineFinishedOnAWorkerIsPublishedToTheFrame) {
     world.DeliverConfiguration();
     world.SetProfile("English");
     std::vector<float> started;
-    const Subscription subscription5 = world.textToSpeech->OnTextConvertedToSpeach.Subscribe([&](float seconds) { started.push_back(seconds); });
+    const Subscription subscription5 =
+        world.textToSpeech->OnTextConvertedToSpeach.Subscribe([&](float seconds) { started.push_back(seconds); });
 
     // As in a conversation turn: the request starts on a worker, the answer arrives on another
     // thread, and the frame on the main thread plays it.
     Task<void> task;
-    std::thread turn([&] { task = world.textToSpeech->ConvertTextToSpeech(Line("from a worker", ResponseFeeling::Happy)); });
+    std::thread turn(
+        [&] { task = world.textToSpeech->ConvertTextToSpeech(Line("from a worker", ResponseFeeling::Happy)); });
     ASSERT_TRUE(world.synthesizers.WaitForSpoken(1, Bound));
     turn.join();
-    std::thread service([&] { world.synthesizers.CompleteNext(FakeSpeechSynthesizerFactory::CompletedWithSeconds(0.5)); });
+    std::thread service(
+        [&] { world.synthesizers.CompleteNext(FakeSpeechSynthesizerFactory::CompletedWithSeconds(0.5)); });
     ASSERT_TRUE(task.Wait(Bound));
     service.join();
 

@@ -38,9 +38,12 @@ std::string DecodeError(const std::vector<std::uint8_t>& bytes) {
 // What the app's scale makes of sox's 32-bit reading of a sample of the given depth.
 float FromSox(std::int32_t sox, int bits) {
     switch (bits) {
-        case 8: return static_cast<float>(sox >> 24) / 128.0f;
-        case 16: return static_cast<float>(sox >> 16) / 32767.0f;
-        default: return static_cast<float>(sox) * (1.0f / 2147483648.0f);
+        case 8:
+            return static_cast<float>(sox >> 24) / 128.0f;
+        case 16:
+            return static_cast<float>(sox >> 16) / 32767.0f;
+        default:
+            return static_cast<float>(sox) * (1.0f / 2147483648.0f);
     }
 }
 
@@ -49,17 +52,24 @@ TEST(WavUtilityTest, SoxFilesDecodeSampleForSampleAsSoxReadsThem) {
         int bits;
         int channels;
     };
-    for (const Case c : {Case{8, 1}, Case{8, 2}, Case{16, 1}, Case{16, 2}, Case{24, 1}, Case{24, 2}, Case{32, 1},
-                         Case{32, 2}}) {
+    for (const Case c :
+         {Case{8, 1}, Case{8, 2}, Case{16, 1}, Case{16, 2}, Case{24, 1}, Case{24, 2}, Case{32, 1}, Case{32, 2}}) {
         SCOPED_TRACE(std::to_string(c.bits) + " bits, " + std::to_string(c.channels) + " channels");
         SoxOracle sox;
         const auto wav = sox.Path("tone.wav");
         // Two tones of different pitch, one per channel when there are two, with peaks near full
         // scale. "wavpcm" keeps sox from writing the extensible header with its "fact" chunk, which
         // the fixed layout does not skip.
-        ASSERT_TRUE(SoxOracle::Run({"-D", "-n", "-r", "16000", "-b", std::to_string(c.bits), "-c",
-                                    std::to_string(c.channels), "-e", c.bits == 8 ? "unsigned-integer" : "signed-integer",
-                                    "-t", "wavpcm", wav.string(), "synth", "0.05", "sine", "440", "sine", "660", "gain",
+        ASSERT_TRUE(SoxOracle::Run({"-D",         "-n",
+                                    "-r",         "16000",
+                                    "-b",         std::to_string(c.bits),
+                                    "-c",         std::to_string(c.channels),
+                                    "-e",         c.bits == 8 ? "unsigned-integer" : "signed-integer",
+                                    "-t",         "wavpcm",
+                                    wav.string(), "synth",
+                                    "0.05",       "sine",
+                                    "440",        "sine",
+                                    "660",        "gain",
                                     "-0.01"}));
         const auto expected = sox.ReadAsInt32(wav);
         ASSERT_GT(expected.size(), 100u);
@@ -90,8 +100,8 @@ TEST(WavUtilityTest, EverySixteenBitValueIsDividedBy32767) {
     for (std::size_t i = 0; i < all.size(); ++i) {
         ASSERT_EQ(clip.data[i], static_cast<float>(all[i]) / 32767.0f) << all[i];
     }
-    EXPECT_EQ(clip.data.back(), 1.0f);     // 32767
-    EXPECT_LT(clip.data.front(), -1.0f);   // -32768
+    EXPECT_EQ(clip.data.back(), 1.0f);    // 32767
+    EXPECT_LT(clip.data.front(), -1.0f);  // -32768
     EXPECT_GT(clip.data.front(), -1.0001f);
 }
 
@@ -104,8 +114,7 @@ TEST(WavUtilityTest, EightAndTwentyFourBitEndsOfTheRange) {
     WavBuilder twentyFour;
     twentyFour.bitsPerSample = 24;
     twentyFour.samples = {0xFF, 0xFF, 0x7F, 0x00, 0x00, 0x80, 0x01, 0x00, 0x00};
-    EXPECT_EQ(Decode(twentyFour.Build()).data,
-              (std::vector<float>{8388607.0f / 8388608.0f, -1.0f, 1.0f / 8388608.0f}));
+    EXPECT_EQ(Decode(twentyFour.Build()).data, (std::vector<float>{8388607.0f / 8388608.0f, -1.0f, 1.0f / 8388608.0f}));
 }
 
 TEST(WavUtilityTest, SampleCountIsTheDataSizeOverTheSampleWidthTruncated) {
@@ -177,8 +186,9 @@ TEST(WavUtilityTest, SoxDefaultExtensibleFilesDecodeAsSoxReadsThem) {
         SCOPED_TRACE(std::to_string(c.bits) + " bits " + c.encoding);
         SoxOracle sox;
         const auto wav = sox.Path("tone.wav");
-        ASSERT_TRUE(SoxOracle::Run({"-D", "-n", "-r", "16000", "-b", std::to_string(c.bits), "-c", "2", "-e", c.encoding,
-                                    wav.string(), "synth", "0.05", "sine", "440", "sine", "660", "gain", "-0.01"}));
+        ASSERT_TRUE(
+            SoxOracle::Run({"-D", "-n", "-r", "16000", "-b", std::to_string(c.bits), "-c", "2", "-e", c.encoding,
+                            wav.string(), "synth", "0.05", "sine", "440", "sine", "660", "gain", "-0.01"}));
         const auto bytes = SoxOracle::ReadFile(wav);
         ASSERT_GT(bytes.size(), 60u);
         const auto expected = sox.ReadAsInt32(wav);
@@ -224,13 +234,15 @@ TEST(WavUtilityTest, LyingAndTruncatedHeadersFailWithoutReadingPastTheInput) {
         {"cut before the data size", Truncated(42)},
         {"cut inside the samples", Truncated(47)},
         {"format size negative", With([](WavBuilder& w) { w.formatSize = -1; })},
-        {"format size most negative", With([](WavBuilder& w) { w.formatSize = std::numeric_limits<std::int32_t>::min(); })},
+        {"format size most negative",
+         With([](WavBuilder& w) { w.formatSize = std::numeric_limits<std::int32_t>::min(); })},
         {"format size past the end", With([](WavBuilder& w) { w.formatSize = 0x7FFFFFF0; })},
         {"format chunk of 15 bytes", With([](WavBuilder& w) { w.formatSize = 15; })},
         {"format chunk of 0 bytes", With([](WavBuilder& w) { w.formatSize = 0; })},
         {"data size negative", With([](WavBuilder& w) { w.dataSize = -4; })},
         {"data size one past the end", With([](WavBuilder& w) { w.dataSize = 9; })},
-        {"data size at the 32-bit limit", With([](WavBuilder& w) { w.dataSize = std::numeric_limits<std::int32_t>::max(); })},
+        {"data size at the 32-bit limit",
+         With([](WavBuilder& w) { w.dataSize = std::numeric_limits<std::int32_t>::max(); })},
         {"data size 0xFFFFFFFF", With([](WavBuilder& w) { w.dataSize = -1; })},
         {"zero channels", With([](WavBuilder& w) { w.channels = 0; })},
         {"zero sample rate", With([](WavBuilder& w) { w.sampleRate = 0; })},

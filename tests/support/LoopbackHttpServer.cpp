@@ -26,7 +26,8 @@ std::string LoopbackHttpServer::Request::Header(const std::string& name) const {
 }
 
 bool LoopbackHttpServer::Request::HasHeader(const std::string& name) const {
-    return std::any_of(headers.begin(), headers.end(), [&](const auto& header) { return SameName(header.first, name); });
+    return std::any_of(headers.begin(), headers.end(),
+                       [&](const auto& header) { return SameName(header.first, name); });
 }
 
 std::string LoopbackHttpServer::Request::QueryValue(const std::string& key) const {

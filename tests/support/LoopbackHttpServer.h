@@ -32,8 +32,8 @@ class LoopbackHttpServer {
 public:
     struct Request {
         std::string method;
-        std::string path;    // percent-decoded, without the query
-        std::string target;  // exactly as sent: path and query, still encoded
+        std::string path;                                          // percent-decoded, without the query
+        std::string target;                                        // exactly as sent: path and query, still encoded
         std::vector<std::pair<std::string, std::string>> query;    // decoded
         std::vector<std::pair<std::string, std::string>> headers;  // as sent
         std::string body;
@@ -91,10 +91,10 @@ private:
 
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
-    std::vector<Route> routes_;         // guarded by mutex_
-    std::vector<Request> requests_;     // guarded by mutex_
-    bool stopping_ = false;             // guarded by mutex_
-    bool clientGone_ = false;           // guarded by mutex_
+    std::vector<Route> routes_;      // guarded by mutex_
+    std::vector<Request> requests_;  // guarded by mutex_
+    bool stopping_ = false;          // guarded by mutex_
+    bool clientGone_ = false;        // guarded by mutex_
     std::unique_ptr<httplib::Server> server_;
     int port_ = 0;
     std::thread thread_;

@@ -16,9 +16,9 @@
 namespace companion {
 namespace {
 
+using test::WizardWorld;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using test::WizardWorld;
 
 constexpr const char* kLanguagePage = "BotConfigurationMenu/LanguagePage";
 constexpr const char* kPlayerNameInput = "BotConfigurationMenu/PlayerNamePage/Input";
@@ -203,7 +203,8 @@ TEST_F(BotConfigurationMenuControllerTest, KeypadEnterBeforeTheLastPageDoesNothi
 }
 
 TEST_F(BotConfigurationMenuControllerTest, ASavedProfileWithoutAvatarOrCelebrityIsFilledInOnLoad) {
-    StartWithSaved(R"({"BotName":"Max","PlayerName":"Ana","QuotedCharacter":"","QuotedCharacter_loc":"","UsedAvatartName":"","Language":"English"})");
+    StartWithSaved(
+        R"({"BotName":"Max","PlayerName":"Ana","QuotedCharacter":"","QuotedCharacter_loc":"","UsedAvatartName":"","Language":"English"})");
     const auto loaded = world->configuration->PlayerBotConfiguration();
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->UsedAvatartName, "Ava");

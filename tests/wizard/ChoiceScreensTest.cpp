@@ -102,7 +102,8 @@ TEST_F(RelationScreenTest, RomanianPickedBeforeNextRelabelsTheOptionsAndSavesBot
     EXPECT_EQ(profile.RelationDesc_loc, "cel mai bun prieten");
     EXPECT_EQ(profile.PlayerPronoun_loc, "ea");
     EXPECT_EQ(profile.BotPronoun_loc, "el");
-    EXPECT_EQ(profile.ChoosenBotTraits_loc, (std::vector<std::string>{"Amuzant", "Amabil", "Curios", "Calm", "Optimist"}));
+    EXPECT_EQ(profile.ChoosenBotTraits_loc,
+              (std::vector<std::string>{"Amuzant", "Amabil", "Curios", "Calm", "Optimist"}));
     EXPECT_EQ(profile.Language, "Română");
 }
 

@@ -103,9 +103,12 @@ TEST_F(MenuScreenTest, TextsFollowTheLanguageAndAMissingTitleShowsEmpty) {
         const char* subtitle;
     };
     const std::vector<Case> cases{
-        {"English", true, "Title", "Sub"},     {"Română", true, "Titlu", "Subtitlu"},
-        {"Español", true, "Título", "Subtítulo"}, {"Deutsch", true, "Title", "Sub"},
-        {"English", false, "", "Sub"},         {"Română", false, "", "Subtitlu"},
+        {"English", true, "Title", "Sub"},
+        {"Română", true, "Titlu", "Subtitlu"},
+        {"Español", true, "Título", "Subtítulo"},
+        {"Deutsch", true, "Title", "Sub"},
+        {"English", false, "", "Sub"},
+        {"Română", false, "", "Subtitlu"},
         {"Español", false, "", "Subtítulo"},
     };
     for (const Case& c : cases) {

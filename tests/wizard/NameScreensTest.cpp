@@ -51,7 +51,8 @@ TEST_F(PlayerNameScreenTest, DeleteIsEnabledOnlyForANamedProfileAndTheWarningFol
     PlayerBotConfiguration profile;
     page.SetupScreen(profile);
     EXPECT_FALSE(page.DeletePlayerData->interactable);
-    EXPECT_EQ(world.Text(std::string(kPlayerPage) + "/DeleteWarning"), "* All application data will be deleted permanently.");
+    EXPECT_EQ(world.Text(std::string(kPlayerPage) + "/DeleteWarning"),
+              "* All application data will be deleted permanently.");
 
     profile.PlayerName = "Ana";
     profile.Language = "Español";
@@ -65,7 +66,8 @@ TEST_F(PlayerNameScreenTest, DeleteIsEnabledOnlyForANamedProfileAndTheWarningFol
 
     profile.Language = "Română";
     page.SetupScreen(profile);
-    EXPECT_EQ(world.Text(std::string(kPlayerPage) + "/DeleteWarning"), "Toate datele aplicației vor fi șterse definitiv.");
+    EXPECT_EQ(world.Text(std::string(kPlayerPage) + "/DeleteWarning"),
+              "Toate datele aplicației vor fi șterse definitiv.");
     EXPECT_EQ(world.Text(std::string(kPlayerPage) + "/DeletePlayerData/Label"), "Șterge Contul");
 }
 

@@ -53,7 +53,8 @@ protected:
         list.InitializeAtStart = true;
         world.Frame();
         world.Frame();
-        subscriptions.push_back(list.OnGroupSelectionChangedEvent.Subscribe([this](const std::string& label) { picks.push_back(label); }));
+        subscriptions.push_back(
+            list.OnGroupSelectionChangedEvent.Subscribe([this](const std::string& label) { picks.push_back(label); }));
         return list;
     }
     static OptionToggle& Option(OptionToggleList& list, const std::string& value) {
@@ -164,7 +165,8 @@ TEST_F(OptionToggleListTest, LabelsFollowTheLanguageAndFallBackToEnglishForShort
 }
 
 TEST_F(OptionToggleListTest, LocalizedValuesAreTheShownLabelsAndEnglishValuesStayKeys) {
-    auto& list = MakeList(5, false, {"Funny", "Kind", "Calm"}, {"Amuzant", "Amabil", "Calm"}, {"Divertido", "Amable", "Tranquilo"});
+    auto& list = MakeList(5, false, {"Funny", "Kind", "Calm"}, {"Amuzant", "Amabil", "Calm"},
+                          {"Divertido", "Amable", "Tranquilo"});
     Click(list, "Kind");
     Click(list, "Funny");
     list.SetLocalizedValues("Română");
@@ -206,7 +208,8 @@ TEST_F(OptionToggleListTest, TheFirstSetSelectedValueBuildsFromTheGivenArrays) {
     world.Frame();
     EXPECT_FALSE(list.IsInitialized());
     list.SetSelectedValue({"Yoda"}, "Español", std::vector<std::string>{"None", "Yoda"},
-                          std::vector<std::string>{"Ninguno", "Yoda Es"}, std::vector<std::string>{"Niciunul", "Yoda Ro"});
+                          std::vector<std::string>{"Ninguno", "Yoda Es"},
+                          std::vector<std::string>{"Niciunul", "Yoda Ro"});
     EXPECT_THAT(Labels(list), ElementsAre("Ninguno", "Yoda Es"));
     EXPECT_THAT(list.GetSelectedValuesLocalized(), ElementsAre("Yoda Es"));
     EXPECT_THAT(list.GetSelectedValuesEn(), ElementsAre("Yoda"));

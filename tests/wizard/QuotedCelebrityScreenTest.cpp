@@ -52,17 +52,23 @@ TEST_F(QuotedCelebrityScreenTest, ACelebrityMissingFromTheListSelectsNothing) {
 
 TEST_F(QuotedCelebrityScreenTest, TheDisclaimerFollowsTheLanguageAndAnyOtherIsEnglish) {
     const std::string english =
-        "All characters and responses in the app, including those based on real people, are fictional. The AI does not impersonate or respond on behalf of these individuals, nor can it understand their emotions or motivations. It's important to note that some responses may contain inaccurate or incorrect information.";
+        "All characters and responses in the app, including those based on real people, are fictional. The AI does not "
+        "impersonate or respond on behalf of these individuals, nor can it understand their emotions or motivations. "
+        "It's important to note that some responses may contain inaccurate or incorrect information.";
     const std::string spanish =
-        "Todos los personajes y respuestas de la aplicación, incluidos los basados en personas reales, son ficticios. La IA no suplanta ni responde en nombre de estas personas, ni puede comprender sus emociones o motivaciones. Es importante tener en cuenta que algunas respuestas pueden contener información inexacta o incorrecta.";
+        "Todos los personajes y respuestas de la aplicación, incluidos los basados en personas reales, son ficticios. "
+        "La IA no suplanta ni responde en nombre de estas personas, ni puede comprender sus emociones o motivaciones. "
+        "Es importante tener en cuenta que algunas respuestas pueden contener información inexacta o incorrecta.";
     const std::string romanian =
-        "Toate personajele și răspunsurile din aplicație, inclusiv cele bazate pe oameni reali, sunt fictive. Ai-ul nu își asumă identitatea, nu răspunde în numele acestor indivizi și nici nu le poate înțelege emoțiile sau motivațiile. Unele răspunsuri pot conține informații inexacte sau incorecte.";
+        "Toate personajele și răspunsurile din aplicație, inclusiv cele bazate pe oameni reali, sunt fictive. Ai-ul nu "
+        "își asumă identitatea, nu răspunde în numele acestor indivizi și nici nu le poate înțelege emoțiile sau "
+        "motivațiile. Unele răspunsuri pot conține informații inexacte sau incorecte.";
     struct Case {
         const char* language;
         const std::string& text;
     };
-    for (const Case& c : {Case{"Español", spanish}, Case{"Română", romanian}, Case{"English", english},
-                          Case{"Deutsch", english}}) {
+    for (const Case& c :
+         {Case{"Español", spanish}, Case{"Română", romanian}, Case{"English", english}, Case{"Deutsch", english}}) {
         PlayerBotConfiguration profile;
         profile.Language = c.language;
         page().SetupScreen(profile);

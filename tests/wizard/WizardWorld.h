@@ -27,7 +27,6 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Settings.h"
-#include "tests/support/RecordingApplicationService.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/RichTextLabel.h"
@@ -36,6 +35,7 @@
 #include "tests/doubles/FakeCloudKeyValueStore.h"
 #include "tests/doubles/FakeGameServicesSignIn.h"
 #include "tests/doubles/FakeHttpClient.h"
+#include "tests/support/RecordingApplicationService.h"
 #include "tests/support/TemporaryDirectory.h"
 #include "wizard/BotConfigurationMenuController.h"
 
@@ -82,8 +82,10 @@ public:
         controller = wizard.controller;
         subscriptions.push_back(controller->OnMenuOpen.Subscribe([this] { events.push_back("OnMenuOpen"); }));
         subscriptions.push_back(controller->OnMenuClosed.Subscribe([this] { events.push_back("OnMenuClosed"); }));
-        subscriptions.push_back(controller->OnMenuClosedAfterAppStart.Subscribe([this] { events.push_back("OnMenuClosedAfterAppStart"); }));
-        subscriptions.push_back(controller->OnMenuOpenAtStartNotNeeded.Subscribe([this] { events.push_back("OnMenuOpenAtStartNotNeeded"); }));
+        subscriptions.push_back(
+            controller->OnMenuClosedAfterAppStart.Subscribe([this] { events.push_back("OnMenuClosedAfterAppStart"); }));
+        subscriptions.push_back(controller->OnMenuOpenAtStartNotNeeded.Subscribe(
+            [this] { events.push_back("OnMenuOpenAtStartNotNeeded"); }));
     }
     ~WizardWorld() {
         MainThread::Clear();

@@ -1,13 +1,12 @@
 #include "platform/engine/animation/Animator.h"
 
 #include <algorithm>
-
 #include <stdexcept>
 #include <string>
 
 #include "platform/engine/Scene.h"
-#include "platform/engine/Transform.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/Transform.h"
 #include "platform/log/Log.h"
 
 namespace companion {
@@ -49,7 +48,8 @@ bool Animator::IsInState(int layerIndex, std::string_view stateName) const {
     if (layerIndex < 0 || static_cast<std::size_t>(layerIndex) >= layers_.size()) return false;
     const int state = layers_[static_cast<std::size_t>(layerIndex)].state;
     if (!bound_ || state < 0) return false;
-    return bound_->layers[static_cast<std::size_t>(layerIndex)].states[static_cast<std::size_t>(state)].name == stateName;
+    return bound_->layers[static_cast<std::size_t>(layerIndex)].states[static_cast<std::size_t>(state)].name ==
+           stateName;
 }
 
 void Animator::AddStateBehaviour(std::size_t layer, const std::string& stateName,

@@ -70,7 +70,7 @@ protected:
 
 private:
     struct LayerState {
-        int state = -1;  // index into the asset's layer; -1 before the first update
+        int state = -1;               // index into the asset's layer; -1 before the first update
         double normalizedTime = 0.0;  // accumulated in double so exact deltas stay exact
     };
 

@@ -44,7 +44,8 @@ public:
     }
 
     static std::vector<std::uint8_t> Pcm16(std::span<const std::int16_t> samples, int channels, int sampleRate) {
-        if (samples.size() > (0xFFFFFFFFu - 36u) / 2u) throw std::invalid_argument("Too many samples for one wav file.");
+        if (samples.size() > (0xFFFFFFFFu - 36u) / 2u)
+            throw std::invalid_argument("Too many samples for one wav file.");
         std::vector<std::uint8_t> out = Header(channels, sampleRate, static_cast<std::uint32_t>(samples.size() * 2));
         out.reserve(out.size() + samples.size() * 2);
         for (const std::int16_t sample : samples) UInt16(out, static_cast<std::uint16_t>(sample));

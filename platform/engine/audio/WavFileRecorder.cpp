@@ -31,8 +31,8 @@ void WavFileRecorder::Write(std::span<const float> interleaved, int channels, in
     } else if (channels != channels_ || sampleRate != sampleRate_) {
         if (!formatErrorLogged_) {
             Log::Error("The audio recording " + path_.string() + " is " + std::to_string(channels_) + " channels at " +
-                       std::to_string(sampleRate_) + " Hz; a block of " + std::to_string(channels) +
-                       " channels at " + std::to_string(sampleRate) + " Hz is left out.");
+                       std::to_string(sampleRate_) + " Hz; a block of " + std::to_string(channels) + " channels at " +
+                       std::to_string(sampleRate) + " Hz is left out.");
             formatErrorLogged_ = true;
         }
         return;

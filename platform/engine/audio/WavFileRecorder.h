@@ -23,7 +23,9 @@ public:
 
     void Write(std::span<const float> interleaved, int channels, int sampleRate) override;
 
-    std::uint64_t FramesWritten() const { return channels_ > 0 ? samplesWritten_ / static_cast<std::uint64_t>(channels_) : 0; }
+    std::uint64_t FramesWritten() const {
+        return channels_ > 0 ? samplesWritten_ / static_cast<std::uint64_t>(channels_) : 0;
+    }
     const std::filesystem::path& Path() const { return path_; }
 
 private:

@@ -18,9 +18,8 @@ public:
 
     void RequestUserPermission(std::string_view permission, PermissionCallbacks callbacks) override {
         if (!callbacks.PermissionGranted) return;
-        MainThread::Post([name = std::string(permission), granted = std::move(callbacks.PermissionGranted)] {
-            granted(name);
-        });
+        MainThread::Post(
+            [name = std::string(permission), granted = std::move(callbacks.PermissionGranted)] { granted(name); });
     }
 };
 

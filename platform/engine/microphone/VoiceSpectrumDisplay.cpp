@@ -2,8 +2,6 @@
 
 namespace companion {
 
-VoiceSpectrumDisplay::VoiceSpectrumDisplay() : mutedOutputGroup_("UserVoiceSpectrum") {
-    mutedOutputGroup_.mute = true;
-}
+VoiceSpectrumDisplay::VoiceSpectrumDisplay() : mutedOutputGroup_("UserVoiceSpectrum") { mutedOutputGroup_.mute = true; }
 
 }  // namespace companion

@@ -8,11 +8,16 @@ Subscription PointerEventRelay::Subscribe(PointerEventType type, Handler handler
 
 Event<const PointerEventData&>& PointerEventRelay::EventOf(PointerEventType type) {
     switch (type) {
-    case PointerEventType::PointerDown: return down_;
-    case PointerEventType::PointerUp: return up_;
-    case PointerEventType::PointerClick: return click_;
-    case PointerEventType::PointerEnter: return enter_;
-    case PointerEventType::PointerExit: break;
+        case PointerEventType::PointerDown:
+            return down_;
+        case PointerEventType::PointerUp:
+            return up_;
+        case PointerEventType::PointerClick:
+            return click_;
+        case PointerEventType::PointerEnter:
+            return enter_;
+        case PointerEventType::PointerExit:
+            break;
     }
     return exit_;
 }

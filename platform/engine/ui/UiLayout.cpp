@@ -28,7 +28,8 @@ void LayOut(SceneObject& object, const Rect& parent, float scale) {
 }  // namespace
 
 float UiLayout::ScaleFor(int screenWidth, int screenHeight) {
-    return std::min(static_cast<float>(screenWidth) / ReferenceWidth, static_cast<float>(screenHeight) / ReferenceHeight);
+    return std::min(static_cast<float>(screenWidth) / ReferenceWidth,
+                    static_cast<float>(screenHeight) / ReferenceHeight);
 }
 
 void UiLayout::Apply(Scene& scene) {

@@ -23,8 +23,7 @@ public:
     // The engine of every region that none was registered for.
     void RegisterOtherRegions(SpeechRecognizerFactory& factory) { otherRegions_ = &factory; }
 
-    std::unique_ptr<SpeechRecognizer> Create(const SpeechConfig& config,
-                                             const AudioConfig& audioConfig) override;
+    std::unique_ptr<SpeechRecognizer> Create(const SpeechConfig& config, const AudioConfig& audioConfig) override;
 
 private:
     std::map<std::string, SpeechRecognizerFactory*, std::less<>> byRegion_;

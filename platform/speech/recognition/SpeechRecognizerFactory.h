@@ -10,8 +10,8 @@
 
 #include <memory>
 
-#include "platform/speech/recognition/AudioConfig.h"
 #include "platform/speech/SpeechConfig.h"
+#include "platform/speech/recognition/AudioConfig.h"
 #include "platform/speech/recognition/SpeechRecognizer.h"
 
 namespace companion {
@@ -20,8 +20,7 @@ class SpeechRecognizerFactory {
 public:
     virtual ~SpeechRecognizerFactory() = default;
 
-    virtual std::unique_ptr<SpeechRecognizer> Create(const SpeechConfig& config,
-                                                     const AudioConfig& audioConfig) = 0;
+    virtual std::unique_ptr<SpeechRecognizer> Create(const SpeechConfig& config, const AudioConfig& audioConfig) = 0;
 };
 
 }  // namespace companion

@@ -19,7 +19,8 @@ namespace {
 
 std::string SignInAnswer(const std::string& player, const std::string& access, const std::string& session,
                          int expiresIn = 3600) {
-    return nlohmann::json{{"playerId", player}, {"accessToken", access}, {"sessionToken", session}, {"expiresIn", expiresIn}}
+    return nlohmann::json{
+        {"playerId", player}, {"accessToken", access}, {"sessionToken", session}, {"expiresIn", expiresIn}}
         .dump();
 }
 
@@ -43,7 +44,8 @@ protected:
             // The platform's state is complete when the notification comes.
             EXPECT_TRUE(p->AccessToken().has_value());
         }));
-        subscriptions.push_back(platform->SignInFailed.Subscribe([this](const std::string& message) { events.push_back("SignInFailed: " + message); }));
+        subscriptions.push_back(platform->SignInFailed.Subscribe(
+            [this](const std::string& message) { events.push_back("SignInFailed: " + message); }));
         subscriptions.push_back(platform->Expired.Subscribe([this] { events.push_back("Expired"); }));
         auto init = platform->InitializeAsync();
         EXPECT_TRUE(init.IsReady());
@@ -121,14 +123,19 @@ TEST_F(BackendAuthenticationPlatformTest, FailuresFailTheTaskThenNotifyWithTheSa
         Kind kind;
         std::string message;
     } cases[] = {
-        {FakeHttpClient::Outcome::Answer(401, R"({"error":"x","message":"Refused."})"), Kind::Authentication, "Refused."},
+        {FakeHttpClient::Outcome::Answer(401, R"({"error":"x","message":"Refused."})"), Kind::Authentication,
+         "Refused."},
         {FakeHttpClient::Outcome::Answer(400, "not json"), Kind::Authentication, "HTTP/1.1 400"},
         {FakeHttpClient::Outcome::Answer(429, "{}"), Kind::Request, "Rate limit has been exceeded"},
         {FakeHttpClient::Outcome::Answer(500, R"({"message":"Broken."})"), Kind::Request, "Broken."},
-        {FakeHttpClient::Outcome::Answer(200, "{\"playerId\":"), Kind::Request, "The backend's sign-in answer is malformed."},
-        {FakeHttpClient::Outcome::Answer(200, R"({"playerId":"p"})"), Kind::Request, "The backend's sign-in answer is incomplete."},
-        {FakeHttpClient::Outcome::Error(HttpErrorKind::Network, "no route"), Kind::Request, "The sign-in request failed: no route"},
-        {FakeHttpClient::Outcome::Error(HttpErrorKind::Timeout, "too slow"), Kind::Request, "The sign-in request failed: too slow"},
+        {FakeHttpClient::Outcome::Answer(200, "{\"playerId\":"), Kind::Request,
+         "The backend's sign-in answer is malformed."},
+        {FakeHttpClient::Outcome::Answer(200, R"({"playerId":"p"})"), Kind::Request,
+         "The backend's sign-in answer is incomplete."},
+        {FakeHttpClient::Outcome::Error(HttpErrorKind::Network, "no route"), Kind::Request,
+         "The sign-in request failed: no route"},
+        {FakeHttpClient::Outcome::Error(HttpErrorKind::Timeout, "too slow"), Kind::Request,
+         "The sign-in request failed: too slow"},
     };
     for (const auto& c : cases) {
         events.clear();
@@ -137,7 +144,8 @@ TEST_F(BackendAuthenticationPlatformTest, FailuresFailTheTaskThenNotifyWithTheSa
         // The notification must find the task already failed.
         Task<void> task;
         bool failedFirst = false;
-        subscriptions.push_back(platform->SignInFailed.Subscribe([&](const std::string&) { failedFirst = task.IsReady(); }));
+        subscriptions.push_back(
+            platform->SignInFailed.Subscribe([&](const std::string&) { failedFirst = task.IsReady(); }));
         http.SetDelivery(FakeHttpClient::Delivery::Held);
         task = platform->SignInAnonymouslyAsync({});
         http.ReleaseAll();

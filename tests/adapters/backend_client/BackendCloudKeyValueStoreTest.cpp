@@ -19,7 +19,8 @@ namespace {
 using namespace std::chrono_literals;
 
 std::string SignInAnswer(const std::string& access, int expiresIn = 3600) {
-    return nlohmann::json{{"playerId", "player"}, {"accessToken", access}, {"sessionToken", "session"}, {"expiresIn", expiresIn}}
+    return nlohmann::json{
+        {"playerId", "player"}, {"accessToken", access}, {"sessionToken", "session"}, {"expiresIn", expiresIn}}
         .dump();
 }
 
@@ -103,7 +104,8 @@ TEST_F(BackendCloudKeyValueStoreTest, KeyTravelsAsOnePathSegment) {
         std::string key;
         std::string segment;
     } cases[] = {
-        {"a/b", "a%2Fb"}, {"../../etc", "..%2F..%2Fetc"}, {"%2F", "%252F"}, {"q?x=1#f", "q%3Fx%3D1%23f"}, {"sp ace", "sp%20ace"},
+        {"a/b", "a%2Fb"},       {"../../etc", "..%2F..%2Fetc"}, {"%2F", "%252F"}, {"q?x=1#f", "q%3Fx%3D1%23f"},
+        {"sp ace", "sp%20ace"},
     };
     for (const auto& c : cases) {
         http.EnqueueAnswer(204);

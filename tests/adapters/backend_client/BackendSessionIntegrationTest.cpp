@@ -146,11 +146,13 @@ TEST_F(BackendSessionIntegrationTest, NeitherTokenReachesAnyLogLine) {
     std::vector<std::string> secrets;
     auto remember = [&](const App& app) {
         if (auto token = app.platform->AccessToken()) secrets.push_back(*token);
-        if (auto stored = SessionTokenFile(directory.Path() / "data" / "session-token").Load()) secrets.push_back(*stored);
+        if (auto stored = SessionTokenFile(directory.Path() / "data" / "session-token").Load())
+            secrets.push_back(*stored);
     };
     {
         auto app = Start();
-        const Subscription subscription1 = app.platform->SignedIn.Subscribe([&] { Log::App("PlayerID: " + app.platform->PlayerId().value_or("")); });
+        const Subscription subscription1 =
+            app.platform->SignedIn.Subscribe([&] { Log::App("PlayerID: " + app.platform->PlayerId().value_or("")); });
         Await(app.platform->SignInAnonymouslyAsync({}));
         remember(app);
         Await(app.store->SaveAsync({{"k", "v"}}));

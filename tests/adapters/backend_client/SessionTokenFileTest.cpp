@@ -51,8 +51,8 @@ TEST_F(SessionTokenFileTest, SavedTokenComesBackFromAPrivateFile) {
 
 TEST_F(SessionTokenFileTest, UnusableContentGivesNoTokenAndAWarningWithoutTheContent) {
     fs::create_directories(path.parent_path());
-    const std::string cases[] = {"", "\n", "two words", "tab\there", std::string(1025, 'a'), std::string("nul\0x", 5),
-                                 "secret\x01"};
+    const std::string cases[] = {
+        "", "\n", "two words", "tab\there", std::string(1025, 'a'), std::string("nul\0x", 5), "secret\x01"};
     for (const auto& content : cases) {
         WriteRaw(path, content);
         LogCapture log;

@@ -17,8 +17,8 @@ TEST(CloudSpeechEndpointsTest, TheHostComesFromTheRegionAloneAndOtherRegionsAreR
     fake.BaseUrl = "http://127.0.0.1:9";
     EXPECT_EQ(CloudSpeechEndpoints::Synthesis("westeurope", fake), "http://127.0.0.1:9/cognitiveservices/v1");
 
-    for (const char* region : {"", "evil.com/x", "westeurope.evil.com", "a@b", "x:80", "west europe", "-west",
-                               "westeurope#", "ab/../c"}) {
+    for (const char* region :
+         {"", "evil.com/x", "westeurope.evil.com", "a@b", "x:80", "west europe", "-west", "westeurope#", "ab/../c"}) {
         EXPECT_FALSE(CloudSpeechEndpoints::IsRegionName(region)) << region;
         EXPECT_THROW(CloudSpeechEndpoints::Synthesis(region, cloud), std::invalid_argument) << region;
         EXPECT_THROW(CloudSpeechEndpoints::Recognition(region, fake), std::invalid_argument) << region;

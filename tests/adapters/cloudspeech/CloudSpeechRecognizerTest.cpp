@@ -27,7 +27,8 @@ std::vector<std::uint8_t> Audio(std::chrono::milliseconds length, bool tone) {
     std::vector<std::uint8_t> bytes;
     bytes.reserve(samples * 2);
     for (std::size_t i = 0; i < samples; ++i) {
-        const auto value = tone ? static_cast<std::int16_t>(8000.0 * std::sin(2.0 * 3.14159265 * 440.0 * i / 16000.0)) : 0;
+        const auto value =
+            tone ? static_cast<std::int16_t>(8000.0 * std::sin(2.0 * 3.14159265 * 440.0 * i / 16000.0)) : 0;
         bytes.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(value) & 0xFF));
         bytes.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(value) >> 8));
     }
@@ -38,10 +39,12 @@ std::vector<std::uint8_t> Audio(std::chrono::milliseconds length, bool tone) {
 class Events {
 public:
     void Attach(SpeechRecognizer& recognizer) {
-        subscriptions_.push_back(recognizer.SessionStarted.Subscribe([this](const SessionEventArgs&) { Add("SessionStarted"); }));
-        subscriptions_.push_back(recognizer.SessionStopped.Subscribe([this](const SessionEventArgs&) { Add("SessionStopped"); }));
         subscriptions_.push_back(
-            recognizer.SpeechStartDetected.Subscribe([this](const RecognitionEventArgs&) { Add("SpeechStartDetected"); }));
+            recognizer.SessionStarted.Subscribe([this](const SessionEventArgs&) { Add("SessionStarted"); }));
+        subscriptions_.push_back(
+            recognizer.SessionStopped.Subscribe([this](const SessionEventArgs&) { Add("SessionStopped"); }));
+        subscriptions_.push_back(recognizer.SpeechStartDetected.Subscribe(
+            [this](const RecognitionEventArgs&) { Add("SpeechStartDetected"); }));
         subscriptions_.push_back(
             recognizer.SpeechEndDetected.Subscribe([this](const RecognitionEventArgs&) { Add("SpeechEndDetected"); }));
         subscriptions_.push_back(recognizer.Recognizing.Subscribe(
@@ -116,7 +119,8 @@ protected:
     static LoopbackHttpServer::Answer Json(const std::string& status, const std::string& display) {
         return test::Reply(200,
                            R"({"RecognitionStatus":")" + status +
-                               R"(","Offset":0,"Duration":1,"NBest":[{"Confidence":0.9,"Display":")" + display + R"("}]})",
+                               R"(","Offset":0,"Duration":1,"NBest":[{"Confidence":0.9,"Display":")" + display +
+                               R"("}]})",
                            "application/json");
     }
 
@@ -124,7 +128,8 @@ protected:
         CloudSpeechOptions options;
         options.BaseUrl = server.BaseUrl();
         options.PartialInterval = 1000ms;
-        recognizer = CloudSpeechRecognizerFactory(options).Create(test::CloudConfig(language), AudioConfig::FromStreamInput(stream));
+        recognizer = CloudSpeechRecognizerFactory(options).Create(test::CloudConfig(language),
+                                                                  AudioConfig::FromStreamInput(stream));
         events.Attach(*recognizer);
     }
 
@@ -156,10 +161,10 @@ TEST_F(CloudSpeechRecognizerTest, TwoUtterancesInOnePressGiveTheirEventsInOrder)
     ASSERT_TRUE(events.WaitFor("Canceled"));
     test::Await(recognizer->StopContinuousRecognitionAsync());
 
-    EXPECT_EQ(events.Finals(), (std::vector<std::string>{"SessionStarted", "SpeechStartDetected", "Recognized:What is your name?",
-                                                         "SpeechEndDetected", "SpeechStartDetected", "Recognized:How are you?",
-                                                         "SpeechEndDetected", "Canceled:EndOfStream:NoError",
-                                                         "SessionStopped"}));
+    EXPECT_EQ(events.Finals(),
+              (std::vector<std::string>{"SessionStarted", "SpeechStartDetected", "Recognized:What is your name?",
+                                        "SpeechEndDetected", "SpeechStartDetected", "Recognized:How are you?",
+                                        "SpeechEndDetected", "Canceled:EndOfStream:NoError", "SessionStopped"}));
     const auto sent = Finals();
     ASSERT_EQ(sent.size(), 2u);
     for (const auto& request : sent) {
@@ -226,8 +231,9 @@ TEST_F(CloudSpeechRecognizerTest, AReleaseMidUtteranceFinishesItBeforeTheStopCom
     ASSERT_TRUE(events.WaitFor("SpeechStartDetected"));
     test::Await(recognizer->StopContinuousRecognitionAsync());
     // The stop's task completes after the session ended, so everything is there already.
-    EXPECT_EQ(events.Finals(), (std::vector<std::string>{"SessionStarted", "SpeechStartDetected", "Recognized:What is your name?",
-                                                         "SpeechEndDetected", "SessionStopped"}));
+    EXPECT_EQ(events.Finals(),
+              (std::vector<std::string>{"SessionStarted", "SpeechStartDetected", "Recognized:What is your name?",
+                                        "SpeechEndDetected", "SessionStopped"}));
 }
 
 TEST_F(CloudSpeechRecognizerTest, AFailedAnswerIsACancellationWithItsCodeAndEndsTheSession) {

@@ -34,9 +34,8 @@ protected:
 };
 
 TEST_F(CloudSpeechSynthesizerTest, PostsTheDocumentUnchangedAndAnswersTheServicesWave) {
-    server.Handle("POST", "/cognitiveservices/v1", [](const LoopbackHttpServer::Request&) {
-        return test::Reply(200, Wave, "audio/x-wav");
-    });
+    server.Handle("POST", "/cognitiveservices/v1",
+                  [](const LoopbackHttpServer::Request&) { return test::Reply(200, Wave, "audio/x-wav"); });
     auto synthesizer = Make(server.BaseUrl());
     const auto result = Wait(synthesizer->SpeakSsmlAsync(Ssml));
 
@@ -71,7 +70,8 @@ TEST_F(CloudSpeechSynthesizerTest, FailedAnswersAreCancellationsWithTheirCodeAnd
         SCOPED_TRACE(c.status);
         LoopbackHttpServer fake;
         fake.Handle("POST", "/cognitiveservices/v1", [&](const LoopbackHttpServer::Request&) {
-            LoopbackHttpServer::Answer answer = test::Reply(c.status, std::string("echo ") + test::TestKey, "text/plain");
+            LoopbackHttpServer::Answer answer =
+                test::Reply(c.status, std::string("echo ") + test::TestKey, "text/plain");
             answer.headers = c.headers;
             return answer;
         });

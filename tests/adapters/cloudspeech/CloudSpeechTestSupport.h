@@ -7,11 +7,10 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <string>
-#include <thread>
-
 #include <chrono>
 #include <stdexcept>
+#include <string>
+#include <thread>
 #include <utility>
 
 #include "platform/async/Task.h"

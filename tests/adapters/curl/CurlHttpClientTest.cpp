@@ -128,8 +128,7 @@ TEST_F(CurlHttpClientTest, QueryValuesTravelAsOneValueEach) {
     std::sort(sent.begin(), sent.end());
     std::sort(received.begin(), received.end());
     EXPECT_EQ(received, sent);
-    EXPECT_EQ(seen.target,
-              "/ApplicationState?country=United%20States&amp=%26&eq=%3D&hash=%23&a%20b=x%26y%3Dz%23w");
+    EXPECT_EQ(seen.target, "/ApplicationState?country=United%20States&amp=%26&eq=%3D&hash=%23&a%20b=x%26y%3Dz%23w");
 }
 
 TEST_F(CurlHttpClientTest, SlowAnswerPastTheTimeOutFailsWithTimeout) {

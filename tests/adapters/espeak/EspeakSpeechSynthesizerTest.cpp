@@ -81,7 +81,8 @@ TEST(EspeakSpeechSynthesizerTest, StylesReachTheEngine) {
         return rendering;
     };
     const auto sameProsody = [](const Rendering& a, const Rendering& b) {
-        return std::abs(a.seconds - b.seconds) < 0.03 * b.seconds && std::abs(a.zeroCrossingRate - b.zeroCrossingRate) < 0.02;
+        return std::abs(a.seconds - b.seconds) < 0.03 * b.seconds &&
+               std::abs(a.zeroCrossingRate - b.zeroCrossingRate) < 0.02;
     };
     const Rendering chat = speak("Chat");
     EXPECT_TRUE(sameProsody(speak("chat"), chat)) << "styles are matched without regard to case";
@@ -100,7 +101,8 @@ TEST(EspeakSpeechSynthesizerTest, MarkupAndVoicesItCannotSpeakAreCancelledAsBadR
         valid.substr(0, valid.size() - 3),
         "<speak xmlns='urn:other'><voice name='en-US-AvaNeural'>hi</voice></speak>",
         "<?xml version='1.0'?><!DOCTYPE speak [<!ENTITY a 'aaaaaaaaaa'><!ENTITY b '&a;&a;&a;&a;&a;'>]>"
-        "<speak version='1.0' xmlns='http://www.w3.org/2001/10/synthesis'><voice name='en-US-AvaNeural'>&b;</voice></speak>",
+        "<speak version='1.0' xmlns='http://www.w3.org/2001/10/synthesis'><voice "
+        "name='en-US-AvaNeural'>&b;</voice></speak>",
         "<!DOCTYPE speak SYSTEM 'file:///etc/passwd'><speak xmlns='http://www.w3.org/2001/10/synthesis'/>",
         TextToSpeech::BuildSsml("xx-XX-NobodyNeural", "Chat", "hi"),
         TextToSpeech::BuildSsml("../../etc-XX-Neural", "Chat", "hi"),

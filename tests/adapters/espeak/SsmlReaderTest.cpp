@@ -18,7 +18,8 @@ TEST(SsmlReaderTest, ReadsVoiceStyleAndTheUnescapedText) {
     EXPECT_EQ(speech.text, text);
 
     const SsmlSpeech plain = SsmlReader::Read(
-        "<speak version='1.0' xmlns='http://www.w3.org/2001/10/synthesis'><voice name='v'> just words </voice></speak>");
+        "<speak version='1.0' xmlns='http://www.w3.org/2001/10/synthesis'><voice name='v'> just words "
+        "</voice></speak>");
     EXPECT_EQ(plain.style, "");
     EXPECT_EQ(plain.text, "just words");
 }
@@ -28,7 +29,8 @@ TEST(SsmlReaderTest, RefusesWhatIsNotASpeakDocumentOrDeclaresADtd) {
              std::string("<speak"),
              std::string("<speak version='1.0'><voice name='v'>hi</voice></speak>"),
              std::string("<other xmlns='http://www.w3.org/2001/10/synthesis'/>"),
-             std::string("<!DOCTYPE speak [<!ENTITY x 'boom'>]><speak xmlns='http://www.w3.org/2001/10/synthesis'>&x;</speak>"),
+             std::string(
+                 "<!DOCTYPE speak [<!ENTITY x 'boom'>]><speak xmlns='http://www.w3.org/2001/10/synthesis'>&x;</speak>"),
              std::string("<speak xmlns='http://www.w3.org/2001/10/synthesis'>\x01</speak>"),
          }) {
         EXPECT_THROW(SsmlReader::Read(ssml), SsmlError) << ssml;

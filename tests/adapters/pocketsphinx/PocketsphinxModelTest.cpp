@@ -28,10 +28,10 @@ TEST(PocketsphinxModelTest, RefusesLanguagesWithoutAModelAndTextsThatAreNoCode) 
         std::string message;
     };
     const std::vector<Row> table = {
-        {"es-ES", "No pocketsphinx model is installed for the language 'es-ES' (looked in " + (kRoot / "es-es").string() +
-                      ")."},
-        {"ro-RO", "No pocketsphinx model is installed for the language 'ro-RO' (looked in " + (kRoot / "ro-ro").string() +
-                      ")."},
+        {"es-ES",
+         "No pocketsphinx model is installed for the language 'es-ES' (looked in " + (kRoot / "es-es").string() + ")."},
+        {"ro-RO",
+         "No pocketsphinx model is installed for the language 'ro-RO' (looked in " + (kRoot / "ro-ro").string() + ")."},
         {"../en-us", "The recognition language is not a language code."},
         {"en/us", "The recognition language is not a language code."},
         {"en--us", "The recognition language is not a language code."},

@@ -36,13 +36,20 @@ public:
     };
 
     void Attach(SpeechRecognizer& recognizer) {
-        subscriptions.push_back(recognizer.SessionStarted.Subscribe([this](const SessionEventArgs&) { Add("SessionStarted"); }));
-        subscriptions.push_back(recognizer.SessionStopped.Subscribe([this](const SessionEventArgs&) { Add("SessionStopped"); }));
-        subscriptions.push_back(recognizer.SpeechStartDetected.Subscribe([this](const RecognitionEventArgs&) { Add("SpeechStartDetected"); }));
-        subscriptions.push_back(recognizer.SpeechEndDetected.Subscribe([this](const RecognitionEventArgs&) { Add("SpeechEndDetected"); }));
-        subscriptions.push_back(recognizer.Recognizing.Subscribe([this](const SpeechRecognitionEventArgs& e) { Add("Recognizing", e.Result); }));
-        subscriptions.push_back(recognizer.Recognized.Subscribe([this](const SpeechRecognitionEventArgs& e) { Add("Recognized", e.Result); }));
-        subscriptions.push_back(recognizer.Canceled.Subscribe([this](const SpeechRecognitionCanceledEventArgs& e) { Add("Canceled", {}, e); }));
+        subscriptions.push_back(
+            recognizer.SessionStarted.Subscribe([this](const SessionEventArgs&) { Add("SessionStarted"); }));
+        subscriptions.push_back(
+            recognizer.SessionStopped.Subscribe([this](const SessionEventArgs&) { Add("SessionStopped"); }));
+        subscriptions.push_back(recognizer.SpeechStartDetected.Subscribe(
+            [this](const RecognitionEventArgs&) { Add("SpeechStartDetected"); }));
+        subscriptions.push_back(
+            recognizer.SpeechEndDetected.Subscribe([this](const RecognitionEventArgs&) { Add("SpeechEndDetected"); }));
+        subscriptions.push_back(recognizer.Recognizing.Subscribe(
+            [this](const SpeechRecognitionEventArgs& e) { Add("Recognizing", e.Result); }));
+        subscriptions.push_back(recognizer.Recognized.Subscribe(
+            [this](const SpeechRecognitionEventArgs& e) { Add("Recognized", e.Result); }));
+        subscriptions.push_back(recognizer.Canceled.Subscribe(
+            [this](const SpeechRecognitionCanceledEventArgs& e) { Add("Canceled", {}, e); }));
     }
 
     bool WaitFor(const std::string& kind, std::chrono::milliseconds bound = kBound) const {
@@ -150,9 +157,9 @@ TEST_F(PocketsphinxRecognizerTest, RecognisesAPhraseAndRaisesItsEventsInOrderOnI
     stream->Close();
     ASSERT_TRUE(events.WaitFor("SessionStopped"));
 
-    EXPECT_EQ(events.Kinds(), (std::vector<std::string>{"SessionStarted", "SpeechStartDetected", "Recognizing",
-                                                         "Recognized", "SpeechEndDetected", "Canceled",
-                                                         "SessionStopped"}));
+    EXPECT_EQ(events.Kinds(),
+              (std::vector<std::string>{"SessionStarted", "SpeechStartDetected", "Recognizing", "Recognized",
+                                        "SpeechEndDetected", "Canceled", "SessionStopped"}));
     const auto* recognized = events.Find("Recognized");
     ASSERT_NE(recognized, nullptr);
     EXPECT_EQ(recognized->result.Reason, ResultReason::RecognizedSpeech);

@@ -26,7 +26,8 @@ public:
     DiskAudio& operator=(const DiskAudio&) = delete;
 
     static void WriteRaw(const std::filesystem::path& path, std::span<const float> samples) {
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(samples.data()), samples.size_bytes());
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(samples.data()), samples.size_bytes());
     }
     static std::vector<float> ReadRaw(const std::filesystem::path& path) {
         std::ifstream in(path, std::ios::binary);

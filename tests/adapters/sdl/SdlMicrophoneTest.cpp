@@ -50,7 +50,8 @@ TEST_F(SdlMicrophoneTest, RecordsWhatTheCaptureDeviceDeliversIntoTheClip) {
     const int position = WaitFor(microphone, 3000);
     ASSERT_GE(position, 3000);
     const auto recorded = Microphone::RecordedSamples(*clip, 0, 3000);
-    for (int i = 0; i < 3000; i += 500) EXPECT_FLOAT_EQ(recorded[static_cast<std::size_t>(i)], ramp[static_cast<std::size_t>(i)]) << i;
+    for (int i = 0; i < 3000; i += 500)
+        EXPECT_FLOAT_EQ(recorded[static_cast<std::size_t>(i)], ramp[static_cast<std::size_t>(i)]) << i;
     microphone.End("");
     EXPECT_FALSE(microphone.IsRecording(""));
     EXPECT_EQ(microphone.GetPosition(""), 0);
@@ -89,7 +90,7 @@ TEST_F(SdlMicrophoneTest, RefusesUnknownDevicesAndBadLengths) {
     EXPECT_EQ(microphone.Start("", true, 1, -5), nullptr);
     EXPECT_FALSE(microphone.IsRecording(""));
     EXPECT_EQ(microphone.GetPosition("no such microphone"), 0);
-    microphone.End("no such microphone");  // nothing to end
+    microphone.End("no such microphone");      // nothing to end
     EXPECT_EQ(log.ConsoleLines().size(), 3u);  // each refusal says why
 }
 

@@ -40,7 +40,9 @@ protected:
     }
 
     // Runs frames until the probe in progress has answered.
-    void FinishProbe() { ASSERT_TRUE(harness.RunUntil([this] { return !service->CheckInternetInProgress(); })); }
+    void FinishProbe() {
+        ASSERT_TRUE(harness.RunUntil([this] { return !service->CheckInternetInProgress(); }));
+    }
 
     LogCapture log;
     FakeHttpClient http;
@@ -71,9 +73,8 @@ TEST_F(CheckInternetConnectionServiceTest, ProbeIsOneGetWithAOneSecondTimeOut) {
 }
 
 TEST_F(CheckInternetConnectionServiceTest, OfflineShowsThePanelAndRetryWhileOfflineKeepsIt) {
-    http.SetResponder([](const HttpRequest&) {
-        return FakeHttpClient::Outcome::Error(HttpErrorKind::Network, "no route to host");
-    });
+    http.SetResponder(
+        [](const HttpRequest&) { return FakeHttpClient::Outcome::Error(HttpErrorKind::Network, "no route to host"); });
     service->StartCheckInternetConnection();
     FinishProbe();
 

@@ -200,7 +200,8 @@ TEST_F(CloudSaveManagerTest, AFailedMainThreadSaveCompletesNormallyIsLoggedAndRe
     ASSERT_TRUE(harness.RunUntil([&] { return save.IsReady(); }));
     EXPECT_NO_THROW(save.Get());
     EXPECT_THAT(log.ConsoleLines(LogLevel::Exception), ElementsAre("store unreachable"));
-    EXPECT_THAT(log.ConsoleLines(LogLevel::Warning), ElementsAre("CloudSaveManager key:k save failed, retrying in 1 s"));
+    EXPECT_THAT(log.ConsoleLines(LogLevel::Warning),
+                ElementsAre("CloudSaveManager key:k save failed, retrying in 1 s"));
     EXPECT_EQ(manager->PendingSaveCount(), 1u);
 
     store.Heal();

@@ -34,7 +34,9 @@ constexpr const char* kGeoEndpoint = "http://geo.test/json";
 
 std::string Configuration(const std::string& region) {
     return R"({"OpenAiConfiguration":{"OpenAiModel":"gpt","OpenAiMaxTokens":256,"OpenAiTemperature":0.7,"OpenAiKey":""},)"
-           R"("CognitiveConfiguration":{"CognitiveRegion":")" + region + R"(","CognitiveApiKey":"k"},)"
+           R"("CognitiveConfiguration":{"CognitiveRegion":")" +
+           region +
+           R"(","CognitiveApiKey":"k"},)"
            R"("ChatConfigurations":{"ChatConfiguration":{"AvailableCharacters":["Yoda"]}},)"
            R"("AplicationSettings":{"MaximumRecordedQuestionInSeconds":20,"NumberOfSavedQuestions":5}})";
 }
@@ -200,8 +202,9 @@ TEST_F(ConfigurationManagerTest, ThreeFailuresHalfASecondApartLogOneErrorAndChan
 }
 
 TEST_F(ConfigurationManagerTest, TheLastAttemptsNetworkErrorIsTheLoggedReason) {
-    world.backendScript = {Outcome::Answer(500), Outcome::Answer(500),
-                           Outcome::Error(HttpErrorKind::Timeout, "GET https://backend.test/ApplicationState timed out")};
+    world.backendScript = {
+        Outcome::Answer(500), Outcome::Answer(500),
+        Outcome::Error(HttpErrorKind::Timeout, "GET https://backend.test/ApplicationState timed out")};
     world.Load();
     world.SignIn("token");
     world.FinishDownload();
@@ -238,8 +241,10 @@ TEST_F(ConfigurationManagerTest, AnAttemptSendsAFreshTokenAndRenewsOnceOnA401) {
     world.auth->OnAuthenticationSuccededEvent.Raise();
     world.FinishDownload();
     ASSERT_EQ(world.backendRequests.size(), 2u);
-    EXPECT_THAT(world.backendRequests[0].headers, ::testing::Contains(Pair("Authorization", "bearer fake-access-token-1")));
-    EXPECT_THAT(world.backendRequests[1].headers, ::testing::Contains(Pair("Authorization", "bearer fake-access-token-2")));
+    EXPECT_THAT(world.backendRequests[0].headers,
+                ::testing::Contains(Pair("Authorization", "bearer fake-access-token-1")));
+    EXPECT_THAT(world.backendRequests[1].headers,
+                ::testing::Contains(Pair("Authorization", "bearer fake-access-token-2")));
     // The retry after the 401 is part of the same attempt: no half-second pause between the two.
     EXPECT_LT(world.requestTimes[1] - world.requestTimes[0], 0.5);
     EXPECT_EQ(world.platform.RenewalCalls(), 2);

@@ -84,9 +84,8 @@ protected:
 
     // Starts the app and waits, in frames, for the sign-in and the configuration.
     void StartApp() {
-        ASSERT_TRUE(harness->RunUntilRealTime([this] {
-            return cloud->CloudSaveManagerReady() && manager->ApplicationServerConfigurationReady();
-        }));
+        ASSERT_TRUE(harness->RunUntilRealTime(
+            [this] { return cloud->CloudSaveManagerReady() && manager->ApplicationServerConfigurationReady(); }));
     }
     template <class T>
     decltype(auto) Await(Task<T>& task) {

@@ -22,8 +22,10 @@ using testing::TemporaryDirectory;
 constexpr const char* kEndpoint = "http://geo.test/json";
 
 std::string Answer(const std::string& country, const std::string& timezone, const std::string& status = "success") {
-    return R"({"status":")" + status + R"(","country":")" + country + R"(","countryCode":"XX","region":"B",)"
-           R"("query":"203.0.113.7","timezone":")" + timezone + R"(","isp":"Example"})";
+    return R"({"status":")" + status + R"(","country":")" + country +
+           R"(","countryCode":"XX","region":"B",)"
+           R"("query":"203.0.113.7","timezone":")" +
+           timezone + R"(","isp":"Example"})";
 }
 
 class GeoCountryTest : public ::testing::Test {

@@ -42,7 +42,8 @@ protected:
         service = &harness.CreateObject("Connectivity").AddComponent<CheckInternetConnectionService>(http);
         service->NoInternetConnectionScreen = panel;
         service->ProbeAddress = server.BaseUrl() + "/oauth2/v3/certs";
-        subscriptions.push_back(service->OnCheckInternetConnectionEvent.Subscribe([this](bool connected) { answers.push_back(connected); }));
+        subscriptions.push_back(service->OnCheckInternetConnectionEvent.Subscribe(
+            [this](bool connected) { answers.push_back(connected); }));
         harness.Frame();
     }
 
@@ -74,9 +75,7 @@ TEST_F(CheckInternetConnectionServiceLoopbackTest, AServerAnsweringAfterOneAndAH
 }
 
 TEST_F(CheckInternetConnectionServiceLoopbackTest, AQuickAnswerMeansConnected) {
-    server.Handle("GET", "/oauth2/v3/certs", [](const LoopbackHttpServer::Request&) {
-        return Body(R"({"keys":[]})");
-    });
+    server.Handle("GET", "/oauth2/v3/certs", [](const LoopbackHttpServer::Request&) { return Body(R"({"keys":[]})"); });
     service->StartCheckInternetConnection();
     ASSERT_TRUE(harness.RunUntilRealTime([this] { return !answers.empty(); }));
     EXPECT_THAT(answers, ElementsAre(true));
@@ -100,9 +99,7 @@ TEST(ConfigurationManagerLoopbackTest, CountriesTravelPercentEncodedAsOneValueEa
         settings.SetString("UserCountry", c.country);
         settings.SetString("Continent", c.continent);
         LoopbackHttpServer server;
-        server.Handle("GET", "/json", [](const LoopbackHttpServer::Request&) {
-            return Body(R"({"status":"fail"})");
-        });
+        server.Handle("GET", "/json", [](const LoopbackHttpServer::Request&) { return Body(R"({"status":"fail"})"); });
         server.Handle("GET", "/ApplicationState", [](const LoopbackHttpServer::Request&) {
             return Body(R"({"CognitiveConfiguration":{"CognitiveRegion":"r"}})");
         });
@@ -133,8 +130,8 @@ TEST(ConfigurationManagerLoopbackTest, CountriesTravelPercentEncodedAsOneValueEa
         }
         ASSERT_EQ(backendRequests.size(), 1u);
         const auto& request = backendRequests[0];
-        EXPECT_EQ(request.target, std::string("/ApplicationState?country=") + c.encodedCountry +
-                                      "&continent=" + c.continent);
+        EXPECT_EQ(request.target,
+                  std::string("/ApplicationState?country=") + c.encodedCountry + "&continent=" + c.continent);
         EXPECT_EQ(request.query.size(), 2u);
         EXPECT_EQ(request.QueryValue("country"), c.country);
         EXPECT_EQ(request.QueryValue("continent"), c.continent);

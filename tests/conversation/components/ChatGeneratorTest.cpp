@@ -17,42 +17,38 @@
 namespace companion {
 namespace {
 
+using testing::ChatTestScene;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-using ::testing::SizeIs;
-using testing::ChatTestScene;
 using testing::kNowText;
+using ::testing::SizeIs;
 using testing::TestConfiguration;
 using testing::TestProfile;
 
 constexpr const char* kEnglishFeelings =
     "Happy, Upset, Greetings, Excited, Surprised, Bored, LOL, Shy, Flirty, Confident, Explaining, Neutral, Dance.";
 
-PlayerBotConfiguration Quoting(PlayerBotConfiguration profile, std::string english, std::string localized)
-{
+PlayerBotConfiguration Quoting(PlayerBotConfiguration profile, std::string english, std::string localized) {
     profile.QuotedCharacter = std::move(english);
     profile.QuotedCharacter_loc = std::move(localized);
     return profile;
 }
 
-MATCHER_P2(Message, content, role, "")
-{
-    return arg.content == content && arg.role == role;
-}
+MATCHER_P2(Message, content, role, "") { return arg.content == content && arg.role == role; }
 
 // --- Requests -----------------------------------------------------------------------------------
 
-TEST(ChatGeneratorTest, EmptyHistoryRequestForAnaAndHi)
-{
+TEST(ChatGeneratorTest, EmptyHistoryRequestForAnaAndHi) {
     ChatTestScene s;
     s.Ready();
 
     const ChatRequest request = s.generator->GenerateNewChatQuestion("hi");
 
-    EXPECT_THAT(request.chatMessages,
-                ElementsAre(Message(std::string("[en] You are Max, the friend of Ana. Current date:") + kNowText, "system"),
-                            Message("Ana: hi. ", "user")));
+    EXPECT_THAT(
+        request.chatMessages,
+        ElementsAre(Message(std::string("[en] You are Max, the friend of Ana. Current date:") + kNowText, "system"),
+                    Message("Ana: hi. ", "user")));
     EXPECT_THAT(request.stop, ElementsAre("Ana:"));
     EXPECT_EQ(request.quotedName, "None");
     EXPECT_THAT(request.FeelingsChats,
@@ -61,8 +57,7 @@ TEST(ChatGeneratorTest, EmptyHistoryRequestForAnaAndHi)
     EXPECT_THAT(s.generator->LastUserQuestion(), Message("Ana: hi", "user"));
 }
 
-TEST(ChatGeneratorTest, QuotedCharacterAddsTheSuffixAndTheQuoteText)
-{
+TEST(ChatGeneratorTest, QuotedCharacterAddsTheSuffixAndTheQuoteText) {
     ChatTestScene s;
     s.Ready(TestConfiguration(), Quoting(TestProfile(), "Yoda", "Yoda"));
     s.Turn("first", "Hmm.");
@@ -84,15 +79,11 @@ struct NoQuoteCase {
     const char* localized;
 };
 
-void PrintTo(const NoQuoteCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const NoQuoteCase& c, std::ostream* os) { *os << c.name; }
 
 class ChatGeneratorNoQuoteTest : public ::testing::TestWithParam<NoQuoteCase> {};
 
-TEST_P(ChatGeneratorNoQuoteTest, MeansNoQuotedCharacter)
-{
+TEST_P(ChatGeneratorNoQuoteTest, MeansNoQuotedCharacter) {
     ChatTestScene s;
     s.Ready(TestConfiguration(), Quoting(TestProfile(), GetParam().english, GetParam().localized));
 
@@ -111,8 +102,7 @@ INSTANTIATE_TEST_SUITE_P(ChatGeneratorTest, ChatGeneratorNoQuoteTest,
                                            NoQuoteCase{"NoCustumization", "No Custumization", "Sin personalizar"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ChatGeneratorTest, BracesInNamesStandAsTyped)
-{
+TEST(ChatGeneratorTest, BracesInNamesStandAsTyped) {
     ChatTestScene s;
     PlayerBotConfiguration profile = Quoting(TestProfile(), "{Yo}da", "{Yo}da");
     profile.PlayerName = "{0} {BotName}}";
@@ -124,15 +114,15 @@ TEST(ChatGeneratorTest, BracesInNamesStandAsTyped)
     ASSERT_THAT(request.chatMessages, SizeIs(2));
     EXPECT_EQ(request.chatMessages[0].content,
               std::string("[en] You are {QuotesDescriotion}, the friend of {0} {BotName}}. Speak like {Yo}da to "
-                          "{0} {BotName}}. Current date:") + kNowText);
+                          "{0} {BotName}}. Current date:") +
+                  kNowText);
     EXPECT_EQ(request.chatMessages[1].content, "{0} {BotName}}: hi. Answer like {Yo}da.");
     EXPECT_THAT(request.stop, ElementsAre("{0} {BotName}}:"));
     EXPECT_EQ(s.generator->ReplaceChatPatterns("{PlayerName}|{BotName}|{QuotedCharacter}|{Other}"),
               "{0} {BotName}}|{QuotesDescriotion}|{Yo}da|{Other}");
 }
 
-TEST(ChatGeneratorTest, QuestionBeforeThePromptsFails)
-{
+TEST(ChatGeneratorTest, QuestionBeforeThePromptsFails) {
     ChatTestScene s;
     s.Frame();
     s.SetConfiguration(TestConfiguration());  // no profile yet
@@ -141,8 +131,7 @@ TEST(ChatGeneratorTest, QuestionBeforeThePromptsFails)
     EXPECT_EQ(s.generator->LastUserQuestion().content, "");
 }
 
-TEST(ChatGeneratorTest, LoneBraceInTheDescriptionFailsTheTurnAndKeepsTheState)
-{
+TEST(ChatGeneratorTest, LoneBraceInTheDescriptionFailsTheTurnAndKeepsTheState) {
     ChatTestScene s;
     s.Ready();
     s.Turn("first", "Hello there.");
@@ -161,8 +150,7 @@ TEST(ChatGeneratorTest, LoneBraceInTheDescriptionFailsTheTurnAndKeepsTheState)
     EXPECT_THAT(request.chatMessages, SizeIs(4));
 }
 
-TEST(ChatGeneratorTest, LoneBraceInTheFeelingsQuestionKeepsThePreviousTemplate)
-{
+TEST(ChatGeneratorTest, LoneBraceInTheFeelingsQuestionKeepsThePreviousTemplate) {
     ChatTestScene s;
     s.Ready();
     ResponseApplicationState broken = TestConfiguration();
@@ -171,7 +159,8 @@ TEST(ChatGeneratorTest, LoneBraceInTheFeelingsQuestionKeepsThePreviousTemplate)
     broken.ChatConfigurations.ChatConfiguration.FeelingQuestion = "Pick {";
 
     int laterSubscriberRuns = 0;
-    const Subscription subscription1 = s.manager->OnApplicationServerConfigurationReady.Subscribe([&] { ++laterSubscriberRuns; });
+    const Subscription subscription1 =
+        s.manager->OnApplicationServerConfigurationReady.Subscribe([&] { ++laterSubscriberRuns; });
     LogCapture log;
     s.SetConfiguration(broken);
 
@@ -193,15 +182,11 @@ struct LanguageCase {
     const char* feelings;
 };
 
-void PrintTo(const LanguageCase& c, std::ostream* os)
-{
-    *os << c.language;
-}
+void PrintTo(const LanguageCase& c, std::ostream* os) { *os << c.language; }
 
 class ChatGeneratorLanguageTest : public ::testing::TestWithParam<LanguageCase> {};
 
-TEST_P(ChatGeneratorLanguageTest, ChoosesPromptsDateLineAndFeelingNames)
-{
+TEST_P(ChatGeneratorLanguageTest, ChoosesPromptsDateLineAndFeelingNames) {
     const LanguageCase& c = GetParam();
     ChatTestScene s;
     s.Ready(TestConfiguration(), TestProfile(c.language));
@@ -228,8 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
         LanguageCase{"español", "[en]", " Current date:", kEnglishFeelings}),
     [](const auto& info) { return std::to_string(info.index); });
 
-TEST(ChatGeneratorTest, EnglishToSpanishClearsTheHistoryAndSwitchesPrompts)
-{
+TEST(ChatGeneratorTest, EnglishToSpanishClearsTheHistoryAndSwitchesPrompts) {
     ChatTestScene s;
     s.Ready();
     s.Turn("hello", "Hello Ana.");
@@ -242,12 +226,12 @@ TEST(ChatGeneratorTest, EnglishToSpanishClearsTheHistoryAndSwitchesPrompts)
     EXPECT_EQ(history.language, "Español");
     const ChatRequest request = s.generator->GenerateNewChatQuestion("hola");
     ASSERT_THAT(request.chatMessages, SizeIs(2));
-    EXPECT_EQ(request.chatMessages[0].content, std::string("[es] You are Max, the friend of Ana. Fecha actual:") + kNowText);
+    EXPECT_EQ(request.chatMessages[0].content,
+              std::string("[es] You are Max, the friend of Ana. Fecha actual:") + kNowText);
     EXPECT_THAT(request.FeelingsChats[1].content, HasSubstr("Feliz, Decepcionado"));
 }
 
-TEST(ChatGeneratorTest, ChangingTheQuotedCharacterClearsTheHistoryButRenamingDoesNot)
-{
+TEST(ChatGeneratorTest, ChangingTheQuotedCharacterClearsTheHistoryButRenamingDoesNot) {
     ChatTestScene s;
     s.Ready();
     s.Turn("hello", "Hello Ana.");
@@ -269,15 +253,11 @@ struct CapCase {
     std::vector<std::string> kept;
 };
 
-void PrintTo(const CapCase& c, std::ostream* os)
-{
-    *os << "limit " << c.limit;
-}
+void PrintTo(const CapCase& c, std::ostream* os) { *os << "limit " << c.limit; }
 
 class ChatGeneratorCapTest : public ::testing::TestWithParam<CapCase> {};
 
-TEST_P(ChatGeneratorCapTest, KeepsTheNewestPairs)
-{
+TEST_P(ChatGeneratorCapTest, KeepsTheNewestPairs) {
     ChatTestScene s;
     s.Ready(TestConfiguration(GetParam().limit));
     for (const char* question : {"q1", "q2", "q3", "q4"}) {
@@ -298,8 +278,7 @@ INSTANTIATE_TEST_SUITE_P(ChatGeneratorTest, ChatGeneratorCapTest,
                                            CapCase{-1, {}}),
                          [](const auto& info) { return "Limit" + std::to_string(info.index); });
 
-TEST(ChatGeneratorTest, RequestCarriesTheHistoryOldestFirst)
-{
+TEST(ChatGeneratorTest, RequestCarriesTheHistoryOldestFirst) {
     ChatTestScene s;
     s.Ready();
     s.Turn("q1", "a1.");
@@ -316,8 +295,7 @@ TEST(ChatGeneratorTest, RequestCarriesTheHistoryOldestFirst)
     EXPECT_THAT(request.chatMessages[5], Message("Ana: q3. ", "user"));
 }
 
-TEST(ChatGeneratorTest, AThousandTurnsStayAtTheCap)
-{
+TEST(ChatGeneratorTest, AThousandTurnsStayAtTheCap) {
     ChatTestScene s;
     s.Ready(TestConfiguration(10));
     for (int i = 0; i < 1000; ++i) {
@@ -329,8 +307,7 @@ TEST(ChatGeneratorTest, AThousandTurnsStayAtTheCap)
     EXPECT_EQ(pairs.back().Answer.content, "a999");
 }
 
-TEST(ChatGeneratorTest, AnswerSpeakingAsAnAiInAnyCaseLeavesNoTrace)
-{
+TEST(ChatGeneratorTest, AnswerSpeakingAsAnAiInAnyCaseLeavesNoTrace) {
     ChatTestScene s;
     s.Ready();
     for (const char* answer : {"As an AI, I cannot.", "well, as an ai language model", "AS AN AI"}) {
@@ -343,8 +320,7 @@ TEST(ChatGeneratorTest, AnswerSpeakingAsAnAiInAnyCaseLeavesNoTrace)
                 ElementsAre(::testing::Field(&ChatMessagePair::Question, Message("Ana: next", "user"))));
 }
 
-std::string Words(int count, const std::string& end = ".")
-{
+std::string Words(int count, const std::string& end = ".") {
     std::string text;
     for (int i = 1; i <= count; ++i) {
         text += (i > 1 ? " w" : "w") + std::to_string(i);
@@ -358,15 +334,11 @@ struct TrimCase {
     std::string kept;
 };
 
-void PrintTo(const TrimCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const TrimCase& c, std::ostream* os) { *os << c.name; }
 
 class ChatGeneratorTrimTest : public ::testing::TestWithParam<TrimCase> {};
 
-TEST_P(ChatGeneratorTrimTest, KeepsSentencesUpToTheWordBudget)
-{
+TEST_P(ChatGeneratorTrimTest, KeepsSentencesUpToTheWordBudget) {
     EXPECT_EQ(ChatGenerator::TrimCompletedPhrase(GetParam().phrase), GetParam().kept);
 }
 
@@ -395,8 +367,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Storage ------------------------------------------------------------------------------------
 
-TEST(ChatGeneratorTest, StoredFormIsThePlainRecord)
-{
+TEST(ChatGeneratorTest, StoredFormIsThePlainRecord) {
     ChatTestScene s;
     s.Ready();
     s.Turn("hi", "Hello.");
@@ -408,8 +379,7 @@ TEST(ChatGeneratorTest, StoredFormIsThePlainRecord)
               R"("Answer":{"content":"Hello.","role":"assistant"}}],"language":"English","quotedCharacter":"None"})");
 }
 
-TEST(ChatGeneratorTest, FocusAndPauseSavesAreSpacedByTenSeconds)
-{
+TEST(ChatGeneratorTest, FocusAndPauseSavesAreSpacedByTenSeconds) {
     ChatTestScene s;
     s.Ready();
     s.settings.DeleteKey("previousChats");  // the first set-up's clear wrote an empty history
@@ -433,8 +403,7 @@ TEST(ChatGeneratorTest, FocusAndPauseSavesAreSpacedByTenSeconds)
     EXPECT_THAT(s.Stored()->chatMessagePairs, SizeIs(2));
 }
 
-TEST(ChatGeneratorTest, ClearAndQuitAlwaysWrite)
-{
+TEST(ChatGeneratorTest, ClearAndQuitAlwaysWrite) {
     ChatTestScene s;
     s.Ready();
     s.Turn("q1", "a1");
@@ -453,8 +422,7 @@ TEST(ChatGeneratorTest, ClearAndQuitAlwaysWrite)
     EXPECT_THAT(s.Stored()->chatMessagePairs, SizeIs(1));
 }
 
-TEST(ChatGeneratorTest, FailedWriteIsLoggedAndRetriedByTheNextSave)
-{
+TEST(ChatGeneratorTest, FailedWriteIsLoggedAndRetriedByTheNextSave) {
     ChatTestScene s;
     s.Ready();
     s.Turn("q1", "a1");
@@ -478,18 +446,14 @@ struct RestartCase {
     bool kept;
 };
 
-void PrintTo(const RestartCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const RestartCase& c, std::ostream* os) { *os << c.name; }
 
 class ChatGeneratorRestartTest : public ::testing::TestWithParam<RestartCase> {};
 
 constexpr const char* kStoredPair =
     R"({"chatMessagePairs":[{"Question":{"content":"Ana: hi","role":"user"},"Answer":{"content":"Hello.","role":"assistant"}}])";
 
-TEST_P(ChatGeneratorRestartTest, KeepsTheConversationWhileLanguageAndQuotedCharacterStay)
-{
+TEST_P(ChatGeneratorRestartTest, KeepsTheConversationWhileLanguageAndQuotedCharacterStay) {
     const RestartCase& c = GetParam();
     ChatTestScene s;
     s.settings.SetString("previousChats", c.stored);
@@ -502,25 +466,28 @@ TEST_P(ChatGeneratorRestartTest, KeepsTheConversationWhileLanguageAndQuotedChara
 
 INSTANTIATE_TEST_SUITE_P(
     ChatGeneratorTest, ChatGeneratorRestartTest,
-    ::testing::Values(
-        RestartCase{"SameProfile", std::string(kStoredPair) + R"(,"language":"English","quotedCharacter":"None"})",
-                    "English", "None", true},
-        RestartCase{"SameQuotedCharacter", std::string(kStoredPair) + R"(,"language":"Español","quotedCharacter":"Yoda"})",
-                    "Español", "Yoda", true},
-        RestartCase{"OtherQuotedCharacter", std::string(kStoredPair) + R"(,"language":"English","quotedCharacter":"Yoda"})",
-                    "English", "None", false},
-        RestartCase{"OtherLanguage", std::string(kStoredPair) + R"(,"language":"Română","quotedCharacter":"None"})",
-                    "English", "None", false},
-        // Stored before the quoted character was kept: read as an unknown character, as always.
-        RestartCase{"OlderStoredForm", std::string(kStoredPair) + R"(,"language":"English"})", "English", "None", false},
-        RestartCase{"OlderStoredFormEmptyQuote", std::string(kStoredPair) + R"(,"language":"English"})", "English", "",
-                    true}),
+    ::testing::Values(RestartCase{"SameProfile",
+                                  std::string(kStoredPair) + R"(,"language":"English","quotedCharacter":"None"})",
+                                  "English", "None", true},
+                      RestartCase{"SameQuotedCharacter",
+                                  std::string(kStoredPair) + R"(,"language":"Español","quotedCharacter":"Yoda"})",
+                                  "Español", "Yoda", true},
+                      RestartCase{"OtherQuotedCharacter",
+                                  std::string(kStoredPair) + R"(,"language":"English","quotedCharacter":"Yoda"})",
+                                  "English", "None", false},
+                      RestartCase{"OtherLanguage",
+                                  std::string(kStoredPair) + R"(,"language":"Română","quotedCharacter":"None"})",
+                                  "English", "None", false},
+                      // Stored before the quoted character was kept: read as an unknown character, as always.
+                      RestartCase{"OlderStoredForm", std::string(kStoredPair) + R"(,"language":"English"})", "English",
+                                  "None", false},
+                      RestartCase{"OlderStoredFormEmptyQuote", std::string(kStoredPair) + R"(,"language":"English"})",
+                                  "English", "", true}),
     [](const auto& info) { return info.param.name; });
 
 class ChatGeneratorUnreadableTest : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(ChatGeneratorUnreadableTest, StartsEmptyWithOneErrorLine)
-{
+TEST_P(ChatGeneratorUnreadableTest, StartsEmptyWithOneErrorLine) {
     ChatTestScene s;
     s.settings.SetString("previousChats", GetParam());
     LogCapture log;
@@ -544,8 +511,7 @@ INSTANTIATE_TEST_SUITE_P(ChatGeneratorTest, ChatGeneratorUnreadableTest,
 
 // --- Threads ------------------------------------------------------------------------------------
 
-TEST(ChatGeneratorTest, TurnOnAWorkerWhileTheMainThreadClearsAndSaves)
-{
+TEST(ChatGeneratorTest, TurnOnAWorkerWhileTheMainThreadClearsAndSaves) {
     ChatTestScene s;
     s.Ready(TestConfiguration(5));
     s.Frame(11);
@@ -581,5 +547,5 @@ TEST(ChatGeneratorTest, TurnOnAWorkerWhileTheMainThreadClearsAndSaves)
     EXPECT_EQ(s.Stored()->chatMessagePairs.size(), s.generator->PreviousChats().chatMessagePairs.size());
 }
 
-} // namespace
-} // namespace companion
+}  // namespace
+}  // namespace companion

@@ -29,8 +29,8 @@
 #include "tests/doubles/FakeAuthenticationPlatform.h"
 #include "tests/doubles/FakeGameServicesSignIn.h"
 #include "tests/doubles/FakeHttpClient.h"
-#include "tests/support/TemporaryDirectory.h"
 #include "tests/support/SceneHarness.h"
+#include "tests/support/TemporaryDirectory.h"
 
 namespace companion::testing {
 
@@ -41,8 +41,7 @@ inline constexpr std::chrono::milliseconds kBound{10000};
 inline const DateTime kNow{2024, 3, 5, 9, 7, 30};
 inline constexpr const char* kNowText = "5/3/2024 09:07";
 
-inline ChatConfiguration TestChatConfiguration(const std::string& tag)
-{
+inline ChatConfiguration TestChatConfiguration(const std::string& tag) {
     ChatConfiguration c;
     c.BotDescription = tag + " You are {BotName}, the friend of {PlayerName}.{QuotesDescriotion}";
     c.BotDescryptionMessageRole = "system";
@@ -54,8 +53,7 @@ inline ChatConfiguration TestChatConfiguration(const std::string& tag)
     return c;
 }
 
-inline ResponseApplicationState TestConfiguration(int numberOfSavedQuestions = 3)
-{
+inline ResponseApplicationState TestConfiguration(int numberOfSavedQuestions = 3) {
     ResponseApplicationState state;
     state.ChatConfigurations.ChatConfiguration = TestChatConfiguration("[en]");
     state.ChatConfigurations.ChatConfiguration_Ro = TestChatConfiguration("[ro]");
@@ -65,8 +63,7 @@ inline ResponseApplicationState TestConfiguration(int numberOfSavedQuestions = 3
     return state;
 }
 
-inline PlayerBotConfiguration TestProfile(std::string language = "English")
-{
+inline PlayerBotConfiguration TestProfile(std::string language = "English") {
     PlayerBotConfiguration profile;
     profile.BotName = "Max";
     profile.PlayerName = "Ana";
@@ -75,8 +72,7 @@ inline PlayerBotConfiguration TestProfile(std::string language = "English")
 }
 
 struct MainThreadBinding {
-    MainThreadBinding()
-    {
+    MainThreadBinding() {
         MainThread::BindCurrentThread();
         MainThread::Clear();
     }
@@ -85,8 +81,7 @@ struct MainThreadBinding {
 
 class ChatTestScene {
 public:
-    ChatTestScene() : settings(directory.Path())
-    {
+    ChatTestScene() : settings(directory.Path()) {
         ConfigurationManager::BackendServerUrl = kBackend;
         platform.SetAccessToken("player-token");
         probeHttp.SetResponder([](const HttpRequest&) { return FakeHttpClient::Outcome::Answer(200); });
@@ -114,19 +109,18 @@ public:
     ~ChatTestScene() { ConfigurationManager::BackendServerUrl.clear(); }
 
     // Advances the manual clock by seconds of real time, then runs one frame.
-    void Frame(double seconds = 0.02)
-    {
+    void Frame(double seconds = 0.02) {
         clock.Advance(std::chrono::nanoseconds(static_cast<long long>(seconds * 1e9)));
         loop.Step();
     }
     double RealTime() { return scene.GetTime().RealtimeSinceStartup(); }
 
     // Delivers a configuration through the manager's own download, as the backend would.
-    void SetConfiguration(const ResponseApplicationState& state)
-    {
+    void SetConfiguration(const ResponseApplicationState& state) {
         configHttp.EnqueueAnswer(200, Json::Write(state));
         bool ready = false;
-        Subscription readySubscription = manager->OnApplicationServerConfigurationReady.Subscribe([&] { ready = true; });
+        Subscription readySubscription =
+            manager->OnApplicationServerConfigurationReady.Subscribe([&] { ready = true; });
         manager->DownloadApplicationConfiguration("player-token");
         for (int i = 0; i < 20 && !ready; ++i) {
             Frame();
@@ -134,28 +128,24 @@ public:
         readySubscription.Reset();
         ASSERT_TRUE(ready) << "the configuration never arrived";
     }
-    void SetProfile(PlayerBotConfiguration profile)
-    {
+    void SetProfile(PlayerBotConfiguration profile) {
         manager->SetPlayerBotConfiguration(std::make_shared<PlayerBotConfiguration>(std::move(profile)));
     }
     // Loads the scene and makes both the configuration and the profile ready.
     void Ready(const ResponseApplicationState& state = TestConfiguration(),
-               PlayerBotConfiguration profile = TestProfile())
-    {
+               PlayerBotConfiguration profile = TestProfile()) {
         Frame();
         SetConfiguration(state);
         SetProfile(std::move(profile));
     }
 
     // One answered turn through the generator alone.
-    void Turn(const std::string& question, const std::string& answer)
-    {
+    void Turn(const std::string& question, const std::string& answer) {
         (void)generator->GenerateNewChatQuestion(question);
         generator->OnOpenAiResponse(answer);
     }
 
-    std::optional<ChatData> Stored()
-    {
+    std::optional<ChatData> Stored() {
         const std::string text = settings.GetString(ChatGenerator::PreviousChatsKey);
         if (text.empty()) {
             return std::nullopt;
@@ -184,4 +174,4 @@ public:
     OpenAI* openAi = nullptr;
 };
 
-} // namespace companion::testing
+}  // namespace companion::testing

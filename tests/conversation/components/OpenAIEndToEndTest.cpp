@@ -1,11 +1,8 @@
 // A typed question through the real stack: the libcurl client, companion-backend on loopback with
 // its built-in responder, the configuration manager's download, ChatGenerator and OpenAI.
 
-#include "conversation/OpenAI.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <nlohmann/json.hpp>
 
 #include <memory>
@@ -18,6 +15,7 @@
 #include "config/ConfigurationManager.h"
 #include "config/UserAutheticationService.h"
 #include "conversation/ChatGenerator.h"
+#include "conversation/OpenAI.h"
 #include "platform/async/MainThread.h"
 #include "platform/async/ThreadPool.h"
 #include "platform/engine/FrameLoop.h"
@@ -39,23 +37,20 @@ constexpr std::chrono::seconds kBound{20};
 
 class OpenAIEndToEndTest : public ::testing::Test {
 protected:
-    OpenAIEndToEndTest()
-    {
+    OpenAIEndToEndTest() {
         BackendOptions options;
         options.databasePath = backendDirectory.Path() / "backend.db";
         options.threadCount = 4;
         const int port = server.Start(options);
         ConfigurationManager::BackendServerUrl = "http://127.0.0.1:" + std::to_string(port);
     }
-    ~OpenAIEndToEndTest() override
-    {
+    ~OpenAIEndToEndTest() override {
         ConfigurationManager::BackendServerUrl.clear();
         MainThread::Clear();
     }
 
     // Runs frames until the condition holds or the real-time bound passes.
-    bool FramesUntil(const std::function<bool()>& condition)
-    {
+    bool FramesUntil(const std::function<bool()>& condition) {
         const auto deadline = std::chrono::steady_clock::now() + kBound;
         while (!condition()) {
             if (std::chrono::steady_clock::now() > deadline) {
@@ -67,8 +62,7 @@ protected:
         return true;
     }
 
-    std::string SignIn()
-    {
+    std::string SignIn() {
         HttpRequest request;
         request.method = "POST";
         request.url = ConfigurationManager::BackendServerUrl + "/auth/anonymous";
@@ -83,8 +77,7 @@ protected:
 
     // First: the settings store checks that it is made on the main thread.
     struct MainThreadBinding {
-        MainThreadBinding()
-        {
+        MainThreadBinding() {
             MainThread::BindCurrentThread();
             MainThread::Clear();
         }
@@ -102,8 +95,7 @@ protected:
     FrameLoop loop{scene, clock};
 };
 
-TEST_F(OpenAIEndToEndTest, TypedQuestionGetsAnAnswerAndTheHistoryIsStored)
-{
+TEST_F(OpenAIEndToEndTest, TypedQuestionGetsAnAnswerAndTheHistoryIsStored) {
     platform.SetAccessToken(SignIn());
 
     auto& authObject = scene.CreateObject("Authentication");
@@ -122,7 +114,8 @@ TEST_F(OpenAIEndToEndTest, TypedQuestionGetsAnAnswerAndTheHistoryIsStored)
     openAi.UserAutheticationService = &auth;
     openAi.CheckInternetConnectionService = &connectivity;
     std::vector<ChatResponse> raised;
-    const Subscription subscription1 = openAi.OnOpenAiResponse.Subscribe([&](const ChatResponse& response) { raised.push_back(response); });
+    const Subscription subscription1 =
+        openAi.OnOpenAiResponse.Subscribe([&](const ChatResponse& response) { raised.push_back(response); });
 
     loop.Step();
     manager.DownloadApplicationConfiguration(*platform.AccessToken());
@@ -147,7 +140,8 @@ TEST_F(OpenAIEndToEndTest, TypedQuestionGetsAnAnswerAndTheHistoryIsStored)
     const ChatData history = generator.PreviousChats();
     ASSERT_THAT(history.chatMessagePairs, SizeIs(2));
     EXPECT_EQ(history.chatMessagePairs[1].Question.content, "Ana: tell me a joke");
-    EXPECT_EQ(history.chatMessagePairs[1].Answer.content, raised.back().content.substr(0, history.chatMessagePairs[1].Answer.content.size()));
+    EXPECT_EQ(history.chatMessagePairs[1].Answer.content,
+              raised.back().content.substr(0, history.chatMessagePairs[1].Answer.content.size()));
 
     loop.NotifyApplicationQuit();
     // Read back by a second store on the same directory, as the next run would.
@@ -160,5 +154,5 @@ TEST_F(OpenAIEndToEndTest, TypedQuestionGetsAnAnswerAndTheHistoryIsStored)
     EXPECT_EQ(stored.quotedCharacter, "None");
 }
 
-} // namespace
-} // namespace companion
+}  // namespace
+}  // namespace companion

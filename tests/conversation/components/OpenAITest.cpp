@@ -18,19 +18,18 @@
 namespace companion {
 namespace {
 
+using testing::ChatTestScene;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Pair;
 using ::testing::SizeIs;
-using testing::ChatTestScene;
 using testing::TestConfiguration;
 using testing::TestProfile;
 using Outcome = FakeHttpClient::Outcome;
 
-std::string Answer(const std::string& content, const std::string& feeling = "Happy")
-{
+std::string Answer(const std::string& content, const std::string& feeling = "Happy") {
     ChatResponse response;
     response.content = content;
     response.feeling = feeling;
@@ -38,14 +37,12 @@ std::string Answer(const std::string& content, const std::string& feeling = "Hap
     return Json::Write(response);
 }
 
-OpenAiResponse Await(Task<OpenAiResponse> task)
-{
+OpenAiResponse Await(Task<OpenAiResponse> task) {
     EXPECT_TRUE(task.Wait(testing::kBound));
     return std::move(task).Result();
 }
 
-TEST(OpenAITest, PostsTheRequestWithTheBearerTokenAndTheFirstTimeOut)
-{
+TEST(OpenAITest, PostsTheRequestWithTheBearerTokenAndTheFirstTimeOut) {
     ChatTestScene s;
     s.Ready();
     s.chatHttp.EnqueueAnswer(200, Answer("Hello Ana."));
@@ -73,8 +70,7 @@ TEST(OpenAITest, PostsTheRequestWithTheBearerTokenAndTheFirstTimeOut)
 
 // The access token expires during a run (an hour by default): every turn asks for a fresh one, and
 // a token the backend refuses is renewed once and the turn sent again.
-TEST(OpenAITest, ADueTokenIsRenewedAndA401RenewsOnceAndRetries)
-{
+TEST(OpenAITest, ADueTokenIsRenewedAndA401RenewsOnceAndRetries) {
     ChatTestScene s;
     s.Ready();
     s.platform.ExpireAccessToken();
@@ -95,8 +91,7 @@ TEST(OpenAITest, ADueTokenIsRenewedAndA401RenewsOnceAndRetries)
     EXPECT_EQ(s.openAi->SuccessiveTimeOutCount(), 0);
 }
 
-TEST(OpenAITest, ASecond401EndsTheTurnEmpty)
-{
+TEST(OpenAITest, ASecond401EndsTheTurnEmpty) {
     ChatTestScene s;
     s.Ready();
     s.chatHttp.EnqueueAnswer(401);
@@ -108,12 +103,12 @@ TEST(OpenAITest, ASecond401EndsTheTurnEmpty)
     EXPECT_EQ(s.platform.RenewalCalls(), 1);
 }
 
-TEST(OpenAITest, AnswerIsRecordedRaisedAndSpokenWithoutTheNamePrefix)
-{
+TEST(OpenAITest, AnswerIsRecordedRaisedAndSpokenWithoutTheNamePrefix) {
     ChatTestScene s;
     s.Ready();
     std::vector<ChatResponse> raised;
-    const Subscription subscription1 = s.openAi->OnOpenAiResponse.Subscribe([&](const ChatResponse& response) { raised.push_back(response); });
+    const Subscription subscription1 =
+        s.openAi->OnOpenAiResponse.Subscribe([&](const ChatResponse& response) { raised.push_back(response); });
     const std::string content = "Max: Hello Ana! Max:How are you? Max : fine";
     s.chatHttp.EnqueueAnswer(200, Answer(content, "I feel Excited, really Happy"));
 
@@ -139,15 +134,11 @@ struct TimeoutCase {
     std::vector<int> timeouts;
 };
 
-void PrintTo(const TimeoutCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const TimeoutCase& c, std::ostream* os) { *os << c.name; }
 
 class OpenAITimeoutTest : public ::testing::TestWithParam<TimeoutCase> {};
 
-TEST_P(OpenAITimeoutTest, GrowsWithConsecutiveErrors)
-{
+TEST_P(OpenAITimeoutTest, GrowsWithConsecutiveErrors) {
     ChatTestScene s;
     s.Ready();
     std::vector<int> used;
@@ -190,15 +181,11 @@ struct FailureCase {
     bool probe;
 };
 
-void PrintTo(const FailureCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class OpenAIFailureTest : public ::testing::TestWithParam<FailureCase> {};
 
-TEST_P(OpenAIFailureTest, EndsTheTurnWithAnEmptyNeutralAnswer)
-{
+TEST_P(OpenAIFailureTest, EndsTheTurnWithAnEmptyNeutralAnswer) {
     const FailureCase& c = GetParam();
     ChatTestScene s;
     s.Ready();
@@ -225,24 +212,21 @@ TEST_P(OpenAIFailureTest, EndsTheTurnWithAnEmptyNeutralAnswer)
     EXPECT_EQ(s.probeHttp.RequestCount(), c.probe ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    OpenAITest, OpenAIFailureTest,
-    ::testing::Values(
-        FailureCase{"ErrorStatus", kServerError, LogLevel::Info, "MakeOpenAiHttpRequestAsync failed:500, error:boom", 0,
-                    false},
-        FailureCase{"TimeOut", kTimeout, LogLevel::Error, "timed out", 1, true},
-        FailureCase{"NetworkError", kNetwork, LogLevel::Error, "no route", 1, true},
-        FailureCase{"UnreadableBody", kUnreadable, LogLevel::Error, "", 1, true},
-        FailureCase{"EmptyContent", kEmptyAnswer, LogLevel::Info, "", 0, false}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(OpenAITest, OpenAIFailureTest,
+                         ::testing::Values(FailureCase{"ErrorStatus", kServerError, LogLevel::Info,
+                                                       "MakeOpenAiHttpRequestAsync failed:500, error:boom", 0, false},
+                                           FailureCase{"TimeOut", kTimeout, LogLevel::Error, "timed out", 1, true},
+                                           FailureCase{"NetworkError", kNetwork, LogLevel::Error, "no route", 1, true},
+                                           FailureCase{"UnreadableBody", kUnreadable, LogLevel::Error, "", 1, true},
+                                           FailureCase{"EmptyContent", kEmptyAnswer, LogLevel::Info, "", 0, false}),
+                         [](const auto& info) { return info.param.name; });
 
 // Answers with success, cancelling the turn's source on the way, as a press arriving just as the
 // answer lands would.
 class AnswerWhileCancelledHttpClient final : public HttpClient {
 public:
     explicit AnswerWhileCancelledHttpClient(CancellationTokenSource& source) : source_(source) {}
-    Task<HttpResponse> Send(HttpRequest, CancellationToken) override
-    {
+    Task<HttpResponse> Send(HttpRequest, CancellationToken) override {
         source_.Cancel();
         return Task<HttpResponse>::FromResult(HttpResponse{200, Answer("Too late.")});
     }
@@ -251,8 +235,7 @@ private:
     CancellationTokenSource& source_;
 };
 
-TEST(OpenAITest, SuccessAfterCancellationIsDropped)
-{
+TEST(OpenAITest, SuccessAfterCancellationIsDropped) {
     ChatTestScene s;
     s.Ready();
     CancellationTokenSource source;
@@ -275,8 +258,7 @@ TEST(OpenAITest, SuccessAfterCancellationIsDropped)
     EXPECT_EQ(s.probeHttp.RequestCount(), 0u);
 }
 
-TEST(OpenAITest, CancellingWhileInFlightCountsAnErrorAndProbesOnTheMainThread)
-{
+TEST(OpenAITest, CancellingWhileInFlightCountsAnErrorAndProbesOnTheMainThread) {
     ChatTestScene s;
     s.Ready();
     s.chatHttp.SetDelivery(FakeHttpClient::Delivery::Held);
@@ -311,8 +293,7 @@ TEST(OpenAITest, CancellingWhileInFlightCountsAnErrorAndProbesOnTheMainThread)
     EXPECT_TRUE(probedOnMainThread);
 }
 
-TEST(OpenAITest, RequestThatCannotBeBuiltFailsTheTaskAndSendsNothing)
-{
+TEST(OpenAITest, RequestThatCannotBeBuiltFailsTheTaskAndSendsNothing) {
     ChatTestScene s;
     s.Frame();
     s.SetConfiguration(TestConfiguration());
@@ -334,38 +315,33 @@ struct FeelingCase {
     ResponseFeeling expected;
 };
 
-void PrintTo(const FeelingCase& c, std::ostream* os)
-{
-    *os << c.language << " " << c.text;
-}
+void PrintTo(const FeelingCase& c, std::ostream* os) { *os << c.language << " " << c.text; }
 
 class OpenAIFeelingTest : public ::testing::TestWithParam<FeelingCase> {};
 
-TEST_P(OpenAIFeelingTest, FindsTheSmallestNumberInTheProfileLanguageThenEnglish)
-{
+TEST_P(OpenAIFeelingTest, FindsTheSmallestNumberInTheProfileLanguageThenEnglish) {
     ChatTestScene s;
     s.Ready(TestConfiguration(), TestProfile(GetParam().language));
     EXPECT_EQ(s.openAi->ExtractFeeling(GetParam().text), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    OpenAITest, OpenAIFeelingTest,
-    ::testing::Values(FeelingCase{"English", "Excited and Happy", ResponseFeeling::Happy},
-                      FeelingCase{"English", "so excited", ResponseFeeling::Neutral},
-                      FeelingCase{"English", "Feliz", ResponseFeeling::Neutral},
-                      FeelingCase{"English", "", ResponseFeeling::Neutral},
-                      FeelingCase{"English", "Dance", ResponseFeeling::Dance},
-                      FeelingCase{"Español", "Entusiasmado", ResponseFeeling::Excited},
-                      FeelingCase{"Español", "Excited", ResponseFeeling::Excited},
-                      // The profile language's names are tried first, whatever their number.
-                      FeelingCase{"Español", "Happy, Bailar", ResponseFeeling::Dance},
-                      FeelingCase{"Español", "tímido", ResponseFeeling::Neutral},
-                      FeelingCase{"Română", "LOL", ResponseFeeling::LOL},
-                      FeelingCase{"Română", "Supărat", ResponseFeeling::Upset},
-                      FeelingCase{"Română", "Încrezător", ResponseFeeling::Confident},
-                      FeelingCase{"Română", "Surprised", ResponseFeeling::Surprised},
-                      FeelingCase{"Română", "Neutral", ResponseFeeling::Neutral}),
-    [](const auto& info) { return std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(OpenAITest, OpenAIFeelingTest,
+                         ::testing::Values(FeelingCase{"English", "Excited and Happy", ResponseFeeling::Happy},
+                                           FeelingCase{"English", "so excited", ResponseFeeling::Neutral},
+                                           FeelingCase{"English", "Feliz", ResponseFeeling::Neutral},
+                                           FeelingCase{"English", "", ResponseFeeling::Neutral},
+                                           FeelingCase{"English", "Dance", ResponseFeeling::Dance},
+                                           FeelingCase{"Español", "Entusiasmado", ResponseFeeling::Excited},
+                                           FeelingCase{"Español", "Excited", ResponseFeeling::Excited},
+                                           // The profile language's names are tried first, whatever their number.
+                                           FeelingCase{"Español", "Happy, Bailar", ResponseFeeling::Dance},
+                                           FeelingCase{"Español", "tímido", ResponseFeeling::Neutral},
+                                           FeelingCase{"Română", "LOL", ResponseFeeling::LOL},
+                                           FeelingCase{"Română", "Supărat", ResponseFeeling::Upset},
+                                           FeelingCase{"Română", "Încrezător", ResponseFeeling::Confident},
+                                           FeelingCase{"Română", "Surprised", ResponseFeeling::Surprised},
+                                           FeelingCase{"Română", "Neutral", ResponseFeeling::Neutral}),
+                         [](const auto& info) { return std::to_string(info.index); });
 
 struct PrefixCase {
     std::optional<std::string> botName;
@@ -373,15 +349,11 @@ struct PrefixCase {
     const char* spoken;
 };
 
-void PrintTo(const PrefixCase& c, std::ostream* os)
-{
-    *os << c.botName.value_or("(none)") << " " << c.text;
-}
+void PrintTo(const PrefixCase& c, std::ostream* os) { *os << c.botName.value_or("(none)") << " " << c.text; }
 
 class OpenAIPrefixTest : public ::testing::TestWithParam<PrefixCase> {};
 
-TEST_P(OpenAIPrefixTest, RemovesEveryNameColon)
-{
+TEST_P(OpenAIPrefixTest, RemovesEveryNameColon) {
     ChatTestScene s;
     PlayerBotConfiguration profile = TestProfile();
     profile.BotName = GetParam().botName;
@@ -399,5 +371,5 @@ INSTANTIATE_TEST_SUITE_P(OpenAITest, OpenAIPrefixTest,
                                            PrefixCase{"", "Time: 10:30", "Time: 10:30"}),
                          [](const auto& info) { return std::to_string(info.index); });
 
-} // namespace
-} // namespace companion
+}  // namespace
+}  // namespace companion

@@ -123,22 +123,31 @@ TEST_F(SpeechButtonNotificationTest, TextsOfEveryLanguageByteForByte) {
     // Non-ASCII characters as UTF-8 bytes, so the table does not depend on the source encoding.
     const std::vector<Row> table = {
         {"Rom\xC3\xA2n\xC4\x83", NotifcationType::ButtonReleasedTooSoon,
-         "\xC8\x9A" "ine <size=80><sprite=15><size=46> ap\xC4\x83sat \xC3\xAEn timp ce vorbe\xC8\x99ti!"},
+         "\xC8\x9A"
+         "ine <size=80><sprite=15><size=46> ap\xC4\x83sat \xC3\xAEn timp ce vorbe\xC8\x99ti!"},
         {"Rom\xC3\xA2n\xC4\x83", NotifcationType::RequestTookToLongToProcess,
-         "R\xC4\x83spunsul Open AI nu a venit.\n\xC3\x8E" "ncearc\xC4\x83 din nou!"},
+         "R\xC4\x83spunsul Open AI nu a venit.\n\xC3\x8E"
+         "ncearc\xC4\x83 din nou!"},
         {"Rom\xC3\xA2n\xC4\x83", NotifcationType::MicrofonePermissionNotGranted,
          "Aplica\xC8\x9Bia necesit\xC4\x83 acces la microfon pentru a primi comenzi vocale."},
         {"Rom\xC3\xA2n\xC4\x83", NotifcationType::NoMicrofone, "Nu exista nici un microfon activ."},
-        {"Rom\xC3\xA2n\xC4\x83", NotifcationType::TryAgain, "\xC3\x8E" "ncearc\xC4\x83 din nou!"},
+        {"Rom\xC3\xA2n\xC4\x83", NotifcationType::TryAgain,
+         "\xC3\x8E"
+         "ncearc\xC4\x83 din nou!"},
         {"Espa\xC3\xB1ol", NotifcationType::ButtonReleasedTooSoon,
          "Mantenga presionado <size=80><sprite=15><size=46>\nmientras hablas!"},
         {"Espa\xC3\xB1ol", NotifcationType::RequestTookToLongToProcess,
          "La IA tard\xC3\xB3 demasiado en responder.\nInt\xC3\xA9ntalo de nuevo!"},
         {"Espa\xC3\xB1ol", NotifcationType::MicrofonePermissionNotGranted,
-         "La aplicaci\xC3\xB3n requiere acceso al micr\xC3\xB3" "fono para recibir entrada\xC2\xA0" "de\xC2\xA0voz."},
-        {"Espa\xC3\xB1ol", NotifcationType::NoMicrofone, "No tienes activado el micr\xC3\xB3" "fono."},
+         "La aplicaci\xC3\xB3n requiere acceso al micr\xC3\xB3"
+         "fono para recibir entrada\xC2\xA0"
+         "de\xC2\xA0voz."},
+        {"Espa\xC3\xB1ol", NotifcationType::NoMicrofone,
+         "No tienes activado el micr\xC3\xB3"
+         "fono."},
         {"Espa\xC3\xB1ol", NotifcationType::TryAgain, "Int\xC3\xA9ntalo de nuevo!"},
-        {"English", NotifcationType::RequestTookToLongToProcess, "Open AI took too long to respond.\nPlease try again!"},
+        {"English", NotifcationType::RequestTookToLongToProcess,
+         "Open AI took too long to respond.\nPlease try again!"},
         {"English", NotifcationType::MicrofonePermissionNotGranted,
          "The app requires access to your microphone, to receive speech input."},
         // Anything that is not a language's name, an absent one included, reads the English text.
@@ -163,7 +172,8 @@ TEST_F(SpeechButtonNotificationTest, MissingTextFallsBackToEnglishAndWithoutEngl
     const SpeechButtonNotification::Messages noEnglish{{"Espa\xC3\xB1ol", "hola"}};
     EXPECT_EQ(SpeechButtonNotification::GetLocalizedMessage(noEnglish, "Espa\xC3\xB1ol"), "hola");
     EXPECT_EQ(SpeechButtonNotification::GetLocalizedMessage(noEnglish, "Deutsch"), "");
-    EXPECT_EQ(log.ConsoleLines(LogLevel::Error), std::vector<std::string>{"Could not find localized message for Deutsch"});
+    EXPECT_EQ(log.ConsoleLines(LogLevel::Error),
+              std::vector<std::string>{"Could not find localized message for Deutsch"});
 }
 
 TEST_F(SpeechButtonNotificationTest, SizeTagsAreReadOnlyWhenWellFormed) {

@@ -164,13 +164,14 @@ TEST_P(ConversationControllerEmptyAnswerTest, QueuesItsNotificationForTheNextFra
 
 INSTANTIATE_TEST_SUITE_P(
     ConversationControllerTest, ConversationControllerEmptyAnswerTest,
-    ::testing::Values(
-        EmptyAnswerCase{"ErrorStatus", Outcome::Answer(500, "boom"), std::chrono::milliseconds(0),
-                        NotifcationType::TryAgain, "Please try again!"},
-        EmptyAnswerCase{"TimedOut", Outcome::Error(HttpErrorKind::Timeout, "timed out"), std::chrono::seconds(25),
-                        NotifcationType::RequestTookToLongToProcess, "took too long to respond."},
-        EmptyAnswerCase{"FailedJustBeforeTheTimeOut", Outcome::Error(HttpErrorKind::Network, "reset"),
-                        std::chrono::milliseconds(24900), NotifcationType::TryAgain, "Please try again!"}),
+    ::testing::Values(EmptyAnswerCase{"ErrorStatus", Outcome::Answer(500, "boom"), std::chrono::milliseconds(0),
+                                      NotifcationType::TryAgain, "Please try again!"},
+                      EmptyAnswerCase{"TimedOut", Outcome::Error(HttpErrorKind::Timeout, "timed out"),
+                                      std::chrono::seconds(25), NotifcationType::RequestTookToLongToProcess,
+                                      "took too long to respond."},
+                      EmptyAnswerCase{"FailedJustBeforeTheTimeOut", Outcome::Error(HttpErrorKind::Network, "reset"),
+                                      std::chrono::milliseconds(24900), NotifcationType::TryAgain,
+                                      "Please try again!"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConversationControllerTest, ChatCallThatFailsIsLoggedAndEndsTheTurnWithoutANotification) {

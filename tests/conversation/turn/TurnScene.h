@@ -8,7 +8,6 @@
 // at once with a 2-second clip on the thread that asks, so every turn crosses real threads.
 // Main thread only, except where a helper says otherwise.
 
-#include <vector>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -16,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "avatar/CharacterProperties.h"
 #include "config/CheckInternetConnectionService.h"
@@ -184,13 +184,15 @@ public:
         ASSERT_TRUE(recognizer);
         ASSERT_TRUE(recognizer->RaiseSessionStarted());
         ASSERT_TRUE(recognizer->RaiseSpeechStartDetected());
-        ASSERT_TRUE(recognizer->RaiseRecognizing(sentence.substr(0, sentence.size() / 2), std::chrono::milliseconds(400)));
+        ASSERT_TRUE(
+            recognizer->RaiseRecognizing(sentence.substr(0, sentence.size() / 2), std::chrono::milliseconds(400)));
         if (releaseFirst) PointerUp();
         ASSERT_TRUE(recognizer->RaiseRecognized(sentence));
         ASSERT_TRUE(recognizer->RaiseSpeechEndDetected());
     }
     bool WaitForTurnsOver(int turns) {
-        return WaitFor([&] { return dialogProcessedEvents.load() >= turns && !controller->DialogProcessingInProgress(); });
+        return WaitFor(
+            [&] { return dialogProcessedEvents.load() >= turns && !controller->DialogProcessingInProgress(); });
     }
 
     UserAutheticationService* auth = nullptr;

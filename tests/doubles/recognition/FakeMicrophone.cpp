@@ -32,7 +32,8 @@ MicrophoneCapabilities FakeMicrophone::GetDeviceCaps(std::string_view deviceName
 std::shared_ptr<AudioClip> FakeMicrophone::Start(std::string_view deviceName, bool loop, int lengthSec, int frequency) {
     starts_.push_back({std::string(deviceName), loop, lengthSec, frequency});
     if (!Known(deviceName)) return nullptr;
-    clip_ = AudioClip::Create("Microphone", clipFrames_ > 0 ? clipFrames_ : lengthSec * frequency, channels_, frequency);
+    clip_ =
+        AudioClip::Create("Microphone", clipFrames_ > 0 ? clipFrames_ : lengthSec * frequency, channels_, frequency);
     recordingDevice_ = std::string(deviceName);
     recording_ = true;
     position_ = 0;

@@ -1,10 +1,10 @@
-#include "platform/speech/recognition/UnsupportedRecognitionLanguageError.h"
 #include "tests/doubles/recognition/FakeSpeechRecognizerFactory.h"
 
 #include <stdexcept>
 #include <utility>
 
 #include "platform/async/TaskCompletionSource.h"
+#include "platform/speech/recognition/UnsupportedRecognitionLanguageError.h"
 
 namespace companion {
 

@@ -58,8 +58,7 @@ public:
         friend class FakeSpeechRecognizerFactory;
         class Recognizer;
 
-        Handle(std::shared_ptr<Executor> executor, SpeechConfig config,
-               std::shared_ptr<PushAudioInputStream> stream);
+        Handle(std::shared_ptr<Executor> executor, SpeechConfig config, std::shared_ptr<PushAudioInputStream> stream);
         bool Deliver(std::function<void(SpeechRecognizer&)> raise);
 
         std::shared_ptr<Executor> executor_;
@@ -78,8 +77,7 @@ public:
     FakeSpeechRecognizerFactory(const FakeSpeechRecognizerFactory&) = delete;
     FakeSpeechRecognizerFactory& operator=(const FakeSpeechRecognizerFactory&) = delete;
 
-    std::unique_ptr<SpeechRecognizer> Create(const SpeechConfig& config,
-                                             const AudioConfig& audioConfig) override;
+    std::unique_ptr<SpeechRecognizer> Create(const SpeechConfig& config, const AudioConfig& audioConfig) override;
 
     // The next `count` Create calls throw std::runtime_error with the message.
     void FailCreation(std::string message, int count = 1);

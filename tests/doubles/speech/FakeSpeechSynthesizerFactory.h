@@ -54,7 +54,8 @@ public:
     // A completed result carrying a 16-bit mono RIFF/WAVE file of the given length, a quiet tone.
     static SpeechSynthesisResult CompletedWithSeconds(double seconds, int sampleRate = 8000);
     static SpeechSynthesisResult CompletedWithBytes(std::vector<std::uint8_t> bytes);
-    static SpeechSynthesisResult CanceledWith(CancellationReason reason, CancellationErrorCode code = CancellationErrorCode::NoError,
+    static SpeechSynthesisResult CanceledWith(CancellationReason reason,
+                                              CancellationErrorCode code = CancellationErrorCode::NoError,
                                               std::string details = {});
 
 private:

@@ -19,8 +19,10 @@ TEST(EventTest, RaiseCallsEverySubscriberInOrderWithTheArguments) {
     EXPECT_FALSE(event.HasSubscribers());
     event.Raise("nobody listens", 0);
 
-    Subscription first = event.Subscribe([&](const std::string& text, int n) { calls.push_back("a " + text + std::to_string(n)); });
-    Subscription second = event.Subscribe([&](const std::string& text, int n) { calls.push_back("b " + text + std::to_string(n)); });
+    Subscription first =
+        event.Subscribe([&](const std::string& text, int n) { calls.push_back("a " + text + std::to_string(n)); });
+    Subscription second =
+        event.Subscribe([&](const std::string& text, int n) { calls.push_back("b " + text + std::to_string(n)); });
     EXPECT_TRUE(event.HasSubscribers());
     EXPECT_EQ(event.SubscriberCount(), 2u);
     event.Raise(std::string("x"), 1);

@@ -345,9 +345,7 @@ TEST_F(TaskTest, ForgottenWorkRunsToItsEnd) {
 // A bare coroutine the test destroys at will, as the engine does with a stopped routine.
 struct StoppableCoroutine {
     struct promise_type {
-        StoppableCoroutine get_return_object() {
-            return {std::coroutine_handle<promise_type>::from_promise(*this)};
-        }
+        StoppableCoroutine get_return_object() { return {std::coroutine_handle<promise_type>::from_promise(*this)}; }
         std::suspend_never initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}

@@ -93,8 +93,7 @@ TEST_F(ThreadPoolTest, PostedErrorsAreLoggedAndTheWorkerGoesOn) {
     auto after = pool.Run([] { return 1; });
     ASSERT_TRUE(after.Wait(kBound));
     EXPECT_EQ(after.Result(), 1);
-    EXPECT_EQ(log.ConsoleLines(LogLevel::Exception),
-              std::vector<std::string>{"Unhandled error: posted work failed"});
+    EXPECT_EQ(log.ConsoleLines(LogLevel::Exception), std::vector<std::string>{"Unhandled error: posted work failed"});
 }
 
 TEST_F(ThreadPoolTest, WorkCancelledBeforeItStartsNeverRuns) {

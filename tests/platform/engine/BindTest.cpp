@@ -46,7 +46,8 @@ private:
 void ExpectNoCallAfterGone(const Journal& journal, const std::string& name) {
     const auto gone = std::find(journal.begin(), journal.end(), name + ".gone");
     if (gone == journal.end()) return;
-    EXPECT_EQ(std::find(gone, journal.end(), name + ".heard"), journal.end()) << name << " was called after it was gone";
+    EXPECT_EQ(std::find(gone, journal.end(), name + ".heard"), journal.end())
+        << name << " was called after it was gone";
 }
 
 enum class Order { FirstThenSecond, SecondThenFirst, SameFrame, ComponentsOnly, SceneTeardown };
@@ -76,40 +77,40 @@ TEST_P(BindTest, PeersSubscribedToEachOtherMayBeDestroyedInAnyOrder) {
         journal.clear();
 
         switch (GetParam()) {
-        case Order::FirstThenSecond:
-            fixture.scene.Destroy(a);
-            fixture.Frame();
-            EXPECT_EQ(second.Ping.SubscriberCount(), 0u);  // A's subscription ended with A
-            second.Ping.Raise();
-            fixture.scene.Destroy(b);
-            fixture.Frame();
-            EXPECT_EQ(journal, (Journal{"B.heard", "A.gone", "B.gone"}));
-            break;
-        case Order::SecondThenFirst:
-            fixture.scene.Destroy(b);
-            fixture.Frame();
-            EXPECT_EQ(first.Ping.SubscriberCount(), 0u);
-            first.Ping.Raise();
-            fixture.scene.Destroy(a);
-            fixture.Frame();
-            EXPECT_EQ(journal, (Journal{"A.heard", "B.gone", "A.gone"}));
-            break;
-        case Order::SameFrame:
-            fixture.scene.Destroy(b);
-            fixture.scene.Destroy(a);
-            fixture.Frame();
-            EXPECT_EQ(fixture.scene.ObjectCount(), 0u);
-            break;
-        case Order::ComponentsOnly:
-            fixture.scene.Destroy(second);
-            fixture.Frame();
-            first.Ping.Raise();
-            fixture.scene.Destroy(first);
-            fixture.Frame();
-            EXPECT_EQ(fixture.scene.ObjectCount(), 2u);
-            break;
-        case Order::SceneTeardown:
-            break;
+            case Order::FirstThenSecond:
+                fixture.scene.Destroy(a);
+                fixture.Frame();
+                EXPECT_EQ(second.Ping.SubscriberCount(), 0u);  // A's subscription ended with A
+                second.Ping.Raise();
+                fixture.scene.Destroy(b);
+                fixture.Frame();
+                EXPECT_EQ(journal, (Journal{"B.heard", "A.gone", "B.gone"}));
+                break;
+            case Order::SecondThenFirst:
+                fixture.scene.Destroy(b);
+                fixture.Frame();
+                EXPECT_EQ(first.Ping.SubscriberCount(), 0u);
+                first.Ping.Raise();
+                fixture.scene.Destroy(a);
+                fixture.Frame();
+                EXPECT_EQ(journal, (Journal{"A.heard", "B.gone", "A.gone"}));
+                break;
+            case Order::SameFrame:
+                fixture.scene.Destroy(b);
+                fixture.scene.Destroy(a);
+                fixture.Frame();
+                EXPECT_EQ(fixture.scene.ObjectCount(), 0u);
+                break;
+            case Order::ComponentsOnly:
+                fixture.scene.Destroy(second);
+                fixture.Frame();
+                first.Ping.Raise();
+                fixture.scene.Destroy(first);
+                fixture.Frame();
+                EXPECT_EQ(fixture.scene.ObjectCount(), 2u);
+                break;
+            case Order::SceneTeardown:
+                break;
         }
     }
     ExpectNoCallAfterGone(journal, "A");

@@ -53,7 +53,6 @@ private:
 // The shared scene harness, with the journal of the recorders; Frame(delta) advances the clock and
 // runs one frame.
 struct EngineFixture {
-
     void Frame(std::chrono::nanoseconds delta = std::chrono::milliseconds(10)) {
         clock.Advance(delta);
         loop.Step();

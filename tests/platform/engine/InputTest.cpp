@@ -19,8 +19,10 @@ TEST_F(InputTest, KeysAreDownForOneFrameHeldWhileDownAndUpForOneFrame) {
     struct Expect {
         bool held, down, up;
     };
-    auto state = [&] { return Expect{input.GetKey(KeyCode::Escape), input.GetKeyDown(KeyCode::Escape),
-                                     input.GetKeyUp(KeyCode::Escape)}; };
+    auto state = [&] {
+        return Expect{input.GetKey(KeyCode::Escape), input.GetKeyDown(KeyCode::Escape),
+                      input.GetKeyUp(KeyCode::Escape)};
+    };
     input.PressKey(KeyCode::Escape);
     EXPECT_FALSE(input.GetKeyDown(KeyCode::Escape)) << "reports take effect at the next frame";
     Frame();

@@ -37,7 +37,8 @@ protected:
 
 TEST_F(ObjectPathTest, RepeatedNamesAreFoundExactlyThroughTheirParents) {
     const Scene& scene = fixture.scene;
-    EXPECT_EQ(FindObjectByPath(scene, "BotConfigurationMenu/Page3/NextButton"), page3Next);  // inactive, first of its name
+    EXPECT_EQ(FindObjectByPath(scene, "BotConfigurationMenu/Page3/NextButton"),
+              page3Next);  // inactive, first of its name
     EXPECT_EQ(FindObjectByPath(scene, "OtherMenu/Page3/NextButton"), otherNext);
     EXPECT_EQ(FindObjectByPath(*page3Next->Parent()->Parent(), "Page3/NextButton"), page3Next);
     EXPECT_EQ(ObjectPathOf(*page3Next), "BotConfigurationMenu/Page3/NextButton");

@@ -38,13 +38,13 @@ protected:
     Journal& journal = fixture.journal;
     int built = 0;
     ObjectTemplate entry{"Entry", [this](SceneObject& root) {
-        const std::string id = "e" + std::to_string(built++);
-        auto& first = root.AddComponent<Labelled>(journal, id + ".first");
-        first.label = id;
-        root.AddComponent<Recorder>(journal, id + ".icon").recordFrameSteps = false;
-        root.AddComponent<Recorder>(journal, id + ".third").recordFrameSteps = false;
-        first.recordFrameSteps = false;
-    }};
+                             const std::string id = "e" + std::to_string(built++);
+                             auto& first = root.AddComponent<Labelled>(journal, id + ".first");
+                             first.label = id;
+                             root.AddComponent<Recorder>(journal, id + ".icon").recordFrameSteps = false;
+                             root.AddComponent<Recorder>(journal, id + ".third").recordFrameSteps = false;
+                             first.recordFrameSteps = false;
+                         }};
 };
 
 TEST_F(ObjectTemplateTest, FortyTwoInstancesOfThreeComponentsRunTheirLifecycleOnceEach) {
@@ -87,9 +87,9 @@ TEST_F(ObjectTemplateTest, AnInactiveInstanceWakesWhenFirstActivated) {
 TEST_F(ObjectTemplateTest, AFailingBuilderLeavesNoObjectAndAnEmptyTemplateIsRefused) {
     fixture.Frame();
     const ObjectTemplate failing{"Broken", [&](SceneObject& root) {
-        root.AddComponent<Recorder>(journal, "broken");
-        throw std::runtime_error("no icon");
-    }};
+                                     root.AddComponent<Recorder>(journal, "broken");
+                                     throw std::runtime_error("no icon");
+                                 }};
     EXPECT_THROW(failing.Instantiate(fixture.scene), std::runtime_error);
     fixture.Frame();
     EXPECT_EQ(fixture.scene.ObjectCount(), 0u);

@@ -28,13 +28,10 @@ TEST(QuaternionTest, EulerAnglesRoundTrip) {
         Vector3 out;
     };
     const Case cases[] = {
-        {{0, 0, 0}, {0, 0, 0}},
-        {{30, 45, 60}, {30, 45, 60}},
-        {{10, 200, 350}, {10, 200, 350}},
-        {{-20, -90, 0}, {340, 270, 0}},  // angles come back in 0 ... 360
-        {{300, 120, 45}, {300, 120, 45}},
-        {{100, 0, 0}, {80, 180, 180}},  // pitch past vertical has the equivalent canonical form
-        {{90, 30, 0}, {90, 30, 0}},     // looking straight down: all the turn is in y
+        {{0, 0, 0}, {0, 0, 0}},           {{30, 45, 60}, {30, 45, 60}},  {{10, 200, 350}, {10, 200, 350}},
+        {{-20, -90, 0}, {340, 270, 0}},                                   // angles come back in 0 ... 360
+        {{300, 120, 45}, {300, 120, 45}}, {{100, 0, 0}, {80, 180, 180}},  // pitch past vertical has the equivalent canonical form
+        {{90, 30, 0}, {90, 30, 0}},                                       // looking straight down: all the turn is in y
         {{0, 180, 0}, {0, 180, 0}},
     };
     for (const Case& c : cases) {

@@ -71,11 +71,10 @@ TEST_F(RoutineTest, WaitForSecondsWakesAtTheFirstFrameAtOrAfterItsEnd) {
         std::int64_t framesUntilWake;
     };
     const Case cases[] = {
-        {0.3, 100ms, 1.0, 3},   // exactly on a frame: that frame
-        {0.25, 100ms, 1.0, 3},  // between frames: the next one
-        {0.0, 100ms, 1.0, 1},   // never in the frame it began in
-        {-1.0, 100ms, 1.0, 1},
-        {1.0, 100ms, 0.5, 20},  // half speed: twice as many frames
+        {0.3, 100ms, 1.0, 3},                           // exactly on a frame: that frame
+        {0.25, 100ms, 1.0, 3},                          // between frames: the next one
+        {0.0, 100ms, 1.0, 1},                           // never in the frame it began in
+        {-1.0, 100ms, 1.0, 1},  {1.0, 100ms, 0.5, 20},  // half speed: twice as many frames
         {0.3, 100ms, 0.25, 12},
     };
     for (const Case& c : cases) {
@@ -86,8 +85,7 @@ TEST_F(RoutineTest, WaitForSecondsWakesAtTheFirstFrameAtOrAfterItsEnd) {
         const std::int64_t began = r.Frame();
         r.StartRoutine(r.WaitScaled(c.seconds));
         fixture.Frames(static_cast<int>(c.framesUntilWake) + 3, c.frame);
-        EXPECT_THAT(r.wokeInFrames, ElementsAre(began + c.framesUntilWake))
-            << c.seconds << " s at scale " << c.scale;
+        EXPECT_THAT(r.wokeInFrames, ElementsAre(began + c.framesUntilWake)) << c.seconds << " s at scale " << c.scale;
     }
 }
 
@@ -143,11 +141,21 @@ TEST_F(RoutineTest, DisablingDestroyingOrStoppingEndsTheRoutine) {
         const RoutineHandle handle = r.StartRoutine(r.EveryFrame());
         fixture.Frame();
         switch (how) {
-            case How::Disable: r.SetEnabled(false); break;
-            case How::Destroy: fixture.scene.Destroy(r); break;
-            case How::StopRoutine: r.StopRoutine(handle); break;
-            case How::StopAll: r.StopAllRoutines(); break;
-            case How::ParentInactive: parent.SetActive(false); break;
+            case How::Disable:
+                r.SetEnabled(false);
+                break;
+            case How::Destroy:
+                fixture.scene.Destroy(r);
+                break;
+            case How::StopRoutine:
+                r.StopRoutine(handle);
+                break;
+            case How::StopAll:
+                r.StopAllRoutines();
+                break;
+            case How::ParentInactive:
+                parent.SetActive(false);
+                break;
         }
         EXPECT_TRUE(r.frameDestroyed) << static_cast<int>(how);
         EXPECT_EQ(r.wokeInFrames.size(), 1u);
@@ -246,10 +254,9 @@ TEST_F(RoutineTest, NestedRoutinesRunToTheirEndAndPassTheirErrorsUp) {
     const std::int64_t began = scene.GetTime().FrameCount();
     nester.StartRoutine(nester.Parent());
     Frames(10);
-    EXPECT_THAT(nester.steps,
-                ElementsAre("parent begins", "first done in frame " + std::to_string(began + 2),
-                            "instant done in frame " + std::to_string(began + 2), "parent after children",
-                            "caught child failed", "parent ends in frame " + std::to_string(began + 8)));
+    EXPECT_THAT(nester.steps, ElementsAre("parent begins", "first done in frame " + std::to_string(began + 2),
+                                          "instant done in frame " + std::to_string(began + 2), "parent after children",
+                                          "caught child failed", "parent ends in frame " + std::to_string(began + 8)));
 }
 
 TEST_F(RoutineTest, StoppingTheParentDestroysTheNestedRoutine) {

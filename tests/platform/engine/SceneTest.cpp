@@ -30,8 +30,8 @@ TEST_F(SceneTest, LoadWakesEveryComponentThenEnablesThemThenStartsBeforeTheFirst
     EXPECT_THAT(journal, IsEmpty()) << "nothing runs while the scene is being built";
 
     scene.Load();
-    EXPECT_THAT(journal, ElementsAre("a1.Awake", "a2.Awake", "b1.Awake", "off.Awake", "a1.OnEnable",
-                                     "a2.OnEnable", "b1.OnEnable"));
+    EXPECT_THAT(journal, ElementsAre("a1.Awake", "a2.Awake", "b1.Awake", "off.Awake", "a1.OnEnable", "a2.OnEnable",
+                                     "b1.OnEnable"));
 
     journal.clear();
     Frame();

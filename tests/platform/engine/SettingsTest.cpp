@@ -122,8 +122,8 @@ TEST_F(SettingsTest, AKeyHoldsOneTypeAndOtherTypesReadAsTheDefault) {
 }
 
 TEST_F(SettingsTest, AWriteInterruptedBeforeItCompletesLeavesThePreviousValue) {
-    for (const auto stage : {Settings::WriteStage::TempWritten, Settings::WriteStage::TempSynced,
-                             Settings::WriteStage::BeforeRename}) {
+    for (const auto stage :
+         {Settings::WriteStage::TempWritten, Settings::WriteStage::TempSynced, Settings::WriteStage::BeforeRename}) {
         fs::remove_all(directory_);
         {
             Settings settings(directory_);
@@ -168,8 +168,9 @@ TEST_F(SettingsTest, ADamagedFileIsKeptAsideAndTheReadableEntriesStay) {
         {"not an object", "[1, 2, 3]", {}},
         {"another format", R"({"format":"other","version":1,"values":{}})", {}},
         {"future version", R"({"format":"companion-settings","version":2,"values":{"a":{"int":1}}})", {}},
-        {"bad entries", header + R"({"good":{"int":5},"big":{"int":4294967296},"odd":{"bool":true},)" +
-                            R"("nan":{"float":"x"},"huge":{"float":1e300},"two":{"int":1,"float":2},"s":{"string":"ok"}}})",
+        {"bad entries",
+         header + R"({"good":{"int":5},"big":{"int":4294967296},"odd":{"bool":true},)" +
+             R"("nan":{"float":"x"},"huge":{"float":1e300},"two":{"int":1,"float":2},"s":{"string":"ok"}}})",
          {"good", "s"}},
     };
     for (const Case& c : cases) {
@@ -219,7 +220,8 @@ TEST_F(SettingsTest, ParseSurvivesHostileInput) {
         EXPECT_FALSE(result.errors.empty()) << input.substr(0, 60);
         EXPECT_THAT(result.values, IsEmpty());
     }
-    const Settings::ParseResult clean = Settings::Parse(Settings::Serialize({{"a", 1}, {"b", 2.5f}, {"c", std::string("x")}}));
+    const Settings::ParseResult clean =
+        Settings::Parse(Settings::Serialize({{"a", 1}, {"b", 2.5f}, {"c", std::string("x")}}));
     EXPECT_THAT(clean.errors, IsEmpty());
     EXPECT_THAT(clean.values, SizeIs(3));
 }

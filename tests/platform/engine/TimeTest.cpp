@@ -100,7 +100,8 @@ TEST_F(TimeTest, BadSettingsAreRefusedAndChangeNothing) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     for (double scale : {-0.1, nan, inf}) EXPECT_THROW(time.SetTimeScale(scale), std::invalid_argument) << scale;
-    for (double step : {0.0, -0.02, nan, inf}) EXPECT_THROW(time.SetFixedDeltaTime(step), std::invalid_argument) << step;
+    for (double step : {0.0, -0.02, nan, inf})
+        EXPECT_THROW(time.SetFixedDeltaTime(step), std::invalid_argument) << step;
     EXPECT_THROW(time.SetMaximumFixedStepsPerFrame(0), std::invalid_argument);
     EXPECT_DOUBLE_EQ(time.TimeScale(), 1.0);
     EXPECT_DOUBLE_EQ(time.FixedDeltaTime(), 0.02);

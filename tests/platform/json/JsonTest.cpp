@@ -51,8 +51,7 @@ struct Raw {
 };
 COMPANION_JSON_RECORD(Raw, kind, payload)
 
-std::string ErrorOf(std::string_view text)
-{
+std::string ErrorOf(std::string_view text) {
     try {
         Json::Read<Sample>(text);
     } catch (const JsonError& error) {
@@ -61,8 +60,7 @@ std::string ErrorOf(std::string_view text)
     return "no error";
 }
 
-TEST(JsonTest, WritesCompactInFieldOrderWithEveryMember)
-{
+TEST(JsonTest, WritesCompactInFieldOrderWithEveryMember) {
     Sample sample;
     sample.zeta = "z";
     sample.alpha = true;
@@ -81,8 +79,7 @@ TEST(JsonTest, WritesCompactInFieldOrderWithEveryMember)
     EXPECT_EQ(Json::Write(Empty{}), "{}");
 }
 
-TEST(JsonTest, RoundTripsEveryFieldKind)
-{
+TEST(JsonTest, RoundTripsEveryFieldKind) {
     Sample sample;
     sample.zeta = "ăî \"quoted\" \\ \n 😀";
     sample.alpha = true;
@@ -117,8 +114,7 @@ TEST(JsonTest, RoundTripsEveryFieldKind)
     EXPECT_EQ(back.withDefault, "");
 }
 
-TEST(JsonTest, MissingMembersKeepDefaultsAndUnknownOnesAreIgnored)
-{
+TEST(JsonTest, MissingMembersKeepDefaultsAndUnknownOnesAreIgnored) {
     const Sample sample = Json::Read<Sample>(
         R"({"unknown":{"deep":[1,2,{"x":null}]},"small":5,"Zeta":"wrong case","inner":{"count":3,"extra":true}})");
     EXPECT_EQ(sample.small, 5);
@@ -134,11 +130,10 @@ TEST(JsonTest, MissingMembersKeepDefaultsAndUnknownOnesAreIgnored)
     EXPECT_EQ(sample.withDefault, "None");
 }
 
-TEST(JsonTest, NullReadsAsMissingAndEmptiesOptionals)
-{
-    const Sample sample = Json::Read<Sample>(
-        R"({"zeta":null,"small":null,"inner":null,"items":[null,{"name":"b"}],"tags":null,)"
-        R"("maybeTags":null,"maybeName":null,"withDefault":null})");
+TEST(JsonTest, NullReadsAsMissingAndEmptiesOptionals) {
+    const Sample sample =
+        Json::Read<Sample>(R"({"zeta":null,"small":null,"inner":null,"items":[null,{"name":"b"}],"tags":null,)"
+                           R"("maybeTags":null,"maybeName":null,"withDefault":null})");
     EXPECT_EQ(sample.zeta, "");
     EXPECT_EQ(sample.small, 0);
     ASSERT_EQ(sample.items.size(), 2u);
@@ -154,8 +149,7 @@ TEST(JsonTest, NullReadsAsMissingAndEmptiesOptionals)
     EXPECT_EQ(present.maybeName, "");
 }
 
-TEST(JsonTest, NumbersAreCheckedAgainstTheirField)
-{
+TEST(JsonTest, NumbersAreCheckedAgainstTheirField) {
     EXPECT_EQ(Json::Read<Sample>(R"({"small":3.0})").small, 3) << "JSON does not tell 3 from 3.0";
     EXPECT_EQ(Json::Read<Sample>(R"({"small":-2147483648})").small, std::numeric_limits<std::int32_t>::min());
     EXPECT_EQ(Json::Read<Sample>(R"({"big":-9223372036854775808})").big, std::numeric_limits<std::int64_t>::min());
@@ -189,8 +183,7 @@ TEST(JsonTest, NumbersAreCheckedAgainstTheirField)
     }
 }
 
-TEST(JsonTest, WrongTypesNameThePathOfTheMember)
-{
+TEST(JsonTest, WrongTypesNameThePathOfTheMember) {
     struct ErrorCase {
         const char* text;
         const char* message;
@@ -213,8 +206,7 @@ TEST(JsonTest, WrongTypesNameThePathOfTheMember)
     }
 }
 
-TEST(JsonTest, TextThatIsNotJsonIsRejected)
-{
+TEST(JsonTest, TextThatIsNotJsonIsRejected) {
     const std::string cases[] = {
         "",
         "   ",
@@ -238,15 +230,13 @@ TEST(JsonTest, TextThatIsNotJsonIsRejected)
     }
 }
 
-TEST(JsonTest, WritingInvalidUtf8IsAnError)
-{
+TEST(JsonTest, WritingInvalidUtf8IsAnError) {
     Sample sample;
     sample.tags = {"ok", "bad \xC3"};
     EXPECT_THROW(Json::Write(sample), JsonError);
 }
 
-TEST(JsonTest, NonFiniteNumbersAreWrittenAsNull)
-{
+TEST(JsonTest, NonFiniteNumbersAreWrittenAsNull) {
     Sample sample;
     sample.ratio = std::numeric_limits<double>::infinity();
     sample.level = std::numeric_limits<float>::quiet_NaN();
@@ -256,8 +246,7 @@ TEST(JsonTest, NonFiniteNumbersAreWrittenAsNull)
     EXPECT_EQ(Json::Read<Sample>(Json::Write(sample)).ratio, 0.0);
 }
 
-TEST(JsonTest, ListsAndRawValuesWorkAtTheTopLevel)
-{
+TEST(JsonTest, ListsAndRawValuesWorkAtTheTopLevel) {
     const auto list = Json::Read<std::vector<Inner>>(R"([{"name":"a"},{"count":2}])");
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[1].count, 2);
@@ -269,8 +258,7 @@ TEST(JsonTest, ListsAndRawValuesWorkAtTheTopLevel)
     EXPECT_EQ(Json::Write(raw), R"({"kind":"k","payload":{"b":1,"a":[true]}})");
 }
 
-TEST(JsonTest, FromValueReadsParsedJson)
-{
+TEST(JsonTest, FromValueReadsParsedJson) {
     Json::Value value = Json::Value::object();
     value["count"] = 4;
     value["name"] = "n";
@@ -280,4 +268,4 @@ TEST(JsonTest, FromValueReadsParsedJson)
     EXPECT_THROW(Json::FromValue<Inner>(Json::Value(3)), JsonError);
 }
 
-} // namespace companion::jsontest
+}  // namespace companion::jsontest

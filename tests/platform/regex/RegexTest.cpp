@@ -17,8 +17,7 @@ using ::testing::HasSubstr;
 
 constexpr std::string_view kSentenceEnd = R"((?<=[\.!\?])\s+)";
 
-std::vector<std::string> Pieces(const Regex& regex, std::string_view text)
-{
+std::vector<std::string> Pieces(const Regex& regex, std::string_view text) {
     std::vector<std::string> out;
     for (std::string_view piece : regex.Split(text)) {
         out.emplace_back(piece);
@@ -33,15 +32,11 @@ struct SplitCase {
     std::vector<std::string> pieces;
 };
 
-void PrintTo(const SplitCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
 
 class RegexSplitTest : public ::testing::TestWithParam<SplitCase> {};
 
-TEST_P(RegexSplitTest, CutsAtEveryMatch)
-{
+TEST_P(RegexSplitTest, CutsAtEveryMatch) {
     const SplitCase& c = GetParam();
     EXPECT_EQ(Pieces(Regex(c.pattern), c.text), c.pieces);
 }
@@ -49,7 +44,8 @@ TEST_P(RegexSplitTest, CutsAtEveryMatch)
 INSTANTIATE_TEST_SUITE_P(
     Regex, RegexSplitTest,
     ::testing::Values(
-        SplitCase{"SentenceEnds", std::string(kSentenceEnd), "One. Two! Three? Four", {"One.", "Two!", "Three?", "Four"}},
+        SplitCase{
+            "SentenceEnds", std::string(kSentenceEnd), "One. Two! Three? Four", {"One.", "Two!", "Three?", "Four"}},
         // The look-behind keeps the punctuation with its sentence and leaves a stop inside a word alone.
         SplitCase{"StopWithoutSpace", std::string(kSentenceEnd), "3.14 is pi. Yes", {"3.14 is pi.", "Yes"}},
         SplitCase{"SpaceWithoutStop", std::string(kSentenceEnd), "no stop here at all", {"no stop here at all"}},
@@ -65,16 +61,14 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"EmptyAfterNonEmpty", "x*", "axb", {"", "a", "", "b", ""}}),
     [](const auto& info) { return info.param.name; });
 
-TEST(RegexTest, SplitPiecesAreViewsIntoTheSubject)
-{
+TEST(RegexTest, SplitPiecesAreViewsIntoTheSubject) {
     const std::string text = "Hi. There";
     const auto pieces = Regex(kSentenceEnd).Split(text);
     ASSERT_EQ(pieces.size(), 2u);
     EXPECT_EQ(pieces[1].data(), text.data() + 4);
 }
 
-TEST(RegexTest, FindReportsByteOffsetsAndSeesTextBeforeTheStart)
-{
+TEST(RegexTest, FindReportsByteOffsetsAndSeesTextBeforeTheStart) {
     const Regex regex(kSentenceEnd);
     EXPECT_EQ(regex.Find("Ça va. Oui"), (RegexMatch{7, 1}));  // "Ç" is two bytes
     // Starting right after the stop, the look-behind still sees it.
@@ -83,22 +77,19 @@ TEST(RegexTest, FindReportsByteOffsetsAndSeesTextBeforeTheStart)
     EXPECT_FALSE(regex.Find("A. B", 99).has_value());
 }
 
-TEST(RegexTest, LetterCaseFollowsTheOption)
-{
+TEST(RegexTest, LetterCaseFollowsTheOption) {
     EXPECT_FALSE(Regex("as an ai").IsMatch("As An AI model"));
     EXPECT_TRUE(Regex("as an ai", RegexCase::Insensitive).IsMatch("As An AI model"));
     // Case folding is Unicode-aware, not ASCII only.
     EXPECT_TRUE(Regex("été", RegexCase::Insensitive).IsMatch("ÉTÉ"));
 }
 
-TEST(RegexTest, FindAllIsLeftToRightWithoutOverlap)
-{
+TEST(RegexTest, FindAllIsLeftToRightWithoutOverlap) {
     EXPECT_THAT(Regex("aa").FindAll("aaaaa"), ElementsAre(RegexMatch{0, 2}, RegexMatch{2, 2}));
     EXPECT_TRUE(Regex("z").FindAll("aaa").empty());
 }
 
-TEST(RegexTest, BadPatternAndBadTextGiveClearErrors)
-{
+TEST(RegexTest, BadPatternAndBadTextGiveClearErrors) {
     try {
         Regex bad("(?<=a+)b");  // look-behind must have a bounded length
         FAIL() << "compiled";
@@ -109,12 +100,11 @@ TEST(RegexTest, BadPatternAndBadTextGiveClearErrors)
     EXPECT_THROW(Regex("[unclosed"), RegexError);
 
     const Regex regex(kSentenceEnd);
-    EXPECT_THROW(regex.Split("A. \xC3"), RegexError);   // truncated UTF-8
-    EXPECT_THROW(regex.Find("añb", 2), RegexError);     // offset inside "ñ"
+    EXPECT_THROW(regex.Split("A. \xC3"), RegexError);  // truncated UTF-8
+    EXPECT_THROW(regex.Find("añb", 2), RegexError);    // offset inside "ñ"
 }
 
-TEST(RegexTest, OneCompiledPatternServesManyThreads)
-{
+TEST(RegexTest, OneCompiledPatternServesManyThreads) {
     const Regex regex(kSentenceEnd);
     std::vector<std::thread> threads;
     std::vector<std::size_t> counts(4, 0);
@@ -133,5 +123,5 @@ TEST(RegexTest, OneCompiledPatternServesManyThreads)
     }
 }
 
-} // namespace
-} // namespace companion
+}  // namespace
+}  // namespace companion

@@ -1,18 +1,17 @@
 #include "platform/text/DateTime.h"
 
-#include "platform/text/FormatError.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/text/FormatError.h"
+
 namespace companion {
 namespace {
 
-TEST(DateTimeTest, PatternsUseDotNetLetters)
-{
+TEST(DateTimeTest, PatternsUseDotNetLetters) {
     const DateTime morning{2024, 3, 5, 9, 7, 4};
     const DateTime evening{1999, 12, 31, 23, 59, 58};
     struct PatternCase {
@@ -36,22 +35,21 @@ TEST(DateTimeTest, PatternsUseDotNetLetters)
     EXPECT_EQ(evening.ToString(), "31/12/1999 23:59");
 }
 
-TEST(DateTimeTest, UnsupportedPatternsThrow)
-{
+TEST(DateTimeTest, UnsupportedPatternsThrow) {
     const DateTime time{2024, 3, 5, 9, 7, 4};
     for (const char* pattern : {"d", "dddd", "MMM yyyy", "HH:mm:ss.fff", "zzz", "'open", "ab\\"}) {
         EXPECT_THROW(time.ToString(pattern), FormatError) << pattern;
     }
 }
 
-TEST(DateTimeTest, FromLocalUsesTheLocalTimeZone)
-{
+TEST(DateTimeTest, FromLocalUsesTheLocalTimeZone) {
     // A fixed zone makes the expected wall-clock time independent of the machine running the test.
     const char* saved = std::getenv("TZ");
     const std::string previous = saved ? saved : "";
     setenv("TZ", "UTC-2", 1);
     tzset();
-    const auto time = std::chrono::sys_days{std::chrono::year{2024} / 3 / 5} + std::chrono::hours{23} + std::chrono::minutes{30};
+    const auto time =
+        std::chrono::sys_days{std::chrono::year{2024} / 3 / 5} + std::chrono::hours{23} + std::chrono::minutes{30};
     const DateTime local = DateTime::FromLocal(time);
     if (saved) {
         setenv("TZ", previous.c_str(), 1);
@@ -62,5 +60,5 @@ TEST(DateTimeTest, FromLocalUsesTheLocalTimeZone)
     EXPECT_EQ(local, (DateTime{2024, 3, 6, 1, 30, 0}));
 }
 
-} // namespace
-} // namespace companion
+}  // namespace
+}  // namespace companion

@@ -1,39 +1,54 @@
 #include "platform/text/TextFormat.h"
 
-#include "platform/text/FormatError.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
 #include <string>
 
+#include "platform/text/FormatError.h"
+
 namespace companion {
 namespace {
 
-TEST(TextFormatTest, FormatsLikeDotNet)
-{
+TEST(TextFormatTest, FormatsLikeDotNet) {
     struct FormatCase {
         const char* format;
         const char* expected;
     };
-    const FormatCase cases[] = {
-        {"", ""}, {"plain text", "plain text"}, {"{0}", "Ana"},
-        {"Hi {0}, {0}!", "Hi Ana, Ana!"}, {"{1}{2}", "42-7"},
-        {"{{0}}", "{0}"}, {"{{{0}}}", "{Ana}"}, {"}}{{", "}{"},
-        {"{0,5}|", "  Ana|"}, {"{0,-5}|", "Ana  |"}, {"{0,2}", "Ana"},
-        {"{0, 5}", "  Ana"}, {"{0 ,5 }", "  Ana"}, {"{0 }", "Ana"},
-        // Alignment counts UTF-16 units: "ăî€" is three units in eight bytes.
-        {"{6,5}|", "  ăî€|"},
-        // Strings ignore an item format, as in .NET.
-        {"{0:X8}", "Ana"}, {"{0:}", "Ana"},
-        {"{1:D5}", "00042"}, {"{2:D3}", "-007"}, {"{1:X}", "2A"},
-        {"{1:x4}", "002a"}, {"{2:X}", "FFFFFFF9"}, {"{1:F}", "42.00"},
-        {"{1:N0}", "42"}, {"{3}", "2.5"}, {"{3:F3}", "2.500"},
-        {"{3,6:F1}|", "   2.5|"}, {"{5}", "True"},
-        // A date with no item format takes the app's pattern; a custom pattern is honoured.
-        {"Current date:{4}", "Current date:5/3/2024 09:07"},
-        {"{4:dd.MM.yy}", "05.03.24"}};
+    const FormatCase cases[] = {{"", ""},
+                                {"plain text", "plain text"},
+                                {"{0}", "Ana"},
+                                {"Hi {0}, {0}!", "Hi Ana, Ana!"},
+                                {"{1}{2}", "42-7"},
+                                {"{{0}}", "{0}"},
+                                {"{{{0}}}", "{Ana}"},
+                                {"}}{{", "}{"},
+                                {"{0,5}|", "  Ana|"},
+                                {"{0,-5}|", "Ana  |"},
+                                {"{0,2}", "Ana"},
+                                {"{0, 5}", "  Ana"},
+                                {"{0 ,5 }", "  Ana"},
+                                {"{0 }", "Ana"},
+                                // Alignment counts UTF-16 units: "ăî€" is three units in eight bytes.
+                                {"{6,5}|", "  ăî€|"},
+                                // Strings ignore an item format, as in .NET.
+                                {"{0:X8}", "Ana"},
+                                {"{0:}", "Ana"},
+                                {"{1:D5}", "00042"},
+                                {"{2:D3}", "-007"},
+                                {"{1:X}", "2A"},
+                                {"{1:x4}", "002a"},
+                                {"{2:X}", "FFFFFFF9"},
+                                {"{1:F}", "42.00"},
+                                {"{1:N0}", "42"},
+                                {"{3}", "2.5"},
+                                {"{3:F3}", "2.500"},
+                                {"{3,6:F1}|", "   2.5|"},
+                                {"{5}", "True"},
+                                // A date with no item format takes the app's pattern; a custom pattern is honoured.
+                                {"Current date:{4}", "Current date:5/3/2024 09:07"},
+                                {"{4:dd.MM.yy}", "05.03.24"}};
     // Arguments shared by every case: {0} text, {1} integer, {2} negative integer, {3} double,
     // {4} date, {5} bool, {6} non-ASCII text.
     const DateTime date{2024, 3, 5, 9, 7, 0};
@@ -42,8 +57,7 @@ TEST(TextFormatTest, FormatsLikeDotNet)
     }
 }
 
-TEST(TextFormatTest, NumbersFollowDotNetDefaults)
-{
+TEST(TextFormatTest, NumbersFollowDotNetDefaults) {
     struct NumberCase {
         std::string actual;
         const char* expected;
@@ -77,8 +91,7 @@ TEST(TextFormatTest, NumbersFollowDotNetDefaults)
     }
 }
 
-TEST(TextFormatTest, InvalidFormatStringsThrowWithTheOffset)
-{
+TEST(TextFormatTest, InvalidFormatStringsThrowWithTheOffset) {
     struct InvalidCase {
         const char* format;
         const char* messagePart;
@@ -115,8 +128,7 @@ TEST(TextFormatTest, InvalidFormatStringsThrowWithTheOffset)
     }
 }
 
-TEST(TextFormatTest, UnsupportedItemFormatsAreRejectedNotMisformatted)
-{
+TEST(TextFormatTest, UnsupportedItemFormatsAreRejectedNotMisformatted) {
     EXPECT_THROW(TextFormat::Format("{0:C}", 5), FormatError);
     EXPECT_THROW(TextFormat::Format("{0:#,##0}", 5), FormatError);
     EXPECT_THROW(TextFormat::Format("{0:D2}", 2.5), FormatError);
@@ -126,20 +138,18 @@ TEST(TextFormatTest, UnsupportedItemFormatsAreRejectedNotMisformatted)
     EXPECT_THROW(TextFormat::Format("{0:d}", DateTime{}), FormatError);
 }
 
-TEST(TextFormatTest, NoArgumentsStillValidatesAndUnescapes)
-{
+TEST(TextFormatTest, NoArgumentsStillValidatesAndUnescapes) {
     EXPECT_EQ(TextFormat::Format("{{x}}"), "{x}");
     EXPECT_EQ(TextFormat::Format(std::string_view()), "");
     EXPECT_THROW(TextFormat::Format("{0}"), FormatError);
 }
 
-TEST(TextFormatTest, EscapedTextReadsLiterallyInsideAFormatString)
-{
+TEST(TextFormatTest, EscapedTextReadsLiterallyInsideAFormatString) {
     // A user's name with braces, inserted format-safe, must survive formatting unchanged.
     const std::string name = "{0} }{ {{x";
     const std::string format = "Name:" + TextFormat::Escape(name) + " Date:{0}";
     EXPECT_EQ(TextFormat::Format(format, "today"), "Name:{0} }{ {{x Date:today");
 }
 
-} // namespace
-} // namespace companion
+}  // namespace
+}  // namespace companion

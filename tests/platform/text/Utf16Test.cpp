@@ -7,8 +7,7 @@
 namespace companion {
 namespace {
 
-TEST(Utf16Test, CountsCodeUnits)
-{
+TEST(Utf16Test, CountsCodeUnits) {
     struct LengthCase {
         std::string text;
         std::size_t units;
@@ -17,19 +16,18 @@ TEST(Utf16Test, CountsCodeUnits)
         {"", 0},
         {"Ana", 3},
         {std::string("a\0b", 3), 3},
-        {"ăîșț", 4},                     // two-byte sequences
-        {"€漢", 2},                      // three-byte sequences
-        {"\xEF\xBF\xBF", 1},             // U+FFFF, the last BMP code point
-        {"😀", 2},                       // astral: a surrogate pair
-        {"a😀b\xF4\x8F\xBF\xBF", 6},     // U+10FFFF counts 2 as well
+        {"ăîșț", 4},                 // two-byte sequences
+        {"€漢", 2},                  // three-byte sequences
+        {"\xEF\xBF\xBF", 1},         // U+FFFF, the last BMP code point
+        {"😀", 2},                    // astral: a surrogate pair
+        {"a😀b\xF4\x8F\xBF\xBF", 6},  // U+10FFFF counts 2 as well
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Utf16Length(c.text), c.units) << c.text;
     }
 }
 
-TEST(Utf16Test, InvalidBytesCountOneUnitPerMaximalSubpart)
-{
+TEST(Utf16Test, InvalidBytesCountOneUnitPerMaximalSubpart) {
     // Each case counts as the string a replacing decoder yields, one U+FFFD per maximal subpart.
     struct InvalidCase {
         std::string bytes;
@@ -44,8 +42,12 @@ TEST(Utf16Test, InvalidBytesCountOneUnitPerMaximalSubpart)
         {"\xED\xA0\x80", 3, "encoded surrogate"},
         {"\xF4\x90\x80\x80", 4, "beyond U+10FFFF"},
         {"\xE2\x82", 1, "truncated at the end"},
-        {"\xE2\x82" "a", 2, "truncated before ASCII"},
-        {"\xF0\x9F\x98" "\xF0\x9F\x98\x80", 3, "truncated astral then a valid one"},
+        {"\xE2\x82"
+         "a",
+         2, "truncated before ASCII"},
+        {"\xF0\x9F\x98"
+         "\xF0\x9F\x98\x80",
+         3, "truncated astral then a valid one"},
         {"a\xC3", 2, "lead byte at the end"},
     };
     for (const auto& c : cases) {
@@ -53,5 +55,5 @@ TEST(Utf16Test, InvalidBytesCountOneUnitPerMaximalSubpart)
     }
 }
 
-} // namespace
-} // namespace companion
+}  // namespace
+}  // namespace companion

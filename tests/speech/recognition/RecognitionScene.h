@@ -112,7 +112,8 @@ public:
         Frame();
     }
 
-    std::shared_ptr<PlayerBotConfiguration> SetProfile(const std::string& language, const std::string& botName = "Ava") {
+    std::shared_ptr<PlayerBotConfiguration> SetProfile(const std::string& language,
+                                                       const std::string& botName = "Ava") {
         auto profile = std::make_shared<PlayerBotConfiguration>();
         profile->BotName = botName;
         profile->Language = language;
@@ -172,15 +173,18 @@ private:
         spectrum = &scene.CreateObject("UserVoiceSpectrum").AddComponent<VoiceSpectrumDisplay>();
         micSource = &scene.CreateObject("MyAudioSource").AddComponent<AudioSource>();
 
-        speechToText = &scene.CreateObject("SpeechToText").AddComponent<SpeechToText>(recognizers, microphone, permission);
+        speechToText =
+            &scene.CreateObject("SpeechToText").AddComponent<SpeechToText>(recognizers, microphone, permission);
         speechToText->ConfigurationManager = configuration;
         speechToText->MicrofonesController = microfones;
         speechToText->CheckInternetConnectionService = connectivity;
         speechToText->SpeechButtonNotification = notification;
         speechToText->IsSpeechButtonPressed = [this] { return buttonPressed.load(); };
         speechToText->UserVoiceSpectrumMicrofone = spectrum;
-        subscriptions.push_back(speechToText->OnSpeechToTextCompleted.Subscribe([this](const std::string& text) { completions.Add(text); }));
-        subscriptions.push_back(speechToText->OnVoiceConvertedToTextEvent.Subscribe([this](float seconds) { completions.AddDuration(seconds); }));
+        subscriptions.push_back(speechToText->OnSpeechToTextCompleted.Subscribe(
+            [this](const std::string& text) { completions.Add(text); }));
+        subscriptions.push_back(speechToText->OnVoiceConvertedToTextEvent.Subscribe(
+            [this](float seconds) { completions.AddDuration(seconds); }));
         Frame();
     }
     std::vector<Subscription> subscriptions;  // last, so they end first

@@ -120,9 +120,7 @@ TEST_F(SpeechToTextTest, PartialAndFinalResultsAccumulateIntoTheCompletedText) {
         {"a partial of another reason is not text",
          {{Kind::Final, "ok"}, {Kind::NotSpeech, "noise"}, {Kind::End, ""}},
          "ok"},
-        {"Unicode white space is trimmed",
-         {{Kind::Partial, "\xC2\xA0hi\xE3\x80\x80"}, {Kind::End, ""}},
-         "hi"},
+        {"Unicode white space is trimmed", {{Kind::Partial, "\xC2\xA0hi\xE3\x80\x80"}, {Kind::End, ""}}, "hi"},
         {"nothing heard", {{Kind::End, ""}}, ""},
     };
     Ready();
@@ -133,12 +131,18 @@ TEST_F(SpeechToTextTest, PartialAndFinalResultsAccumulateIntoTheCompletedText) {
         ASSERT_TRUE(recognizer->RaiseSpeechStartDetected());
         for (const auto& step : c.steps) {
             switch (step.kind) {
-                case Kind::Partial: ASSERT_TRUE(recognizer->RaiseRecognizing(step.text, 300ms)); break;
-                case Kind::Final: ASSERT_TRUE(recognizer->RaiseRecognized(step.text)); break;
+                case Kind::Partial:
+                    ASSERT_TRUE(recognizer->RaiseRecognizing(step.text, 300ms));
+                    break;
+                case Kind::Final:
+                    ASSERT_TRUE(recognizer->RaiseRecognized(step.text));
+                    break;
                 case Kind::NotSpeech:
                     ASSERT_TRUE(recognizer->RaiseRecognizing(step.text, 300ms, ResultReason::NoMatch));
                     break;
-                case Kind::End: ASSERT_TRUE(recognizer->RaiseSpeechEndDetected()); break;
+                case Kind::End:
+                    ASSERT_TRUE(recognizer->RaiseSpeechEndDetected());
+                    break;
             }
         }
         ASSERT_FALSE(Completed().empty());
@@ -255,7 +259,8 @@ TEST_F(SpeechToTextTest, FailedCreationShowsTryAgain) {
     auto press = Stt().StartSpeechRecognitionAsync();
     EXPECT_EQ(Completed(), std::vector<std::string>{""});
     EXPECT_EQ(World().bubbleText->text, "Please try again!");
-    EXPECT_TRUE(Contains(log.ConsoleLines(LogLevel::Error), "Could not create the speech recognizer: engine unavailable"));
+    EXPECT_TRUE(
+        Contains(log.ConsoleLines(LogLevel::Error), "Could not create the speech recognizer: engine unavailable"));
 }
 
 TEST_F(SpeechToTextTest, NoMicrophoneShowsItsNotification) {
@@ -294,8 +299,9 @@ TEST_F(SpeechToTextTest, DeniedPermissionLogsAndEveryPressAsksAgain) {
     Ready();
     auto first = Stt().StartSpeechRecognitionAsync();
     ASSERT_TRUE(permission.Deny());
-    EXPECT_TRUE(Contains(log.ConsoleLines(LogLevel::Error),
-                         "ERROR: Microphone access denied. This app cannot function without access to the microphone."));
+    EXPECT_TRUE(
+        Contains(log.ConsoleLines(LogLevel::Error),
+                 "ERROR: Microphone access denied. This app cannot function without access to the microphone."));
     auto second = Stt().StartSpeechRecognitionAsync();
     EXPECT_EQ(permission.RequestCount(), 2u);
     EXPECT_EQ(Completed(), (std::vector<std::string>{"", ""}));
@@ -616,14 +622,14 @@ TEST(SpeechToTextConversionTest, SamplesBecomeLittleEndianSixteenBitPcm) {
         std::uint8_t high;
     };
     const std::vector<Row> table = {
-        {1.0f, 0xFF, 0x7F},    // 32767
-        {-1.0f, 0x01, 0x80},   // -32767: the scale is 32767, not 32768
-        {0.5f, 0x00, 0x40},    // 16383.5 ties to the even 16384
-        {-0.5f, 0x00, 0xC0},   // -16383.5 ties to the even -16384
+        {1.0f, 0xFF, 0x7F},   // 32767
+        {-1.0f, 0x01, 0x80},  // -32767: the scale is 32767, not 32768
+        {0.5f, 0x00, 0x40},   // 16383.5 ties to the even 16384
+        {-0.5f, 0x00, 0xC0},  // -16383.5 ties to the even -16384
         {0.0f, 0x00, 0x00},
         {-0.0f, 0x00, 0x00},
-        {2.0f, 0xFF, 0x7F},    // beyond the range: limited to 32767
-        {-2.0f, 0x00, 0x80},   // and to -32768
+        {2.0f, 0xFF, 0x7F},   // beyond the range: limited to 32767
+        {-2.0f, 0x00, 0x80},  // and to -32768
         {std::numeric_limits<float>::infinity(), 0xFF, 0x7F},
         {-std::numeric_limits<float>::infinity(), 0x00, 0x80},
         {std::numeric_limits<float>::quiet_NaN(), 0x00, 0x00},
@@ -633,7 +639,8 @@ TEST(SpeechToTextConversionTest, SamplesBecomeLittleEndianSixteenBitPcm) {
     };
     for (const auto& row : table) {
         const float sample[] = {row.sample};
-        EXPECT_EQ(SpeechToText::ConvertAudioClipDataToInt16ByteArray(sample), (std::vector<std::uint8_t>{row.low, row.high}))
+        EXPECT_EQ(SpeechToText::ConvertAudioClipDataToInt16ByteArray(sample),
+                  (std::vector<std::uint8_t>{row.low, row.high}))
             << row.sample;
     }
     EXPECT_TRUE(SpeechToText::ConvertAudioClipDataToInt16ByteArray({}).empty());
@@ -647,10 +654,23 @@ TEST(SpeechToTextConversionTest, SamplesBecomeLittleEndianSixteenBitPcm) {
 TEST(SpeechToTextConversionTest, LongInputsConvertEverySampleAsASingleOneWould) {
     // Long inputs go through the conversion several samples at a time; every lane and the tail
     // must agree with the sample on its own.
-    const std::vector<float> special = {1.0f, -1.0f, 0.5f, -0.5f, 2.0f, -2.0f, 1e30f, -1e30f,
-                                        std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-                                        std::numeric_limits<float>::quiet_NaN(), 2.5f / 32767.0f, 3.5f / 32767.0f,
-                                        -0.0f, 0.123456f, -0.999f, 0.99999f};
+    const std::vector<float> special = {1.0f,
+                                        -1.0f,
+                                        0.5f,
+                                        -0.5f,
+                                        2.0f,
+                                        -2.0f,
+                                        1e30f,
+                                        -1e30f,
+                                        std::numeric_limits<float>::infinity(),
+                                        -std::numeric_limits<float>::infinity(),
+                                        std::numeric_limits<float>::quiet_NaN(),
+                                        2.5f / 32767.0f,
+                                        3.5f / 32767.0f,
+                                        -0.0f,
+                                        0.123456f,
+                                        -0.999f,
+                                        0.99999f};
     std::vector<float> samples;
     for (int round = 0; round < 5; ++round) {
         samples.insert(samples.end(), special.begin() + round, special.end());

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <stdexcept>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -115,10 +115,20 @@ TEST_F(AnimatorTest, HooksSeeEnterUpdatesWithNormalizedTimeAndExit) {
     animator->SetInteger("Base", 1);
     Frame();
     const std::vector<std::string> expected = {
-        "enter Overall_Generic 0 0", "exit Overall_Generic 0", "enter Happy 0",   "update Happy 0.125000",
-        "update Happy 0.250000",     "update Happy 0.375000",  "update Happy 0.500000", "update Happy 0.625000",
-        "update Happy 0.750000",     "update Happy 0.875000",  "update Happy 1.000000", "update Happy 1.125000",
-        "exit Happy",                "enter Overall_Generic 0 0",
+        "enter Overall_Generic 0 0",
+        "exit Overall_Generic 0",
+        "enter Happy 0",
+        "update Happy 0.125000",
+        "update Happy 0.250000",
+        "update Happy 0.375000",
+        "update Happy 0.500000",
+        "update Happy 0.625000",
+        "update Happy 0.750000",
+        "update Happy 0.875000",
+        "update Happy 1.000000",
+        "update Happy 1.125000",
+        "exit Happy",
+        "enter Overall_Generic 0 0",
     };
     EXPECT_EQ(hook->calls, expected) << "the time grows past 1 for a clip that does not loop";
 }

@@ -42,7 +42,7 @@ protected:
 TEST_F(LipSyncTest, CallbackGetsTheSoundingSamplesAndItsLevelOpensTheMouth) {
     auto clip = AudioClip::Create("voice", 10, 2, 10);
     clip->SetData(std::vector<float>{0.0f, 0.0f, 0.2f, 0.0f, 0.3f, 0.0f, 0.9f, 0.0f, -1.0f, 0.0f,
-                                     0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+                                     0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,  0.0f},
                   0);
     voice->clip = clip;
     std::vector<std::pair<int, std::vector<float>>> calls;

@@ -23,12 +23,10 @@ TEST(MicrophoneTest, RecordedSamplesAreAViewOfWholeFramesWithinTheClip) {
         std::vector<float> samples;
     };
     const std::vector<Row> table = {
-        {0, 2, {0, 1, 2, 3}},
-        {8, 10, {16, 17, 18, 19}},
-        {3, 3, {}},    // empty
-        {5, 4, {}},    // backwards, as after a wrap
-        {-1, 2, {}},   // before the clip
-        {9, 11, {}},   // past its end
+        {0, 2, {0, 1, 2, 3}}, {8, 10, {16, 17, 18, 19}}, {3, 3, {}},  // empty
+        {5, 4, {}},                                                   // backwards, as after a wrap
+        {-1, 2, {}},                                                  // before the clip
+        {9, 11, {}},                                                  // past its end
     };
     for (const auto& row : table) {
         const auto view = Microphone::RecordedSamples(*clip, row.from, row.to);

@@ -69,8 +69,8 @@ TEST_F(InputFieldTest, UserEditsRaiseChangesAndTheKeyboardDrivesTheScreenFlag) {
     field.text = "set by code";  // code writes raise nothing
     field.SetKeyboardStatus(KeyboardStatus::Done);
 
-    EXPECT_EQ(journal.entries, (std::vector<std::string>{"status Visible", "value An", "value Ana", "status Done",
-                                                         "end set by code"}));
+    EXPECT_EQ(journal.entries,
+              (std::vector<std::string>{"status Visible", "value An", "value Ana", "status Done", "end set by code"}));
     EXPECT_FALSE(field.IsKeyboardVisible());
     EXPECT_FALSE(scene.GetScreen().OnScreenKeyboardVisible());
 }
@@ -85,8 +85,8 @@ TEST_F(InputFieldTest, ACancelledEditRevertsToTheTextFromBeforeTheEditAsAValueCh
     field.SetKeyboardStatus(KeyboardStatus::Canceled);
 
     // The order a field's helper relies on: the status first, then the reverted text, then the end.
-    EXPECT_EQ(journal.entries, (std::vector<std::string>{"status Visible", "value Bobby", "status Canceled",
-                                                         "value Bob", "end Bob"}));
+    EXPECT_EQ(journal.entries,
+              (std::vector<std::string>{"status Visible", "value Bobby", "status Canceled", "value Bob", "end Bob"}));
     EXPECT_EQ(field.text, "Bob");
     EXPECT_FALSE(scene.GetScreen().OnScreenKeyboardVisible());
 
@@ -144,14 +144,17 @@ TEST_F(PointerEventRelayTest, HandlersOfTheRaisedKindRunInOrderAndMaySubscribeOr
     Subscription once;
     const Subscription first = relay.Subscribe(PointerEventType::PointerDown, [&](const PointerEventData&) {
         calls.push_back("down1");
-        late = relay.Subscribe(PointerEventType::PointerDown, [&](const PointerEventData&) { calls.push_back("late"); });
+        late =
+            relay.Subscribe(PointerEventType::PointerDown, [&](const PointerEventData&) { calls.push_back("late"); });
     });
-    const Subscription up = relay.Subscribe(PointerEventType::PointerUp, [&](const PointerEventData&) { calls.push_back("up"); });
+    const Subscription up =
+        relay.Subscribe(PointerEventType::PointerUp, [&](const PointerEventData&) { calls.push_back("up"); });
     once = relay.Subscribe(PointerEventType::PointerUp, [&](const PointerEventData&) {
         calls.push_back("once");
         once.Reset();
     });
-    const Subscription second = relay.Subscribe(PointerEventType::PointerDown, [&](const PointerEventData&) { calls.push_back("down2"); });
+    const Subscription second =
+        relay.Subscribe(PointerEventType::PointerDown, [&](const PointerEventData&) { calls.push_back("down2"); });
 
     relay.Raise(PointerEventType::PointerDown);
     EXPECT_EQ(calls, (std::vector<std::string>{"down1", "down2"}));
@@ -172,7 +175,8 @@ TEST_F(PointerEventRelayTest, ASubscriptionEndsWhenDroppedEvenAfterTheRelayIsGon
     int downs = 0;
     Subscription kept = relay.Subscribe(PointerEventType::PointerDown, [&](const PointerEventData&) { ++downs; });
     {
-        Subscription dropped = relay.Subscribe(PointerEventType::PointerDown, [&](const PointerEventData&) { downs += 10; });
+        Subscription dropped =
+            relay.Subscribe(PointerEventType::PointerDown, [&](const PointerEventData&) { downs += 10; });
         relay.Raise(PointerEventType::PointerDown);
     }
     relay.Raise(PointerEventType::PointerDown);

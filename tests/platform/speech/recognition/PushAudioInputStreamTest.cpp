@@ -81,7 +81,8 @@ TEST(PushAudioInputStreamTest, AWriterAndAReaderOnTwoThreadsLoseAndReorderNothin
     });
     std::vector<std::uint8_t> received;
     std::vector<std::uint8_t> chunk(1000);
-    while (const std::size_t count = stream->Read(chunk, {})) received.insert(received.end(), chunk.begin(), chunk.begin() + count);
+    while (const std::size_t count = stream->Read(chunk, {}))
+        received.insert(received.end(), chunk.begin(), chunk.begin() + count);
     writer.join();
     EXPECT_EQ(received, Bytes(kTotal));
 }
