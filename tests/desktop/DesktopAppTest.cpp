@@ -24,6 +24,7 @@
 #include "app/DeploymentSettings.h"
 #include "app/HeadlessSession.h"
 #include "config/ConfigurationManager.h"
+#include "config/PlayerBotConfiguration.h"
 #include "wizard/BotConfigurationMenuController.h"
 #include "desktop/DesktopFont.h"
 #include "desktop/DesktopWindow.h"
@@ -312,6 +313,7 @@ TEST_F(DesktopAppTest, AFirstStartWalksTheWizardWithTheMouseToTheMainScreen) {
     std::string firstPageRead, spanishMissing;
     int framesAfterEspanol = 0;
     bool spanishAtOnce = false, sawMain = false;
+    PlayerBotConfiguration saved;
     auto& s = walk.steps;
     s.push_back(walk.Shows("1/9"));
     s.push_back(walk.Shows("Welcome!"));
@@ -388,6 +390,7 @@ TEST_F(DesktopAppTest, AFirstStartWalksTheWizardWithTheMouseToTheMainScreen) {
             button += pixels[i] < 60 && pixels[i + 1] > 110 && pixels[i + 1] < 150 && pixels[i + 2] > 160;
         }
         sawMain = button > width * height / 100;
+        saved = *session.runtime.Components().Configuration->PlayerBotConfiguration();
         return true;
     });
 
@@ -408,6 +411,12 @@ TEST_F(DesktopAppTest, AFirstStartWalksTheWizardWithTheMouseToTheMainScreen) {
     EXPECT_TRUE(spanishAtOnce);
     EXPECT_EQ(spanishMissing, "");
     EXPECT_TRUE(sawMain);
+    // What was clicked and typed is the companion's setup.
+    EXPECT_EQ(saved.PlayerName.value_or(""), "Ana");
+    EXPECT_EQ(saved.BotName.value_or(""), "Max");
+    EXPECT_EQ(saved.RelationDesc.value_or(""), "friend");
+    EXPECT_EQ(saved.ChoosenBotTraits.value_or(std::vector<std::string>{}).size(), 5u);
+    EXPECT_EQ(saved.Language.value_or(""), "Español");
 }
 
 }  // namespace
