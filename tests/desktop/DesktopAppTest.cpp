@@ -245,7 +245,8 @@ public:
         return [this, path, text, sent](DesktopSession& session) {
             const InputField* field = FindObjectByPath(session.runtime.GetScene(), path)->GetComponent<InputField>();
             if (!*sent) {
-                if (session.window.Widgets().Focused() != field) return Fail(path + " has no keyboard focus after its click");
+                if (session.window.Widgets().Focused() != field)
+                    return Fail(path + " has no keyboard focus after its click");
                 SDL_Event typed{};
                 typed.type = SDL_TEXTINPUT;
                 std::snprintf(typed.text.text, sizeof typed.text.text, "%s", text.c_str());
@@ -273,7 +274,8 @@ public:
         const auto path = shots_ / name;
         EXPECT_TRUE(session.window.SaveScreenshot(path));
         if (const char* keep = std::getenv("DESKTOP_TEST_SHOTS")) {
-            std::filesystem::copy_file(path, std::filesystem::path(keep) / name, std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::copy_file(path, std::filesystem::path(keep) / name,
+                                       std::filesystem::copy_options::overwrite_existing);
         }
         return ReadText(path, language);
     }
@@ -329,9 +331,11 @@ TEST_F(DesktopAppTest, AFirstStartWalksTheWizardWithTheMouseToTheMainScreen) {
         if (!FirstStartWalk::Drawn(session, "Bienvenido!", true)) {
             return framesAfterEspanol >= 2 ? walk.Fail("\"Bienvenido!\" not drawn the frame after the click") : false;
         }
-        spanishAtOnce = FirstStartWalk::Drawn(session, "Español", true) && FirstStartWalk::Drawn(session, "Siguiente", true);
+        spanishAtOnce =
+            FirstStartWalk::Drawn(session, "Español", true) && FirstStartWalk::Drawn(session, "Siguiente", true);
         for (const auto& drawn : session.window.Canvas().Drawer().DrawnTexts()) {
-            if (DesktopFont::MissingGlyph(session.window.Canvas().Font(), drawn.text) != 0) spanishMissing += drawn.text + "; ";
+            if (DesktopFont::MissingGlyph(session.window.Canvas().Font(), drawn.text) != 0)
+                spanishMissing += drawn.text + "; ";
         }
         return true;
     });
