@@ -7,16 +7,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "app/CompanionScene.h"
 #include "app/DeploymentSettings.h"
 #include "app/HeadlessSession.h"
 #include "config/ConfigurationManager.h"
+#include "config/PlayerBotConfiguration.h"
 #include "conversation/ChatGenerator.h"
 #include "conversation/SpeechButton.h"
+#include "desktop/DesktopFont.h"
 #include "desktop/DesktopWindow.h"
 #include "platform/engine/ObjectPath.h"
 #include "platform/engine/Scene.h"
@@ -24,6 +29,9 @@
 #include "platform/engine/audio/AudioSource.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/InputField.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "tests/desktop/Ocr.h"
 #include "tests/desktop/OnVirtualDisplay.h"
 #include "tests/support/TemporaryDirectory.h"
 #include "wizard/BotConfigurationMenuController.h"
@@ -209,6 +217,214 @@ TEST_F(DesktopAppTest, WithoutACaptureDeviceSpaceShowsTheNoMicrophoneNotificatio
     EXPECT_EQ(RunDesktopApp(Options(), run), 0);
     EXPECT_TRUE(pressed);
     EXPECT_TRUE(notified);
+}
+
+// A first start as a person with a mouse and a keyboard makes it: no stored profile, so the setup
+// wizard opens on its first page; every choice is a mouse click at the widget's place in the window
+// and the names are typed, until Finish closes the wizard onto the main screen.
+class FirstStartWalk {
+public:
+    using Step = std::function<bool(DesktopSession&)>;
+
+    explicit FirstStartWalk(const std::filesystem::path& shots) : shots_(shots) {}
+
+    // A press and a release at the centre of the object, one frame apart, once it is shown and laid out.
+    Step Click(std::string path) {
+        auto pressed = std::make_shared<bool>(false);
+        return [this, path, pressed](DesktopSession& session) {
+            SceneObject* object = FindObjectByPath(session.runtime.GetScene(), path);
+            if (object == nullptr || !object->ActiveInHierarchy()) return false;
+            const Rect r = object->GetComponent<RectTransform>()->rect;
+            if (r.width <= 0.0f || r.height <= 0.0f) return false;
+            const SDL_Point at = session.window.WindowPointOf(r.x + r.width / 2, r.y + r.height / 2);
+            PushButton(session, *pressed ? SDL_MOUSEBUTTONUP : SDL_MOUSEBUTTONDOWN, at);
+            if (*pressed) return true;
+            *pressed = true;
+            return false;
+        };
+    }
+    // After the click on the field: it has the keyboard focus, takes the text and Enter.
+    Step TypeInto(std::string path, std::string text) {
+        auto sent = std::make_shared<bool>(false);
+        return [this, path, text, sent](DesktopSession& session) {
+            const InputField* field = FindObjectByPath(session.runtime.GetScene(), path)->GetComponent<InputField>();
+            if (!*sent) {
+                if (session.window.Widgets().Focused() != field)
+                    return Fail(path + " has no keyboard focus after its click");
+                SDL_Event typed{};
+                typed.type = SDL_TEXTINPUT;
+                std::snprintf(typed.text.text, sizeof typed.text.text, "%s", text.c_str());
+                SDL_PushEvent(&typed);
+                PushKey(SDL_KEYDOWN, SDLK_KP_ENTER);
+                *sent = true;
+                return false;
+            }
+            if (field->text != text) return Fail(path + " holds \"" + field->text + "\", not \"" + text + "\"");
+            return true;
+        };
+    }
+    // Waits (within the walk's bound) until a drawn text reads exactly so.
+    Step Shows(std::string text) {
+        return [text](DesktopSession& session) { return Drawn(session, text, true); };
+    }
+
+    static bool Drawn(DesktopSession& session, const std::string& text, bool exact) {
+        for (const auto& drawn : session.window.Canvas().Drawer().DrawnTexts()) {
+            if (exact ? drawn.text == text : drawn.text.find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+    std::string Screenshot(DesktopSession& session, const std::string& name, const std::string& language) {
+        const auto path = shots_ / name;
+        EXPECT_TRUE(session.window.SaveScreenshot(path));
+        if (const char* keep = std::getenv("DESKTOP_TEST_SHOTS")) {
+            std::filesystem::copy_file(path, std::filesystem::path(keep) / name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+        return ReadText(path, language);
+    }
+    bool Fail(std::string why) {
+        if (failure.empty()) failure = std::move(why);
+        return false;
+    }
+
+    std::vector<Step> steps;
+    std::size_t at = 0;
+    std::string failure;
+
+private:
+    static void PushButton(DesktopSession& session, Uint32 type, SDL_Point at) {
+        SDL_Event event{};
+        event.type = type;
+        event.button.windowID = SDL_GetWindowID(session.window.Window());
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.button.clicks = 1;
+        event.button.x = at.x;
+        event.button.y = at.y;
+        SDL_PushEvent(&event);
+    }
+
+    std::filesystem::path shots_;
+};
+
+TEST_F(DesktopAppTest, AFirstStartWalksTheWizardWithTheMouseToTheMainScreen) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    AppRuntime::Options options = Options();
+    options.profile = nullptr;
+    ASSERT_FALSE(std::filesystem::exists(options.dataDirectory));
+
+    FirstStartWalk walk(directory.Path());
+    using Session = DesktopSession;
+    std::string firstPageRead, spanishMissing;
+    int framesAfterEspanol = 0;
+    bool spanishAtOnce = false, sawMain = false;
+    PlayerBotConfiguration saved;
+    auto& s = walk.steps;
+    s.push_back(walk.Shows("1/9"));
+    s.push_back(walk.Shows("Welcome!"));
+    s.push_back([&](Session& session) {
+        if (!FirstStartWalk::Drawn(session, "Choose the application language", false)) return false;
+        firstPageRead = walk.Screenshot(session, "app-wizard-page1.png", "eng");
+        return true;
+    });
+    s.push_back(walk.Click("BotConfigurationMenu/LanguagePage/Options/Español"));
+    // The frame that handles the release, or the one after it, shows the page in Spanish.
+    s.push_back([&](Session& session) {
+        ++framesAfterEspanol;
+        if (!FirstStartWalk::Drawn(session, "Bienvenido!", true)) {
+            return framesAfterEspanol >= 2 ? walk.Fail("\"Bienvenido!\" not drawn the frame after the click") : false;
+        }
+        spanishAtOnce =
+            FirstStartWalk::Drawn(session, "Español", true) && FirstStartWalk::Drawn(session, "Siguiente", true);
+        for (const auto& drawn : session.window.Canvas().Drawer().DrawnTexts()) {
+            if (DesktopFont::MissingGlyph(session.window.Canvas().Font(), drawn.text) != 0)
+                spanishMissing += drawn.text + "; ";
+        }
+        return true;
+    });
+    s.push_back(walk.Click("BotConfigurationMenu/NextButton"));
+    s.push_back(walk.Shows("2/9"));
+    s.push_back(walk.Click("BotConfigurationMenu/PlayerNamePage/Input"));
+    s.push_back(walk.TypeInto("BotConfigurationMenu/PlayerNamePage/Input", "Ana"));
+    s.push_back(walk.Click("BotConfigurationMenu/NextButton"));
+    s.push_back(walk.Shows("3/9"));
+    s.push_back(walk.Shows("Holla, Ana!"));
+    s.push_back(walk.Click("BotConfigurationMenu/PlayerPronounsPage/Options/she"));
+    s.push_back(walk.Click("BotConfigurationMenu/NextButton"));
+    s.push_back(walk.Shows("4/9"));
+    s.push_back(walk.Click("BotConfigurationMenu/BotNamePage/Input"));
+    s.push_back(walk.TypeInto("BotConfigurationMenu/BotNamePage/Input", "Max"));
+    s.push_back(walk.Click("BotConfigurationMenu/NextButton"));
+    s.push_back(walk.Shows("5/9"));
+    s.push_back(walk.Click("BotConfigurationMenu/BotPronounsPage/Options/he"));
+    s.push_back(walk.Click("BotConfigurationMenu/NextButton"));
+    s.push_back(walk.Shows("6/9"));
+    s.push_back(walk.Click("BotConfigurationMenu/BotAvatarPage/NextAvatarButton"));
+    s.push_back(walk.Click("BotConfigurationMenu/NextButton"));
+    s.push_back(walk.Shows("7/9"));
+    for (const char* trait : {"Funny", "Kind", "Curious", "Calm", "Optimistic"}) {
+        s.push_back(walk.Click(std::string("BotConfigurationMenu/BotTraitsPage/Options/") + trait));
+    }
+    s.push_back(walk.Click("BotConfigurationMenu/NextButton"));
+    s.push_back(walk.Shows("8/9"));
+    s.push_back(walk.Click("BotConfigurationMenu/RelationPage/Options/friend"));
+    s.push_back(walk.Click("BotConfigurationMenu/NextButton"));
+    s.push_back(walk.Shows("9/9"));
+    s.push_back(walk.Shows("Finalizar"));
+    s.push_back(walk.Click("BotConfigurationMenu/NextButton"));
+    // Finish: the wizard closes onto the companion; a first start also shows the welcome panel,
+    // which the user closes with its button.
+    s.push_back([&](Session& session) {
+        const CompanionScene& app = session.runtime.Components();
+        return !FindObjectByPath(session.runtime.GetScene(), "BotConfigurationMenu")->ActiveInHierarchy() &&
+               !app.Wizard->IsMenuVisible() && app.Configuration->PlayerBotConfiguration() != nullptr;
+    });
+    s.push_back([&, close = walk.Click("Canvas/InitialTutorial/Panel/CloseInitialTutorialButton")](Session& session) {
+        SceneObject* welcome = FindObjectByPath(session.runtime.GetScene(), "Canvas/InitialTutorial/Panel");
+        if (welcome == nullptr || !welcome->ActiveInHierarchy()) return true;
+        close(session);
+        return false;
+    });
+    s.push_back([&](Session& session) {
+        SceneObject* speak = FindObjectByPath(session.runtime.GetScene(), "Canvas/SpeakButton");
+        if (speak == nullptr || !speak->ActiveInHierarchy()) return walk.Fail("no speak button after Finish");
+        walk.Screenshot(session, "app-wizard-finished.png", "eng");
+        int width = 0, height = 0;
+        const auto pixels = session.window.Capture(width, height);
+        int button = 0;
+        for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
+            // The speak button's idle blue.
+            button += pixels[i] < 60 && pixels[i + 1] > 110 && pixels[i + 1] < 150 && pixels[i + 2] > 160;
+        }
+        sawMain = button > width * height / 100;
+        saved = *session.runtime.Components().Configuration->PlayerBotConfiguration();
+        return true;
+    });
+
+    const auto deadline = Clock::now() + std::chrono::seconds(120);
+    DesktopRunOptions run;
+    run.afterFrame = [&](Session& session) {
+        if (!walk.failure.empty()) return false;
+        if (Clock::now() > deadline) return walk.Fail("timed out at step " + std::to_string(walk.at));
+        if (walk.at < walk.steps.size() && walk.steps[walk.at](session)) ++walk.at;
+        return walk.failure.empty() && walk.at < walk.steps.size();
+    };
+    EXPECT_EQ(RunDesktopApp(options, run), 0);
+    EXPECT_EQ(walk.failure, "");
+    EXPECT_EQ(walk.at, walk.steps.size());
+    // What a reader of the window sees on the first page.
+    EXPECT_NE(firstPageRead.find("Welcome!"), std::string::npos) << firstPageRead;
+    EXPECT_NE(firstPageRead.find("Choose the application language"), std::string::npos) << firstPageRead;
+    EXPECT_TRUE(spanishAtOnce);
+    EXPECT_EQ(spanishMissing, "");
+    EXPECT_TRUE(sawMain);
+    // What was clicked and typed is the companion's setup.
+    EXPECT_EQ(saved.PlayerName.value_or(""), "Ana");
+    EXPECT_EQ(saved.BotName.value_or(""), "Max");
+    EXPECT_EQ(saved.RelationDesc.value_or(""), "friend");
+    EXPECT_EQ(saved.ChoosenBotTraits.value_or(std::vector<std::string>{}).size(), 5u);
+    EXPECT_EQ(saved.Language.value_or(""), "Español");
 }
 
 }  // namespace
