@@ -42,13 +42,15 @@ endfunction()
 # threads: its tests carry the ctest label `threads`, and the target `companion_threads_tests`
 # builds every such program (the ThreadSanitizer stage of CI runs `ctest -L threads`).
 function(companion_test name)
-  cmake_parse_arguments(ARG "THREADS" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "THREADS;NO_PCH" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest GTest::gtest_main
                         companion_warnings)
   target_compile_definitions(${name} PRIVATE COMPANION_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
-  if(COMPANION_PCH)
+  # NO_PCH: a program whose dependencies add definitions that change the standard headers (SDL2's
+  # _REENTRANT) cannot reuse the shared precompiled header.
+  if(COMPANION_PCH AND NOT ARG_NO_PCH)
     target_precompile_headers(${name} REUSE_FROM companion_test_pch)
   endif()
   set(properties TIMEOUT 120)

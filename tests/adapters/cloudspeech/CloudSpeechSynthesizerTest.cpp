@@ -70,8 +70,10 @@ TEST_F(CloudSpeechSynthesizerTest, FailedAnswersAreCancellationsWithTheirCodeAnd
         SCOPED_TRACE(c.status);
         LoopbackHttpServer fake;
         fake.Handle("POST", "/cognitiveservices/v1", [&](const LoopbackHttpServer::Request&) {
-            LoopbackHttpServer::Answer answer =
-                test::Reply(c.status, std::string("echo ") + test::TestKey, "text/plain");
+            // The service's body may echo what it was sent; none of it may reach the details.
+            std::string body = "echo ";
+            body += test::TestKey;
+            LoopbackHttpServer::Answer answer = test::Reply(c.status, std::move(body), "text/plain");
             answer.headers = c.headers;
             return answer;
         });
