@@ -1,5 +1,12 @@
 #include "adapters/cloudspeech/CloudSpeechSynthesizer.h"
 
+// GCC 12 at -O2 reports a copy of a longer std::string built in a lambda here as out of bounds
+// (known false positives of its -Warray-bounds and -Wstringop-overflow in basic_string); the code is plain string copying.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -71,9 +78,8 @@ TEST_F(CloudSpeechSynthesizerTest, FailedAnswersAreCancellationsWithTheirCodeAnd
         LoopbackHttpServer fake;
         fake.Handle("POST", "/cognitiveservices/v1", [&](const LoopbackHttpServer::Request&) {
             // The service's body may echo what it was sent; none of it may reach the details.
-            std::string body = "echo ";
-            body += test::TestKey;
-            LoopbackHttpServer::Answer answer = test::Reply(c.status, std::move(body), "text/plain");
+            const std::string body = std::string("echo ") + test::TestKey;
+            LoopbackHttpServer::Answer answer = test::Reply(c.status, body, "text/plain");
             answer.headers = c.headers;
             return answer;
         });

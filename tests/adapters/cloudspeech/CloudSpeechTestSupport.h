@@ -80,11 +80,12 @@ inline void Await(Task<void> task) {
     if (!task.Wait(std::chrono::seconds(20))) throw std::runtime_error("the task did not complete in time");
 }
 
-inline LoopbackHttpServer::Answer Reply(int status, std::string body, std::string contentType) {
+// Copies, not moves: GCC 12 at -O2 misreads a moved string here as out of bounds (-Warray-bounds).
+inline LoopbackHttpServer::Answer Reply(int status, const std::string& body, const std::string& contentType) {
     LoopbackHttpServer::Answer answer;
     answer.status = status;
-    answer.body = std::move(body);
-    answer.contentType = std::move(contentType);
+    answer.body = body;
+    answer.contentType = contentType;
     return answer;
 }
 
