@@ -39,13 +39,6 @@ using JsonValue = nlohmann::ordered_json;
 constexpr const char* JsonContentType = "application/json; charset=utf-8";
 // The cloud key under which the app stores the companion profile.
 constexpr const char* ProfileKey = "_playerBotConfiguration";
-// Requests one connection may carry before the server closes it; high, so load and the app reuse
-// connections instead of paying a new one every few requests.
-constexpr std::size_t KeepAliveMaxRequests = 100000;
-// How long an idle keep-alive connection holds its worker. Stop waits for idle connections this
-// long at most, so it is kept short.
-constexpr time_t KeepAliveSeconds = 2;
-constexpr int ListenBacklog = 512;
 // Reads (every token check, every cloud load) take one of these; more than the event threads, so a
 // request rarely waits for one. On PostgreSQL writes take one too.
 constexpr std::size_t DatabaseConnections = 16;
