@@ -41,25 +41,10 @@ constexpr float kFieldFontSize = 36.0f;
 constexpr float kIconButtonSize = 88.0f;
 constexpr float kMainKeySize = 120.0f;  // as the main screen's other keys
 
-RectTransform& Place(SceneObject& object, Vector2 anchor, Vector2 pivot, Vector2 position, Vector2 size) {
-    auto& rect = object.AddComponent<RectTransform>();
-    rect.anchor = anchor;
-    rect.pivot = pivot;
-    rect.anchoredPosition = position;
-    rect.size = size;
-    return rect;
-}
-
-RectTransform& Stretch(SceneObject& object) {
-    auto& rect = object.AddComponent<RectTransform>();
-    rect.stretch = true;
-    return rect;
-}
-
 // A square icon button in the top-right corner of its parent.
 Button& CornerButton(SceneObject& parent, const char* name, const char* sprite) {
     SceneObject& object = parent.CreateChild(name);
-    Place(object, {1.0f, 1.0f}, {1.0f, 1.0f}, {-24.0f, -24.0f}, {kIconButtonSize, kIconButtonSize});
+    RectTransform::Place(object, {1.0f, 1.0f}, {1.0f, 1.0f}, {-24.0f, -24.0f}, {kIconButtonSize, kIconButtonSize});
     auto& image = object.AddComponent<Image>();
     image.sprite = sprite;
     image.color = kCloseKeyColor;
@@ -69,11 +54,11 @@ Button& CornerButton(SceneObject& parent, const char* name, const char* sprite) 
 // A text field of the prompt panel, with a hint of what goes in it while it is empty.
 InputField& Field(SceneObject& parent, const char* name, const char* hint, Vector2 anchor, Vector2 position) {
     SceneObject& object = parent.CreateChild(name);
-    Place(object, anchor, anchor, position, {920.0f, 500.0f});
+    RectTransform::Place(object, anchor, anchor, position, {920.0f, 500.0f});
     object.AddComponent<RichTextLabel>().fontSize = kFieldFontSize;
     auto& field = object.AddComponent<InputField>();
     SceneObject& placeholder = object.CreateChild("Placeholder");
-    Place(placeholder, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {860.0f, 120.0f});
+    RectTransform::Place(placeholder, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {860.0f, 120.0f});
     auto& label = placeholder.AddComponent<RichTextLabel>();
     label.text = hint;
     label.fontSize = kFieldFontSize;
@@ -84,7 +69,7 @@ InputField& Field(SceneObject& parent, const char* name, const char* hint, Vecto
 RichTextLabel& Label(SceneObject& parent, const char* name, Vector2 anchor, Vector2 pivot, Vector2 position,
                      Vector2 size, float fontSize) {
     SceneObject& object = parent.CreateChild(name);
-    Place(object, anchor, pivot, position, size);
+    RectTransform::Place(object, anchor, pivot, position, size);
     auto& label = object.AddComponent<RichTextLabel>();
     label.color = kTextColor;
     label.fontSize = fontSize;
@@ -93,13 +78,13 @@ RichTextLabel& Label(SceneObject& parent, const char* name, Vector2 anchor, Vect
 
 InitialTutorial& BuildWelcomePanel(const ScriptedWiring::References& references) {
     SceneObject& holder = references.canvas.CreateChild("InitialTutorial");
-    Stretch(holder);
+    RectTransform::Stretch(holder);
     auto& tutorial = holder.AddComponent<InitialTutorial>(references.settings);
 
     // A card over the companion's legs, just above the speak button it explains: the companion's
     // face stays in view.
     SceneObject& panel = holder.CreateChild("Panel");
-    Place(panel, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 520.0f}, {960.0f, 460.0f});
+    RectTransform::Place(panel, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 520.0f}, {960.0f, 460.0f});
     auto& card = panel.AddComponent<Image>();
     card.sprite = "panel";
     card.color = kCardColor;
@@ -119,12 +104,12 @@ InitialTutorial& BuildWelcomePanel(const ScriptedWiring::References& references)
 
 ScriptedPromptScreen& BuildPromptScreen(SceneObject& canvas) {
     SceneObject& holder = canvas.CreateChild("ScriptedPromptScreen");
-    Stretch(holder);
+    RectTransform::Stretch(holder);
     auto& screen = holder.AddComponent<ScriptedPromptScreen>();
 
     // The show key: a speech bubble in the upper left corner, as large as the keys of the right one.
     SceneObject& show = holder.CreateChild("ShowButton");
-    Place(show, {0.0f, 1.0f}, {0.0f, 1.0f}, {30.0f, -30.0f}, {kMainKeySize, kMainKeySize});
+    RectTransform::Place(show, {0.0f, 1.0f}, {0.0f, 1.0f}, {30.0f, -30.0f}, {kMainKeySize, kMainKeySize});
     auto& showImage = show.AddComponent<Image>();
     showImage.sprite = "prompt";
     showImage.color = kAccentColor;
@@ -132,7 +117,7 @@ ScriptedPromptScreen& BuildPromptScreen(SceneObject& canvas) {
 
     // The panel lies between the corner keys and the speak button, covering neither.
     SceneObject& root = holder.CreateChild("SceenRoot");
-    Place(root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 110.0f}, {1000.0f, 1260.0f});
+    RectTransform::Place(root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 110.0f}, {1000.0f, 1260.0f});
     auto& card = root.AddComponent<Image>();
     card.sprite = "panel";
     card.color = kCardColor;
@@ -147,12 +132,12 @@ ScriptedPromptScreen& BuildPromptScreen(SceneObject& canvas) {
 
 UIManager& BuildSpeechOptions(Scene& scene, SceneObject& canvas) {
     SceneObject& panel = canvas.CreateChild("SpeechOptions");
-    Place(panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {1000.0f, 1240.0f});
+    RectTransform::Place(panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {1000.0f, 1240.0f});
     int row = 0;
     const auto list = [&](const char* name) {
         SceneObject& object = panel.CreateChild(name);
-        Place(object, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -40.0f - 170.0f * static_cast<float>(row++)},
-              {900.0f, 120.0f});
+        RectTransform::Place(object, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -40.0f - 170.0f * static_cast<float>(row++)},
+                             {900.0f, 120.0f});
         return &object.AddComponent<Dropdown>();
     };
     auto& manager = scene.CreateObject("UIManager").AddComponent<UIManager>();

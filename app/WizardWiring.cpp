@@ -46,19 +46,9 @@ constexpr Vector2 kTraitCell{440.0f, 110.0f};
 constexpr Vector2 kCelebrityCell{440.0f, 110.0f};
 constexpr Vector2 kOptionSpacing{20.0f, 20.0f};
 
+// The pivot sits where the anchor is.
 RectTransform& Place(SceneObject& object, Vector2 anchor, Vector2 position, Vector2 size) {
-    auto& rect = object.AddComponent<RectTransform>();
-    rect.anchor = anchor;
-    rect.pivot = anchor;
-    rect.anchoredPosition = position;
-    rect.size = size;
-    return rect;
-}
-
-RectTransform& Stretch(SceneObject& object) {
-    auto& rect = object.AddComponent<RectTransform>();
-    rect.stretch = true;
-    return rect;
+    return RectTransform::Place(object, anchor, anchor, position, size);
 }
 
 RichTextLabel& AddLabel(SceneObject& parent, std::string name, Vector2 anchor, Vector2 position, Vector2 size,
@@ -82,7 +72,7 @@ Button& AddButton(SceneObject& parent, std::string name, std::string sprite, std
     image.color = color;
     auto& button = object.AddComponent<Button>();
     SceneObject& labelObject = object.CreateChild("Label");
-    Stretch(labelObject);
+    RectTransform::Stretch(labelObject);
     auto& label = labelObject.AddComponent<RichTextLabel>();
     label.text = std::move(text);
     label.fontSize = WizardSceneData::SubtitleFontSize;
@@ -98,7 +88,7 @@ ObjectTemplate OptionTemplate(Vector2 size) {
         root.AddComponent<Button>();
         root.AddComponent<OptionToggle>();
         SceneObject& labelObject = root.CreateChild("Label");
-        Stretch(labelObject);
+        RectTransform::Stretch(labelObject);
         labelObject.AddComponent<RichTextLabel>().fontSize = WizardSceneData::OptionFontSize;
     });
 }
@@ -131,7 +121,7 @@ OptionToggleList& AddOptions(SceneObject& page, const WizardOptionSet* options, 
 template <class Screen>
 Screen& AddPage(SceneObject& root, std::string name, std::vector<SceneObject*>& pages) {
     SceneObject& page = root.CreateChild(std::move(name));
-    Stretch(page);
+    RectTransform::Stretch(page);
     auto& screen = page.AddComponent<Screen>();
     screen.TitleMessage =
         &AddLabel(page, "Title", kTop, {0.0f, -220.0f}, {960.0f, 120.0f}, WizardSceneData::TitleFontSize);
@@ -155,7 +145,7 @@ InputField& AddInput(SceneObject& page) {
 // they are seen only with it, over the wizard's backdrop; each faces the viewer and idles.
 SceneObject& BuildMenuCharacters(SceneObject& avatarPage) {
     SceneObject& characters = avatarPage.CreateChild("MenuCharacters");
-    Stretch(characters);
+    RectTransform::Stretch(characters);
     const auto animatorAsset = AvatarAnimatorAsset::Build();
     for (const SceneAvatar& model : WizardSceneData::AvatarModels()) {
         SceneObject& avatar = characters.CreateChild(model.name);
@@ -175,7 +165,7 @@ WizardObjects BuildWizard(Scene& scene, const WizardReferences& references) {
     SceneObject& camera = references.menuCamera != nullptr ? *references.menuCamera : scene.CreateObject("MenuCamera");
 
     SceneObject& root = scene.CreateObject("BotConfigurationMenu");
-    Stretch(root);
+    RectTransform::Stretch(root);
     // The wizard covers the main screen (its buttons, the speak button and the companion) with a
     // backdrop of the scene's sky, so the pages read alone.
     auto& backdrop = root.AddComponent<Image>();
@@ -183,7 +173,7 @@ WizardObjects BuildWizard(Scene& scene, const WizardReferences& references) {
     backdrop.color = WizardSceneData::BackdropColor;
 
     SceneObject& mask = root.CreateChild("SeeThroughMask");
-    Stretch(mask);
+    RectTransform::Stretch(mask);
     // See-through: the page under it stays as it is.
     auto& maskImage = mask.AddComponent<Image>();
     maskImage.sprite = "see-through-mask";
@@ -266,7 +256,7 @@ WizardObjects BuildWizard(Scene& scene, const WizardReferences& references) {
 
     // The loading screen: the sky with a turning wheel, over the wizard until the start-up decision.
     SceneObject& loading = scene.CreateObject("LoadingScreen");
-    Stretch(loading);
+    RectTransform::Stretch(loading);
     auto& loadingImage = loading.AddComponent<Image>();
     loadingImage.sprite = "sky";
     loadingImage.color = WizardSceneData::BackdropColor;
@@ -281,7 +271,7 @@ WizardObjects BuildWizard(Scene& scene, const WizardReferences& references) {
     // The main screen's two keys in its upper right corner: the settings gear (the whole set-up
     // again) and the star of the quoted character (its page alone).
     SceneObject& mainScreen = scene.CreateObject("MainScreen");
-    Stretch(mainScreen);
+    RectTransform::Stretch(mainScreen);
     auto& edit =
         AddButton(mainScreen, "EditSavedConfiguration", "settings", "", kTopRight, {-30.0f, -30.0f}, {120.0f, 120.0f});
     auto& openCelebrity = AddButton(mainScreen, "OpenMenuAtSelectQuotedCharacter", "celebrity", "", kTopRight,

@@ -33,6 +33,10 @@ public:
     Rect rect;
 
     bool Contains(Vector2 screenPoint) const { return rect.Contains(screenPoint); }
+
+    // Scene data's shorthands: a layout at a point of the parent, or one that fills it.
+    static RectTransform& Place(SceneObject& object, Vector2 anchor, Vector2 pivot, Vector2 position, Vector2 size);
+    static RectTransform& Stretch(SceneObject& object);
 };
 
 }  // namespace companion
