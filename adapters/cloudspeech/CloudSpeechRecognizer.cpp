@@ -199,11 +199,16 @@ public:
                 RaiseError(CancellationErrorCode::RuntimeError, error.what());
             }
 
+            // The session is over but still running until SessionStopped is out: a stop asked for now
+            // completes after it, and a start asked for now begins the next session.
+            lock.lock();
+            session_.request_stop();
+            lock.unlock();
+            Raise([this](SpeechRecognizer& owner) { owner.SessionStopped.Raise(SessionEventArgs{sessionId_}); });
             lock.lock();
             running_ = false;
             auto stopped = std::exchange(stopWaiters_, {});
             lock.unlock();
-            Raise([this](SpeechRecognizer& owner) { owner.SessionStopped.Raise(SessionEventArgs{sessionId_}); });
             for (auto& waiter : stopped) waiter.TrySetResult();
             lock.lock();
         }
