@@ -411,6 +411,9 @@ void SpeechToText::SpeechEndDetectedHandler(const RecognitionEventArgs&) {
         text = _currentRecordedText;
     }
     RaiseCompleted(TrimUnicode(text));
+    // The press has its question: whatever the microphone still hears while the button stays
+    // held (through the answer, say) belongs to no press, so recognition and the microphone stop.
+    if (MicrofoneRecordingToggle()) StopContinuousRecognitionAsync();
 }
 
 void SpeechToText::CanceledHandler(const SpeechRecognitionCanceledEventArgs& e) {

@@ -16,10 +16,10 @@
 // silence, and the stop follows it as above. A recognizer cancelled with an error leads to a
 // connectivity check on the next frame, and to a restart with a new recognizer only when the network
 // is back and the button is still held; any other error (an engine that cannot run, a refused key)
-// ends the press with the TryAgain notification, without a restart. A press completes once: what
-// the recognizer hears after that (the button may still be held after the answer) starts no
-// second question; and
-// a recognizer replaced during a press (new configuration or language) ends it with the empty text.
+// ends the press with the TryAgain notification, without a restart. A press completes once, and
+// its end of speech also stops recognition and (at the next physics step) the microphone, so that
+// nothing is heard outside a press even while the button stays held through the answer; a
+// recognizer replaced during a press (new configuration or language) ends it with the empty text.
 // An engine without a model for the profile's language says so at each press
 // (NoSpeechRecognitionForLanguage) instead of trying. The recognizer is created from the backend's speech key and
 // region when the configuration arrives, and re-created when the profile's language changes.

@@ -76,6 +76,11 @@ TEST(ConversationControllerTest, APhraseHeardAfterTheTurnEndedStartsNoSecondRequ
     s.SaySentence("how are you today", /*releaseFirst=*/false);
     ASSERT_TRUE(s.WaitForTurnsOver(1));
     const auto recognizer = s.recognizers.Latest();
+    // The press ended with its question, though the button is still held: nothing more is heard.
+    EXPECT_FALSE(s.speechToText->MicrofoneRecordingToggle());
+    EXPECT_GE(recognizer->StopCount(), 1u);
+    s.Run(0.1);
+    EXPECT_FALSE(s.microphone.IsRecording(""));
 
     // A phrase still in the recognizer's pipeline is not a new question.
     recognizer->RaiseSpeechStartDetected();

@@ -147,8 +147,10 @@ TEST_F(SpeechToTextTest, PartialAndFinalResultsAccumulateIntoTheCompletedText) {
         }
         ASSERT_FALSE(Completed().empty());
         EXPECT_EQ(Completed().back(), c.completed);
-        EXPECT_EQ(Stt().State(), RecognizerState::SpeechEnded);
-        EXPECT_EQ(recognizer->StopCount(), stopsBefore);
+        // The press has its text: recognition stops though the button is still held.
+        ASSERT_TRUE(recognizers.WaitIdle());
+        EXPECT_EQ(recognizer->StopCount(), stopsBefore + 1);
+        EXPECT_FALSE(Stt().MicrofoneRecordingToggle());
     }
 }
 
@@ -165,8 +167,10 @@ TEST_F(SpeechToTextTest, ResultsMoveTheRecognizerState) {
     recognizer->RaiseRecognized("good day");
     EXPECT_EQ(Stt().State(), RecognizerState::Recognized);
     EXPECT_EQ(Stt().CurrentRecordedText(), "good day ");
+    // The end of speech completes the press, whose stop leaves the state ready for the next one.
     recognizer->RaiseSpeechEndDetected();
-    EXPECT_EQ(Stt().State(), RecognizerState::SpeechEnded);
+    ASSERT_TRUE(recognizers.WaitIdle());
+    EXPECT_EQ(Stt().State(), RecognizerState::NotStarted);
 }
 
 TEST_F(SpeechToTextTest, ReleaseBeforeAnySpeechCompletesAtOnceWithTheEmptyText) {
