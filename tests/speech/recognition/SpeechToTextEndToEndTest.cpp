@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "adapters/pocketsphinx/PocketsphinxRecognizerFactory.h"
 #include "adapters/wavmic/WavFileMicrophone.h"
@@ -63,13 +64,25 @@ TEST(SpeechToTextEndToEndTest, SpokenQuestionIsRecognisedThroughTheMicrophoneAnd
         if (std::find(words.begin(), words.end(), expected) != words.end()) ++shared;
     }
     EXPECT_GE(shared, 2u) << "recognised: " << text;
-    EXPECT_EQ(world.speechToText->State(), RecognizerState::SpeechEnded);
 
+    // The press has its question: recognition stops though the button is still held, and the
+    // next physics step ends the microphone and reports the press.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((world.speechToText->MicrofoneRecordingToggle() ||
+            world.speechToText->State() != RecognizerState::NotStarted) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(world.speechToText->MicrofoneRecordingToggle());
+    EXPECT_EQ(world.speechToText->State(), RecognizerState::NotStarted);
+    world.Frame();
+    EXPECT_EQ(world.completions.Durations().size(), 1u);
+
+    // The late release finds nothing left to stop.
     world.buttonPressed = false;
     world.speechToText->StopContinuousRecognitionAtCompletedSentece();
-    world.Frames(6.1);
-    EXPECT_FALSE(world.speechToText->MicrofoneRecordingToggle());
-    world.Frame();
+    world.Frames(1.0);
+    EXPECT_EQ(world.completions.Texts().size(), 1u);
     EXPECT_EQ(world.completions.Durations().size(), 1u);
 }
 
