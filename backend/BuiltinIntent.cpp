@@ -77,6 +77,17 @@ constexpr std::array<std::string_view, 30> QuestionOpeners{
     "could", "would", "is",  "are",  "ce",    "de",     "cum",   "cand",  "unde", "cine",
     "care",  "poti",  "que", "por",  "como",  "cuando", "donde", "quien", "cual", "puedes"};
 
+// Whether the words hold the phrase as whole words. The words open and close with a space, so a
+// whole-word match is the phrase with a space on each side; no framed copy is made.
+bool HoldsPhrase(std::string_view words, std::string_view phrase) {
+    for (std::size_t at = words.find(phrase, 1); at != std::string_view::npos; at = words.find(phrase, at + 1)) {
+        if (words[at - 1] == ' ' && at + phrase.size() < words.size() && words[at + phrase.size()] == ' ') {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string BuiltinIntentClassifier::Normalize(std::string_view text) {
@@ -137,8 +148,7 @@ BuiltinIntent BuiltinIntentClassifier::Classify(std::string_view question) {
     const std::string words = Normalize(question);
     for (const Rule& rule : Rules) {
         for (const auto phrase : rule.phrases) {
-            const std::string framed = " " + std::string(phrase) + " ";
-            if (words.find(framed) != std::string::npos) {
+            if (HoldsPhrase(words, phrase)) {
                 return rule.intent;
             }
         }
@@ -157,7 +167,7 @@ BuiltinIntent BuiltinIntentClassifier::Classify(std::string_view question) {
         return BuiltinIntent::Statement;
     }
     for (const auto word : WeatherWords) {
-        if (words.find(" " + std::string(word) + " ") != std::string::npos) {
+        if (HoldsPhrase(words, word)) {
             return BuiltinIntent::Weather;
         }
     }

@@ -1,12 +1,13 @@
 #pragma once
-// Reads the body of a chat turn into a ChatRequest without building a JSON document first: the
-// request is read in one pass through nlohmann's event (SAX) parser, with the same lexer, the same
-// syntax and UTF-8 rules as Json::Read, straight into the record. It accepts only the plain shape
-// the app sends (an object whose known members are what the record declares, or null; other
-// members of any shape are skipped). Anything else, including any error and a member given twice,
-// is handed to Json::Read, so every answer, and every error message, is exactly Json::Read's.
+// Reads the body of a chat turn into a ChatRequest on the fast path of simdjson: the text is
+// validated whole (syntax, UTF-8, nothing after the value) into the parser's flat document, which
+// is then walked straight into the record. It accepts only the plain shape the app sends (an
+// object whose known members are what the record declares, or null; other members of any shape
+// are skipped). Anything else, including any error, a member given twice and what simdjson refuses
+// that nlohmann may take (very large numbers, deep nesting), is handed to Json::Read, so every
+// answer, and every error message, is exactly Json::Read's.
 //
-// Thread rules: pure functions, callable from any thread at once.
+// Thread rules: callable from any thread at once; each thread keeps its own parser.
 
 #include <optional>
 #include <string_view>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -54,7 +55,7 @@ class SqliteBackendStore::ReaderLease {
 public:
     explicit ReaderLease(SqliteBackendStore& store) {
         auto& readers = store.readers_;
-        const std::size_t home = std::hash<std::thread::id>{}(std::this_thread::get_id()) % readers.size();
+        const std::size_t home = ThreadSlot() % readers.size();
         for (std::size_t i = 0; i < readers.size(); ++i) {
             Reader& reader = *readers[(home + i) % readers.size()];
             if (reader.mutex.try_lock()) {
@@ -74,6 +75,15 @@ public:
     SqliteConnection* operator->() { return connection_; }
 
 private:
+    // Threads are numbered in the order they first read, so that with as many readers as threads
+    // each has a reader of its own. (Hashed thread ids collide: fifteen event threads over sixteen
+    // readers left some readers with three threads, and those threads waited on each other.)
+    static std::size_t ThreadSlot() {
+        static std::atomic<std::size_t> next{0};
+        thread_local const std::size_t slot = next.fetch_add(1, std::memory_order_relaxed);
+        return slot;
+    }
+
     std::unique_lock<std::mutex> lock_;
     SqliteConnection* connection_ = nullptr;
 };

@@ -59,7 +59,7 @@ private:
     std::mutex writerMutex_;
     std::unique_ptr<SqliteConnection> writer_;  // guarded by writerMutex_
 
-    // Each reader has its own lock. A thread tries the reader its id points at first and then the
+    // Each reader has its own lock. A thread tries the reader its number points at first and then the
     // others, so with about as many readers as busy threads a read rarely waits or sleeps.
     struct Reader {
         std::mutex mutex;

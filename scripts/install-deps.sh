@@ -18,8 +18,9 @@ packages=(
   fonts-dejavu-core libpng-dev libstb-dev xvfb xauth tesseract-ocr tesseract-ocr-eng tesseract-ocr-spa
 )
 # companion-backend: its HTTP layer (Boost.Beast/Asio), PostgreSQL (libpq; the server binaries for
-# its tests), the benchmark's nginx reference and wrk, and libmicrohttpd for the layer comparison.
-packages+=(libboost1.81-dev libpq-dev postgresql nginx-light wrk libmicrohttpd-dev)
+# its tests), simdjson for the chat turn's request, the benchmark's nginx reference and wrk, and
+# libmicrohttpd for the layer comparison.
+packages+=(libboost1.81-dev libpq-dev postgresql libsimdjson-dev nginx-light wrk libmicrohttpd-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -47,6 +47,7 @@ TEST(ChatRequestReaderTest, GivesWhatJsonReadGivesForAnyText) {
         R"({"chatMessages":[]})",
         // Escapes and non-ASCII text.
         R"({"chatMessages":[{"content":"\u00e9\ud83d\ude00\n\"\\\/","role":"user"}]})",
+        R"({"chatMessages":[{"content":"a\u0000b","role":"user"}]})",
         // What the plain shape leaves to Json::Read: errors, duplicates, other types.
         R"({"quotedName":"a","quotedName":"b"})",
         R"({"chatMessages":[{"content":"a","content":"b"}]})",
@@ -70,8 +71,14 @@ TEST(ChatRequestReaderTest, GivesWhatJsonReadGivesForAnyText) {
         R"({"s":"\ud800"})",
         "{/*c*/}",
         R"({"chatMessages":[{"content":"a"}],})",
+        "{\"chatMessages\":[{\"content\":\"a\x01"
+        "b\"}]}",
+        // What the fast path refuses and the reference may take: huge numbers, deep nesting.
+        R"({"x":1e400,"chatMessages":[]})",
+        R"({"x":123456789012345678901234567890,"chatMessages":[]})",
+        "{\"x\":" + std::string(2000, '[') + std::string(2000, ']') + ",\"chatMessages\":[]}",
     };
-    constexpr std::size_t plainShapes = 8;  // the texts before the comment on what is left to Json::Read
+    constexpr std::size_t plainShapes = 9;  // the texts before the comment on what is left to Json::Read
     for (std::size_t i = 0; i < texts.size(); ++i) {
         EXPECT_EQ(Outcome(texts[i], false), Outcome(texts[i], true)) << texts[i];
         EXPECT_EQ(ChatRequestReader::TryRead(texts[i]).has_value(), i < plainShapes) << texts[i];
