@@ -343,40 +343,60 @@ bool SaidBefore(const Facts& facts, const std::string& text, bool whole) {
     return false;
 }
 
+// Whether every placeholder of the form has a value here (the player's name may be left out).
+bool Fillable(std::string_view form, const std::vector<std::pair<std::string_view, std::string>>& values) {
+    for (const auto& [placeholder, value] : values) {
+        if (value.empty() && placeholder != "{player}" && form.find(placeholder) != std::string_view::npos) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string Compose(BuiltinIntent intent, const Facts& facts, const std::string& question) {
+    const auto forms = BuiltinReplies::Forms(intent, facts.language);
+    const auto uses = [&forms](std::string_view placeholder) {
+        return std::any_of(forms.begin(), forms.end(),
+                           [placeholder](std::string_view form) { return form.find(placeholder) != form.npos; });
+    };
+    // What the question becomes in a reply is worked out only for intents whose forms use it.
+    const std::string said = uses("{said}") || uses("{reflected}") ? AsSaid(question, facts.language) : std::string();
     const std::vector<std::pair<std::string_view, std::string>> values{
         {"{player}", facts.player},
         {"{bot}", facts.bot},
         {"{traits}", facts.traits},
         {"{relation}", facts.relation},
         {"{country}", facts.country},
-        {"{reflected}",
-         facts.language == Languages::English ? Reflect(AsSaid(question, facts.language)) : std::string()},
-        {"{said}", AsSaid(question, facts.language)},
+        {"{reflected}", facts.language == Languages::English && !said.empty() ? Reflect(said) : std::string()},
+        {"{said}", said},
     };
     // Statements are reflected back in each form in turn, so that two in a row never sound alike;
     // the forms that reflect nothing are kept for when every reflecting one was said. The other
-    // intents take their first form not said yet.
-    std::vector<std::string> rotating;
-    std::vector<std::string> candidates;
-    for (const auto form : BuiltinReplies::Forms(intent, facts.language)) {
-        if (auto text = Fill(form, values)) {
+    // intents take their first form not said yet. The order is settled on the forms; each is
+    // filled only when its turn comes, since the first one not said yet usually ends the search.
+    std::vector<std::string_view> rotating;
+    std::vector<std::string_view> order;
+    for (const auto form : forms) {
+        if (Fillable(form, values)) {
             const bool reflects =
                 form.find("{said}") != std::string_view::npos || form.find("{reflected}") != std::string_view::npos;
-            (intent == BuiltinIntent::Statement && reflects ? rotating : candidates).push_back(std::move(*text));
+            (intent == BuiltinIntent::Statement && reflects ? rotating : order).push_back(form);
         }
     }
     if (!rotating.empty()) {
         std::rotate(rotating.begin(),
                     rotating.begin() + static_cast<std::ptrdiff_t>(facts.statements % rotating.size()), rotating.end());
-        candidates.insert(candidates.begin(), rotating.begin(), rotating.end());
+        order.insert(order.begin(), rotating.begin(), rotating.end());
     }
-    if (candidates.empty()) {
-        candidates.push_back(*Fill(BuiltinReplies::Forms(BuiltinIntent::OpenQuestion, facts.language).front(), values));
+    if (order.empty()) {
+        order.push_back(BuiltinReplies::Forms(BuiltinIntent::OpenQuestion, facts.language).front());
     }
-    for (const auto& candidate : candidates) {
-        if (!SaidBefore(facts, candidate, false)) {
-            return candidate;
+    std::vector<std::string> candidates;
+    candidates.reserve(order.size());
+    for (const auto form : order) {
+        candidates.push_back(*Fill(form, values));
+        if (!SaidBefore(facts, candidates.back(), false)) {
+            return std::move(candidates.back());
         }
     }
     // Every form was said already: a form carried on with one follow-up, then with two, the first
