@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Load figures for companion-backend beside nginx, in one run with one client (wrk, 50 keep-alive
 # connections): the probe route, a cloud item read and a builtin chat turn, on SQLite and on
-# PostgreSQL, against nginx serving a static body of the probe's size. With --mhd it also times
-# libmicrohttpd serving the probe route (the HTTP layer the backend's was chosen against).
+# PostgreSQL. Each row has two nginx references, each run just before it: nginx serving the probe's
+# 11-byte body ("x nginx"), and nginx answering the same request as the row (method, headers and
+# body) with a static body of the row's answer size ("x same-size"; nginx serves a static file to a
+# POST through its 405 error page). With --mhd it also times libmicrohttpd serving the probe route
+# (the HTTP layer the backend's was chosen against).
 #
 #   bench/backend/run-load.sh [--build build/default] [--seconds 10] [--mhd] [--sqlite-only]
 #
@@ -84,7 +87,7 @@ measure() {
   echo "$rps $p50 $p99 $errors $cpu"
 }
 
-row() { printf '| %-40s | %10s | %8s | %8s | %6s | %7s | %11s |\n' "$1" "$2" "$3" "$4" "$5" "$6" "$7"; }
+row() { printf '| %-40s | %10s | %8s | %8s | %6s | %7s | %11s | %11s |\n' "$1" "$2" "$3" "$4" "$5" "$6" "$7" "$8"; }
 
 # nginx with a static body of the probe's size.
 mkdir -p "$work/www"
@@ -102,6 +105,7 @@ http {
     listen 127.0.0.1:$nginx_port;
     root $work/www;
     default_type application/json;
+    error_page 405 =200 \$uri;
   }
 }
 EOF
@@ -141,18 +145,27 @@ EOF
 
 echo "wrk, 4 threads, 50 keep-alive connections, ${seconds} s per row; $(nproc) cores, load average $(cut -d' ' -f1 /proc/loadavg)"
 echo "Each row's ratio is against an nginx run made just before it, so a busy machine skews both alike."
-row "route" "requests/s" "p50" "p99" "errors" "x nginx" "CPU us/req"
-row "---" "---" "---" "---" "---" "---" "---"
+row "route" "requests/s" "p50" "p99" "errors" "x nginx" "x same-size" "CPU us/req"
+row "---" "---" "---" "---" "---" "---" "---" "---"
 nginx_pids="$(cat "$work/nginx.pid") $(pgrep -P "$(cat "$work/nginx.pid")" | tr '\n' ' ')"
 server_pids=$nginx_pids
 read -r nginx_rps p50 p99 errors cpu < <(measure "http://127.0.0.1:$nginx_port/probe.json")
-row "nginx: static body, 11 bytes" "$nginx_rps" "$p50" "$p99" "$errors" "1.00" "$cpu"
+row "nginx: static body, 11 bytes" "$nginx_rps" "$p50" "$p99" "$errors" "1.00" "1.00" "$cpu"
 ratio() { python3 -c "print(f'{float($1)/float($2):.2f}')"; }
-# nginx again, just before a row, as that row's reference.
+# nginx again, just before a row, as that row's references: the probe's body, and (given a file
+# holding the row's answer and the row's wrk script) the same request answered with a body of the
+# same size.
+same_rps=""
 reference() {
-  local own=$server_pids
+  local own=$server_pids answer=${1:-} script=${2:-}
   server_pids=$nginx_pids
   read -r nginx_rps _ _ _ _ < <(measure "http://127.0.0.1:$nginx_port/probe.json")
+  same_rps=$nginx_rps
+  if [ -n "$answer" ]; then
+    cp "$answer" "$work/www/answer.json"
+    chmod a+r "$work/www/answer.json"
+    read -r same_rps _ _ _ _ < <(measure "http://127.0.0.1:$nginx_port/answer.json" "$script")
+  fi
   server_pids=$own
 }
 
@@ -161,7 +174,7 @@ if [ "$mhd" = 1 ] && [ -x "$build/bench/backend/mhd-probe-server" ]; then
   server_pids=$(cat "$work/mhd.log.pid")
   reference
   read -r rps p50 p99 errors cpu < <(measure "http://127.0.0.1:$port/oauth2/v3/certs")
-  row "libmicrohttpd: probe body only" "$rps" "$p50" "$p99" "$errors" "$(ratio "$rps" "$nginx_rps")" "$cpu"
+  row "libmicrohttpd: probe body only" "$rps" "$p50" "$p99" "$errors" "$(ratio "$rps" "$nginx_rps")" "$(ratio "$rps" "$same_rps")" "$cpu"
   kill "$(cat "$work/mhd.log.pid")"; rm -f "$work/mhd.log.pid"
 fi
 
@@ -170,15 +183,22 @@ run_backend() {
   port=$(start_listening "$work/backend-$name.log" "$backend" --listen 127.0.0.1:0 --db "$db")
   prepare_backend "$port" "$name"
   server_pids=$(cat "$work/backend-$name.log.pid")
-  reference
+  # The answers of the three routes, for the same-size references.
+  local token
+  token=$(sed -n 's/.*bearer \([^"]*\)".*/\1/p' "$work/read-$name.lua")
+  curl -s "http://127.0.0.1:$port/oauth2/v3/certs" > "$work/answer-probe-$name.json"
+  curl -s -H "Authorization: bearer $token" "http://127.0.0.1:$port/cloud/items/profile" > "$work/answer-read-$name.json"
+  curl -s -X POST -H "Authorization: bearer $token" -H 'Content-Type: application/json' \
+       --data-binary @"$work/chat.json" "http://127.0.0.1:$port/OpenAiChat" > "$work/answer-chat-$name.json"
+  reference "$work/answer-probe-$name.json"
   read -r rps p50 p99 errors cpu < <(measure "http://127.0.0.1:$port/oauth2/v3/certs")
-  row "$name: GET /oauth2/v3/certs (probe)" "$rps" "$p50" "$p99" "$errors" "$(ratio "$rps" "$nginx_rps")" "$cpu"
-  reference
+  row "$name: GET /oauth2/v3/certs (probe)" "$rps" "$p50" "$p99" "$errors" "$(ratio "$rps" "$nginx_rps")" "$(ratio "$rps" "$same_rps")" "$cpu"
+  reference "$work/answer-read-$name.json" "$work/read-$name.lua"
   read -r rps p50 p99 errors cpu < <(measure "http://127.0.0.1:$port/cloud/items/profile" "$work/read-$name.lua")
-  row "$name: GET /cloud/items/{key}" "$rps" "$p50" "$p99" "$errors" "$(ratio "$rps" "$nginx_rps")" "$cpu"
-  reference
+  row "$name: GET /cloud/items/{key}" "$rps" "$p50" "$p99" "$errors" "$(ratio "$rps" "$nginx_rps")" "$(ratio "$rps" "$same_rps")" "$cpu"
+  reference "$work/answer-chat-$name.json" "$work/chat-$name.lua"
   read -r rps p50 p99 errors cpu < <(measure "http://127.0.0.1:$port/OpenAiChat" "$work/chat-$name.lua")
-  row "$name: POST /OpenAiChat (builtin)" "$rps" "$p50" "$p99" "$errors" "$(ratio "$rps" "$nginx_rps")" "$cpu"
+  row "$name: POST /OpenAiChat (builtin)" "$rps" "$p50" "$p99" "$errors" "$(ratio "$rps" "$nginx_rps")" "$(ratio "$rps" "$same_rps")" "$cpu"
   kill "$(cat "$work/backend-$name.log.pid")"; rm -f "$work/backend-$name.log.pid"
 }
 
