@@ -33,8 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::optional<std::string> read;
     try {
         read = companion::Json::Write(companion::ChatRequestReader::Read(text));
-    } catch (const companion::JsonError&) {
-    }
+    } catch (const companion::JsonError&) {}
     if (read != expected) std::abort();
     return 0;
 }
