@@ -18,7 +18,8 @@ const std::string& RequestText() {
     static const std::string text = [] {
         companion::ChatRequest request;
         for (int i = 0; i < 10; ++i) {
-            request.chatMessages.push_back({"Ana: what do you think about question " + std::to_string(i) + "?", "user"});
+            request.chatMessages.push_back(
+                {"Ana: what do you think about question " + std::to_string(i) + "?", "user"});
             request.chatMessages.push_back(
                 {"I think it is a fine question, Ana, and here is a short answer.", "assistant"});
         }
