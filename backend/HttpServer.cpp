@@ -376,27 +376,48 @@ private:
         return answer;
     }
 
+    // The answer goes out as its header section, written here in one string, and its body: two
+    // buffers for one send, without a message object and Beast's serializer in between (which took
+    // a third of the time of writing a small answer). The fields are those Beast would write, in
+    // its order: the content type, no-store, the handler's own, "Connection: close" when the
+    // connection ends, the length.
     void Write(ServerResponse answer, bool closing = false) {
-        response_ = {};
-        response_.version(11);
-        response_.result(static_cast<unsigned>(answer.status));
-        if (!answer.contentType.empty()) {
-            response_.set(http::field::content_type, answer.contentType);
-        }
-        response_.set(http::field::cache_control, "no-store");
-        for (auto& [name, value] : answer.headers) {
-            response_.insert(name, value);
-        }
-        response_.body() = std::move(answer.body);
         if (closing) {
             keepAlive_ = false;
         }
-        response_.keep_alive(keepAlive_);
-        response_.prepare_payload();
+        const auto status = static_cast<unsigned>(answer.status);
+        head_.clear();
+        head_.append("HTTP/1.1 ").append(std::to_string(status)).append(" ");
+        const auto reason = http::obsolete_reason(http::int_to_status(status));
+        head_.append(reason.data(), reason.size()).append("\r\n");
+        if (!answer.contentType.empty()) {
+            head_.append("Content-Type: ").append(answer.contentType).append("\r\n");
+        }
+        head_.append("Cache-Control: no-store\r\n");
+        for (const auto& [name, value] : answer.headers) {
+            head_.append(name).append(": ").append(value).append("\r\n");
+        }
+        if (!keepAlive_) {
+            head_.append("Connection: close\r\n");
+        }
+        // No length where the status says there is no body (1xx, 204, 304).
+        if (!(status / 100 == 1 || status == 204 || status == 304)) {
+            head_.append("Content-Length: ").append(std::to_string(answer.body.size())).append("\r\n");
+        }
+        head_.append("\r\n");
+        body_ = std::move(answer.body);
+        if (status / 100 == 1 || status == 204 || status == 304) {
+            body_.clear();
+        }
         request_ = {};
         stream_.expires_after(limits_.bodyTimeout);
-        http::async_write(stream_, response_,
+        const std::array<asio::const_buffer, 2> buffers{asio::buffer(head_), asio::buffer(body_)};
+        asio::async_write(stream_, buffers,
                           [self = shared_from_this(), closing](boost::system::error_code ec, std::size_t) {
+                              // A large answer's memory is not kept for an idle connection.
+                              if (self->body_.capacity() > IdleBufferBytes) {
+                                  self->body_ = std::string();
+                              }
                               if (ec) {
                                   self->Shut();
                               } else if (closing) {
@@ -457,7 +478,9 @@ private:
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     ServerRequest::Message request_;
-    http::response<http::string_body> response_;
+    // The answer being written; kept until the write completes.
+    std::string head_;
+    std::string body_;
     bool keepAlive_ = true;
     const std::string address_;
     std::chrono::steady_clock::time_point lingerUntil_;
