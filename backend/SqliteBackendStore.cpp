@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <system_error>
 #include <thread>
 
 #include "backend/SqliteError.h"
@@ -90,6 +91,18 @@ private:
 
 SqliteBackendStore::SqliteBackendStore(const std::filesystem::path& path, std::size_t readerCount) {
     writer_ = std::make_unique<SqliteConnection>(path, SqliteConnection::Access::ReadWrite);
+    // Taken before anything could be written: the item cache is only right while no other process
+    // writes the file.
+    try {
+        owner_ = ExclusiveFileLock(path);
+    } catch (const std::system_error& error) {
+        if (error.code() == std::errc::resource_unavailable_try_again) {
+            throw SqliteError("the database " + path.string() +
+                              " is in use by another process: one companion-backend at a time serves a SQLite "
+                              "database (instances that share players share a PostgreSQL database)");
+        }
+        throw SqliteError(std::string("could not lock the database: ") + error.what());
+    }
     Migrate();
     for (std::size_t i = 0; i < std::max<std::size_t>(readerCount, 1); ++i) {
         auto reader = std::make_unique<Reader>();
@@ -245,39 +258,58 @@ std::optional<BackendStore::AccessGrant> SqliteBackendStore::FindAccessToken(con
 }
 
 std::optional<std::string> SqliteBackendStore::LoadItem(const std::string& playerId, std::string_view key) {
+    if (auto remembered = items_.Find(playerId, key)) {
+        return remembered;
+    }
+    const std::uint64_t generation = items_.Generation(playerId, key);
     ReaderLease reader(*this);
     SqliteStatement::Run run(reader->Statement("SELECT value FROM cloud_items WHERE player_id = ?1 AND item_key = ?2"));
     run.BindText(1, playerId).BindBlob(2, key.data(), key.size());
     if (run.Step()) {
-        return run.ColumnText(0);
+        std::string value = run.ColumnText(0);
+        items_.Offer(playerId, key, value, generation);
+        return value;
     }
     return std::nullopt;
 }
 
 void SqliteBackendStore::SaveItem(const std::string& playerId, std::string_view key, std::string_view value,
                                   std::int64_t now) {
-    return Write([&] {
-        SqliteStatement::Run(
-            writer_->Statement(
-                "INSERT INTO cloud_items (player_id, item_key, value, updated_at) VALUES (?1, ?2, ?3, ?4) "
-                "ON CONFLICT (player_id, item_key) DO UPDATE SET value = excluded.value, "
-                "updated_at = excluded.updated_at"))
-            .BindText(1, playerId)
-            .BindBlob(2, key.data(), key.size())
-            .BindText(3, value)
-            .BindInt64(4, now)
-            .Execute();
-    });
+    try {
+        Write([&] {
+            SqliteStatement::Run(
+                writer_->Statement(
+                    "INSERT INTO cloud_items (player_id, item_key, value, updated_at) VALUES (?1, ?2, ?3, ?4) "
+                    "ON CONFLICT (player_id, item_key) DO UPDATE SET value = excluded.value, "
+                    "updated_at = excluded.updated_at"))
+                .BindText(1, playerId)
+                .BindBlob(2, key.data(), key.size())
+                .BindText(3, value)
+                .BindInt64(4, now)
+                .Execute();
+            // Committed (the statement is its own transaction); still under the writer lock.
+            items_.Written(playerId, key, value);
+        });
+    } catch (...) {
+        items_.Forget(playerId, key);
+        throw;
+    }
 }
 
 bool SqliteBackendStore::DeleteItem(const std::string& playerId, std::string_view key) {
-    return Write([&] {
-        SqliteStatement::Run(writer_->Statement("DELETE FROM cloud_items WHERE player_id = ?1 AND item_key = ?2"))
-            .BindText(1, playerId)
-            .BindBlob(2, key.data(), key.size())
-            .Execute();
-        return writer_->Changes() > 0;
-    });
+    try {
+        return Write([&] {
+            SqliteStatement::Run(writer_->Statement("DELETE FROM cloud_items WHERE player_id = ?1 AND item_key = ?2"))
+                .BindText(1, playerId)
+                .BindBlob(2, key.data(), key.size())
+                .Execute();
+            items_.Written(playerId, key, std::nullopt);
+            return writer_->Changes() > 0;
+        });
+    } catch (...) {
+        items_.Forget(playerId, key);
+        throw;
+    }
 }
 
 }  // namespace companion

@@ -7,6 +7,11 @@
 // error before anything is written (the file is switched to WAL only once it is known to be ours). Every statement is prepared and takes outside values only as bound
 // parameters. Writes commit durably before a method returns (see SqliteConnection).
 //
+// One process at a time owns the file: the store holds an exclusive lock on it while it lives, and
+// a second store on the same file (in this process or another) is refused with a clear error.
+// That is what lets it remember the cloud items it read and wrote (SqliteItemCache): a read of an
+// unchanged item needs no database read. Instances that share players share a PostgreSQL database.
+//
 // Thread rules: every method may be called from any thread at once. Writes go through one writer
 // connection under a lock; reads take one of a few reader connections (each under its own lock),
 // so a read never waits for a writer's disk flush.
@@ -22,7 +27,9 @@
 #include <vector>
 
 #include "backend/BackendStore.h"
+#include "backend/ExclusiveFileLock.h"
 #include "backend/SqliteConnection.h"
+#include "backend/SqliteItemCache.h"
 
 namespace companion {
 
@@ -55,6 +62,10 @@ private:
     void Migrate();
     bool HoldsTables();
     void PurgeExpired(std::int64_t now);
+
+    // First, so that it outlives the connections: its descriptor is closed only after theirs.
+    ExclusiveFileLock owner_;
+    SqliteItemCache items_;
 
     std::mutex writerMutex_;
     std::unique_ptr<SqliteConnection> writer_;  // guarded by writerMutex_

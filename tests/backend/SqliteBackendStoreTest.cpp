@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <vector>
 
 #include "backend/SecretToken.h"
 #include "backend/SqliteError.h"
@@ -146,6 +148,54 @@ TEST_F(SqliteBackendStoreTest, ManyThreadsReadAndWriteAtOnce) {
         EXPECT_EQ(store.LoadItem("p" + std::to_string(t), "k"),
                   "p" + std::to_string(t) + "-" + std::to_string(rounds - 1));
     }
+}
+
+TEST_F(SqliteBackendStoreTest, OneStoreAtATimeOwnsTheFile) {
+    {
+        SqliteBackendStore store(Path());
+        store.CreatePlayer("p1", 1, SecretToken::Hash("s"), 10, SecretToken::Hash("a"), 10);
+        store.SaveItem("p1", "k", "v1", 2);
+        try {
+            SqliteBackendStore second(Path());
+            ADD_FAILURE() << "a second store opened the file";
+        } catch (const SqliteError& error) {
+            EXPECT_THAT(error.what(), HasSubstr("in use by another process"));
+        }
+        // The refused store took nothing from the first.
+        EXPECT_EQ(store.LoadItem("p1", "k"), "v1");
+        store.SaveItem("p1", "k", "v2", 3);
+    }
+    // Released with the store: the next one opens and reads what was written.
+    SqliteBackendStore store(Path());
+    EXPECT_EQ(store.LoadItem("p1", "k"), "v2");
+}
+
+// Readers of one item while a writer changes it: once the last write returns, every read gives it
+// (a read that raced a write must not leave the older value remembered), and a delete is seen too.
+TEST_F(SqliteBackendStoreTest, ReadsRacingWritesNeverKeepAnOlderValue) {
+    SqliteBackendStore store(Path(), 4);
+    store.CreatePlayer("p1", 1, SecretToken::Hash("s"), 10, SecretToken::Hash("a"), 10);
+    constexpr int writes = 200;
+    std::atomic<bool> writing{true};
+    {
+        std::vector<std::jthread> readers;
+        for (int t = 0; t < 6; ++t) {
+            readers.emplace_back([&] {
+                while (writing.load()) store.LoadItem("p1", "k");
+            });
+        }
+        for (int i = 0; i < writes; ++i) store.SaveItem("p1", "k", "v" + std::to_string(i), 2);
+        for (int i = 0; i < 200; ++i) EXPECT_EQ(store.LoadItem("p1", "k"), "v" + std::to_string(writes - 1));
+        EXPECT_TRUE(store.DeleteItem("p1", "k"));
+        for (int i = 0; i < 200; ++i) EXPECT_EQ(store.LoadItem("p1", "k"), std::nullopt);
+        writing = false;
+    }
+    EXPECT_EQ(store.LoadItem("p1", "k"), std::nullopt);
+    // Another player's item of the same key is their own.
+    store.CreatePlayer("p2", 1, SecretToken::Hash("s2"), 10, SecretToken::Hash("a2"), 10);
+    store.SaveItem("p2", "k", "theirs", 2);
+    EXPECT_EQ(store.LoadItem("p1", "k"), std::nullopt);
+    EXPECT_EQ(store.LoadItem("p2", "k"), "theirs");
 }
 
 TEST_F(SqliteBackendStoreTest, SignInsPurgeExpiredTokens) {
