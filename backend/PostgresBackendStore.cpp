@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <mutex>
 #include <tuple>
 
 #include "backend/PostgresError.h"
@@ -196,55 +197,73 @@ std::optional<std::string> FirstValue(const PGresult* result) {
 
 }  // namespace
 
-// Hands out one idle connection and returns it when the lease ends.
+// One connection and the lock of whoever uses it.
+class PostgresBackendStore::Slot {
+public:
+    explicit Slot(std::unique_ptr<Connection> connection) : connection_(std::move(connection)) {}
+
+    std::mutex mutex;
+    Connection& connection() { return *connection_; }  // only while mutex is held
+
+private:
+    std::unique_ptr<Connection> connection_;
+};
+
+// Holds a connection for one call: the calling thread's own when free, else any free one, else
+// its own once it is given back.
 class PostgresBackendStore::Lease {
 public:
-    explicit Lease(PostgresBackendStore& store) : store_(store) {
-        std::unique_lock lock(store_.mutex_);
-        store_.returned_.wait(lock, [&] { return !store_.idle_.empty(); });
-        connection_ = std::move(store_.idle_.back());
-        store_.idle_.pop_back();
-        lock.unlock();
-        try {
-            connection_->Revive();
-        } catch (...) {
-            GiveBack();
-            throw;
+    explicit Lease(PostgresBackendStore& store) {
+        const std::size_t count = store.slots_.size();
+        const std::size_t own = store.SlotOfThisThread();
+        for (std::size_t i = 0; i < count && slot_ == nullptr; ++i) {
+            Slot& slot = *store.slots_[(own + i) % count];
+            if (slot.mutex.try_lock()) {
+                slot_ = &slot;
+            }
         }
+        if (slot_ == nullptr) {
+            slot_ = store.slots_[own].get();
+            slot_->mutex.lock();
+        }
+        lock_ = std::unique_lock(slot_->mutex, std::adopt_lock);
+        slot_->connection().Revive();
     }
-    ~Lease() { GiveBack(); }
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
 
-    Connection& operator*() { return *connection_; }
-    Connection* operator->() { return connection_.get(); }
+    Connection& operator*() { return slot_->connection(); }
+    Connection* operator->() { return &slot_->connection(); }
 
 private:
-    void GiveBack() {
-        if (!connection_) {
-            return;
-        }
-        {
-            std::lock_guard lock(store_.mutex_);
-            store_.idle_.push_back(std::move(connection_));
-        }
-        store_.returned_.notify_one();
-    }
-
-    PostgresBackendStore& store_;
-    std::unique_ptr<Connection> connection_;
+    Slot* slot_ = nullptr;
+    std::unique_lock<std::mutex> lock_;
 };
 
 PostgresBackendStore::PostgresBackendStore(const std::string& url, std::size_t connectionCount) : url_(url) {
     auto first = std::make_unique<Connection>(url_);
     Migrate(*first);
     first->Prepare();
-    idle_.push_back(std::move(first));
+    slots_.push_back(std::make_unique<Slot>(std::move(first)));
     for (std::size_t i = 1; i < std::max<std::size_t>(connectionCount, 1); ++i) {
         auto connection = std::make_unique<Connection>(url_);
         connection->Prepare();
-        idle_.push_back(std::move(connection));
+        slots_.push_back(std::make_unique<Slot>(std::move(connection)));
     }
+}
+
+std::size_t PostgresBackendStore::SlotOfThisThread() {
+    // Only a hint of which slot this thread keeps to; one left by another store since gone (at the
+    // same address) still names a valid slot, just perhaps not one handed out in turn.
+    thread_local struct {
+        const PostgresBackendStore* store = nullptr;
+        std::size_t slot = 0;
+    } hint;
+    if (hint.store != this) {
+        hint.store = this;
+        hint.slot = nextSlot_.fetch_add(1, std::memory_order_relaxed);
+    }
+    return hint.slot % slots_.size();
 }
 
 PostgresBackendStore::~PostgresBackendStore() = default;

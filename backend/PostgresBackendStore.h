@@ -11,13 +11,16 @@
 // values only as bound parameters. A write commits (synchronous_commit as the server sets it, on
 // by default) before its method returns.
 //
-// Thread rules: every method may be called from any thread at once; each call leases one of a
-// fixed set of connections. A connection the server dropped is reset at its next lease.
+// Thread rules: every method may be called from any thread at once. Each call holds one of a fixed
+// set of connections for its statements. A thread keeps to the connection it was given in turn at
+// its first call, so the event threads (no more of them than connections) each talk to a database
+// server process of their own and never wait for one another; a thread finding its connection
+// taken takes any free one, and waits for its own only when all are taken. A connection the server
+// dropped is reset when it is next taken.
 
-#include <condition_variable>
+#include <atomic>
 #include <cstddef>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -48,15 +51,16 @@ public:
 
 private:
     class Connection;
+    class Slot;
     class Lease;
 
     void Migrate(Connection& connection);
     void PurgeExpired(Connection& connection, std::int64_t now);
+    std::size_t SlotOfThisThread();
 
     std::string url_;
-    std::mutex mutex_;
-    std::condition_variable returned_;
-    std::vector<std::unique_ptr<Connection>> idle_;  // guarded by mutex_
+    std::vector<std::unique_ptr<Slot>> slots_;  // fixed after construction; each guards its own
+    std::atomic<std::size_t> nextSlot_{0};      // the slot the next thread new to this store keeps to
 };
 
 }  // namespace companion

@@ -1,6 +1,8 @@
 // PostgresBackendStore on a real PostgreSQL server started for the test: two backend instances
 // sharing one database serve the same players, an instance killed under write load loses no
-// acknowledged write, and a database that is not ours, or newer, is refused untouched.
+// acknowledged write, a database that is not ours, or newer, is refused untouched, more threads
+// than connections never get each other's answers, and a connection the server dropped is opened
+// again.
 
 #include "backend/PostgresBackendStore.h"
 
@@ -244,6 +246,65 @@ TEST_F(PostgresBackendStoreTest, SignInsRenewOnlyValidSessionsAndPurgeExpiredTok
     EXPECT_EQ(store.RenewSession(hash("s1"), 400, 500, hash("a3"), 450), std::nullopt);
     // The renewal at 160 purged a1 (expired at 150).
     EXPECT_EQ(server_->Query("expiry", "SELECT count(*) FROM access_tokens"), "1");
+}
+
+TEST_F(PostgresBackendStoreTest, MoreThreadsThanConnectionsEachGetTheirOwnAnswers) {
+    PostgresBackendStore store(Database("crowded"), 2);
+    constexpr int Threads = 6;
+    constexpr int Rounds = 150;
+    std::atomic<int> wrong{0};
+    std::atomic<int> failed{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t) {
+        threads.emplace_back([&, t] {
+            const std::string player = "player" + std::to_string(t);
+            const TokenHash access = SecretToken::Hash("access" + std::to_string(t));
+            try {
+                store.CreatePlayer(player, 100, SecretToken::Hash("session" + std::to_string(t)), 10'000, access,
+                                   10'000);
+                for (int round = 0; round < Rounds; ++round) {
+                    const std::string value = player + " round " + std::to_string(round);
+                    store.SaveItem(player, "profile", value, 200);
+                    if (store.LoadItem(player, "profile") != value || store.PlayerForAccessToken(access, 300) != player) {
+                        ++wrong;
+                    }
+                }
+            } catch (const PostgresError& error) {
+                ADD_FAILURE() << error.what();
+                ++failed;
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(server_->Query("crowded", "SELECT count(*) FROM cloud_items"), std::to_string(Threads));
+}
+
+TEST_F(PostgresBackendStoreTest, AConnectionTheServerDroppedIsOpenedAgainForTheNextCall) {
+    PostgresBackendStore store(Database("dropped"), 2);
+    store.CreatePlayer("p1", 100, SecretToken::Hash("s1"), 10'000, SecretToken::Hash("a1"), 10'000);
+    store.SaveItem("p1", "profile", "kept", 100);
+    ASSERT_EQ(server_->Query("postgres",
+                             "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = 'dropped'"),
+              "2");
+    // The drop is seen when a statement meets it: that call fails, the next one reconnects.
+    int failures = 0;
+    std::optional<std::string> loaded;
+    for (int attempt = 0; attempt < 2 && !loaded; ++attempt) {
+        try {
+            loaded = store.LoadItem("p1", "profile");
+        } catch (const PostgresError& error) {
+            EXPECT_THAT(error.what(), HasSubstr("load_item"));
+            ++failures;
+        }
+    }
+    EXPECT_EQ(loaded, "kept");
+    EXPECT_LE(failures, 1);
+    store.SaveItem("p1", "profile", "changed", 200);
+    EXPECT_EQ(store.LoadItem("p1", "profile"), "changed");
 }
 
 }  // namespace
