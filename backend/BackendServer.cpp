@@ -39,9 +39,11 @@ using JsonValue = nlohmann::ordered_json;
 constexpr const char* JsonContentType = "application/json; charset=utf-8";
 // The cloud key under which the app stores the companion profile.
 constexpr const char* ProfileKey = "_playerBotConfiguration";
-// Reads (every token check, every cloud load) take one of these; more than the event threads, so a
-// request rarely waits for one. On PostgreSQL writes take one too.
-constexpr std::size_t DatabaseConnections = 16;
+// Reads (every token check, every cloud load) take one of the store's connections, each thread its
+// own while there are enough; at least one per event thread, so the event loops never wait for
+// each other. (Forwarded chat turns on the workers wait seconds on the model; they share.) On
+// PostgreSQL writes take one too.
+constexpr std::size_t MinimumDatabaseConnections = 16;
 
 void SendJson(ServerResponse& res, int status, const JsonValue& body) {
     res.status = status;
@@ -75,10 +77,11 @@ public:
 
 private:
     static std::unique_ptr<BackendStore> MakeStore(const BackendOptions& options) {
+        const std::size_t connections = std::max(MinimumDatabaseConnections, HttpOptions(options).eventThreads);
         if (!options.databaseUrl.empty()) {
-            return std::make_unique<PostgresBackendStore>(options.databaseUrl, DatabaseConnections);
+            return std::make_unique<PostgresBackendStore>(options.databaseUrl, connections);
         }
-        return std::make_unique<SqliteBackendStore>(options.databasePath, DatabaseConnections);
+        return std::make_unique<SqliteBackendStore>(options.databasePath, connections);
     }
 
     static std::unique_ptr<ChatResponder> MakeResponder(const BackendOptions& options) {
