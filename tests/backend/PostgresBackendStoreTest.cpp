@@ -265,7 +265,8 @@ TEST_F(PostgresBackendStoreTest, MoreThreadsThanConnectionsEachGetTheirOwnAnswer
                 for (int round = 0; round < Rounds; ++round) {
                     const std::string value = player + " round " + std::to_string(round);
                     store.SaveItem(player, "profile", value, 200);
-                    if (store.LoadItem(player, "profile") != value || store.PlayerForAccessToken(access, 300) != player) {
+                    if (store.LoadItem(player, "profile") != value ||
+                        store.PlayerForAccessToken(access, 300) != player) {
                         ++wrong;
                     }
                 }
