@@ -138,6 +138,16 @@ private:
 
 class RecognitionSessionThreadTest : public ::testing::Test {
 protected:
+    // Starts a session of `body` and asks it to stop; an unfinishing body stays stopping until
+    // its `finishes` opens.
+    Task<void> StartAndStop(SteeredRecognizer& recognizer) {
+        events.Attach(recognizer);
+        EXPECT_TRUE(recognizer.StartContinuousRecognitionAsync().Wait(kBound));
+        auto stop = recognizer.StopContinuousRecognitionAsync();
+        EXPECT_TRUE(body->stopping.Wait());
+        return stop;
+    }
+
     std::shared_ptr<Gate> destroyed = std::make_shared<Gate>();
     std::shared_ptr<SteeredBody> body = std::make_shared<SteeredBody>(destroyed);
     EventLog events;  // before the recognizer, so it outlives the recognizer's thread
@@ -231,11 +241,7 @@ TEST_F(RecognitionSessionThreadTest, AStopAskedForFromSessionStoppedOfASessionTh
 TEST_F(RecognitionSessionThreadTest, AStartWhileTheSessionIsStoppingBeginsTheNextSessionAfterIt) {
     body = std::make_shared<SteeredBody>(destroyed, SteeredBody::Unfinishing);
     SteeredRecognizer recognizer(body);
-    events.Attach(recognizer);
-    ASSERT_TRUE(recognizer.StartContinuousRecognitionAsync().Wait(kBound));
-
-    auto stop = recognizer.StopContinuousRecognitionAsync();
-    ASSERT_TRUE(body->stopping.Wait());
+    auto stop = StartAndStop(recognizer);
     auto next = recognizer.StartContinuousRecognitionAsync();
     EXPECT_FALSE(next.IsReady());
     EXPECT_FALSE(stop.IsReady());
@@ -284,10 +290,7 @@ TEST_F(RecognitionSessionThreadTest, QuitEndsTheThreadWithThePendingTasksComplet
     body = std::make_shared<SteeredBody>(destroyed, SteeredBody::Unfinishing);
     {
         SteeredRecognizer recognizer(body);
-        events.Attach(recognizer);
-        ASSERT_TRUE(recognizer.StartContinuousRecognitionAsync().Wait(kBound));
-        auto stop = recognizer.StopContinuousRecognitionAsync();
-        ASSERT_TRUE(body->stopping.Wait());
+        auto stop = StartAndStop(recognizer);
         recognizer.Quit();
         body->finishes.Open();
         EXPECT_TRUE(stop.Wait(kBound));
