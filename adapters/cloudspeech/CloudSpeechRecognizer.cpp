@@ -5,13 +5,15 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stop_token>
+#include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -19,8 +21,6 @@
 #include "adapters/cloudspeech/CloudSpeechError.h"
 #include "adapters/cloudspeech/CloudSpeechTransfer.h"
 #include "adapters/cloudspeech/VoiceActivityDetector.h"
-#include "platform/async/TaskCompletionSource.h"
-#include "platform/log/Log.h"
 
 namespace companion {
 
@@ -33,11 +33,6 @@ constexpr std::size_t PrerollFrames = 15;
 
 std::chrono::nanoseconds SamplesToTime(std::int64_t samples) {
     return std::chrono::nanoseconds(samples * 1'000'000'000 / Rate);
-}
-
-std::string NextSessionId() {
-    static std::atomic<std::uint64_t> last{0};
-    return "cloudspeech-" + std::to_string(last.fetch_add(1, std::memory_order_relaxed) + 1);
 }
 
 std::string ProfanityName(ProfanityOption option) {
@@ -122,107 +117,36 @@ std::optional<Answer> ReadAnswer(const std::string& body, std::string& problem) 
 
 }  // namespace
 
-class CloudSpeechRecognizer::Core {
+// What the recognizer does on its session thread: it finds the utterances of the stream and has
+// the service recognise each.
+class CloudSpeechRecognizer::Core final : public RecognitionSessionThread::Body {
 public:
-    Core(SpeechRecognizer& owner, const SpeechConfig& config, CloudSpeechOptions options,
-         std::shared_ptr<PushAudioInputStream> stream)
-        : owner_(&owner),
-          url_(CloudSpeechEndpoints::Recognition(config.Region, options) + "?language=" +
+    Core(const SpeechConfig& config, CloudSpeechOptions options, std::shared_ptr<PushAudioInputStream> stream)
+        : url_(CloudSpeechEndpoints::Recognition(config.Region, options) + "?language=" +
                Escape(config.SpeechRecognitionLanguage.empty() ? "en-US" : config.SpeechRecognitionLanguage) +
                "&format=detailed&profanity=" + ProfanityName(config.Profanity)),
           key_(config.SubscriptionKey),
           options_(std::move(options)),
           stream_(std::move(stream)) {}
 
-    Task<void> Start() {
-        std::unique_lock lock(mutex_);
-        if (quit_ || (running_ && !session_.stop_requested() && !startPending_)) return Task<void>::FromResult();
-        TaskCompletionSource<void> started;
-        auto task = started.GetTask();
-        startWaiters_.push_back(started);
-        startPending_ = true;
-        lock.unlock();
-        changed_.notify_all();
-        return task;
-    }
-
-    Task<void> Stop() {
-        std::vector<TaskCompletionSource<void>> abandoned;
-        std::unique_lock lock(mutex_);
-        if (startPending_) {
-            startPending_ = false;
-            abandoned.swap(startWaiters_);
-        }
-        if (!running_) {
-            lock.unlock();
-            for (auto& waiter : abandoned) waiter.TrySetResult();
-            return Task<void>::FromResult();
-        }
-        TaskCompletionSource<void> stopped;
-        auto task = stopped.GetTask();
-        stopWaiters_.push_back(stopped);
-        session_.request_stop();
-        lock.unlock();
-        for (auto& waiter : abandoned) waiter.TrySetResult();
-        return task;
-    }
-
-    void Quit() {
-        {
-            std::lock_guard lock(mutex_);
-            owner_ = nullptr;
-            quit_ = true;
-            session_.request_stop();
-        }
-        changed_.notify_all();
-    }
-
-    void Run() {
-        std::unique_lock lock(mutex_);
-        while (true) {
-            changed_.wait(lock, [this] { return quit_ || startPending_; });
-            if (quit_) break;
-            startPending_ = false;
-            running_ = true;
-            session_ = std::stop_source();
-            const std::stop_token stop = session_.get_token();
-            auto started = std::exchange(startWaiters_, {});
-            lock.unlock();
-
-            sessionId_ = NextSessionId();
-            sessionSamples_ = 0;
-            Raise([this](SpeechRecognizer& owner) { owner.SessionStarted.Raise(SessionEventArgs{sessionId_}); });
-            for (auto& waiter : started) waiter.TrySetResult();
-            try {
-                RunSession(stop);
-            } catch (const std::exception& error) {
-                RaiseError(CancellationErrorCode::RuntimeError, error.what());
-            }
-
-            // The session is over but still running until SessionStopped is out: a stop asked for now
-            // completes after it, and a start asked for now begins the next session.
-            lock.lock();
-            session_.request_stop();
-            lock.unlock();
-            Raise([this](SpeechRecognizer& owner) { owner.SessionStopped.Raise(SessionEventArgs{sessionId_}); });
-            lock.lock();
-            running_ = false;
-            auto stopped = std::exchange(stopWaiters_, {});
-            lock.unlock();
-            for (auto& waiter : stopped) waiter.TrySetResult();
-            lock.lock();
-        }
-        auto started = std::exchange(startWaiters_, {});
-        auto stopped = std::exchange(stopWaiters_, {});
-        lock.unlock();
-        for (auto& waiter : started) waiter.TrySetResult();
-        for (auto& waiter : stopped) waiter.TrySetResult();
-    }
-
 private:
+    std::string NextSessionId() override {
+        static std::atomic<std::uint64_t> last{0};
+        return "cloudspeech-" + std::to_string(last.fetch_add(1, std::memory_order_relaxed) + 1);
+    }
+
+    void RunSession(const std::stop_token& stop) override {
+        sessionSamples_ = 0;
+        try {
+            RunUtterances(stop);
+        } catch (const std::exception& error) {
+            RaiseError(CancellationErrorCode::RuntimeError, error.what());
+        }
+    }
+
     enum class FrameSource { Frame, Stopped, EndOfStream };
 
-    void RunSession(const std::stop_token& stop) {
+    void RunUtterances(const std::stop_token& stop) {
         const AudioStreamFormat format = stream_->Format();
         if (format.SamplesPerSecond != Rate || format.BitsPerSample != 16 || format.Channels < 1) {
             RaiseError(CancellationErrorCode::BadRequest,
@@ -314,7 +238,7 @@ private:
         const std::int64_t start =
             sessionSamples_ - static_cast<std::int64_t>(preroll_.size()) * VoiceActivityDetector::FrameSamples;
         Raise([this, start](SpeechRecognizer& owner) {
-            owner.SpeechStartDetected.Raise(RecognitionEventArgs{sessionId_, SamplesToTime(start)});
+            owner.SpeechStartDetected.Raise(RecognitionEventArgs{SessionId(), SamplesToTime(start)});
         });
 
         // What is sent: the header, the pre-roll, then each frame as it is read.
@@ -361,10 +285,7 @@ private:
 
         auto request = BaseRequest();
         request.source = source;
-        const auto quitting = [this] {
-            std::lock_guard lock(mutex_);
-            return quit_;
-        };
+        const auto quitting = [this] { return Quitting(); };
         const auto result = CloudSpeechTransfer::Perform(request, quitting);
         partial.Cancel();
         vad_.Reset();
@@ -383,10 +304,10 @@ private:
         const SpeechRecognitionResult recognized{answer->reason, answer->text, SamplesToTime(start),
                                                  SamplesToTime(duration)};
         Raise([this, &recognized](SpeechRecognizer& owner) {
-            owner.Recognized.Raise(SpeechRecognitionEventArgs{sessionId_, recognized});
+            owner.Recognized.Raise(SpeechRecognitionEventArgs{SessionId(), recognized});
         });
         Raise([this](SpeechRecognizer& owner) {
-            owner.SpeechEndDetected.Raise(RecognitionEventArgs{sessionId_, SamplesToTime(sessionSamples_)});
+            owner.SpeechEndDetected.Raise(RecognitionEventArgs{SessionId(), SamplesToTime(sessionSamples_)});
         });
         return end;
     }
@@ -449,48 +370,23 @@ private:
         const SpeechRecognitionResult result{ResultReason::RecognizingSpeech, last, SamplesToTime(start),
                                              hypothesis->second};
         Raise([this, &result](SpeechRecognizer& owner) {
-            owner.Recognizing.Raise(SpeechRecognitionEventArgs{sessionId_, result});
+            owner.Recognizing.Raise(SpeechRecognitionEventArgs{SessionId(), result});
         });
     }
 
     void RaiseEndOfStream() {
         Raise([this](SpeechRecognizer& owner) {
             owner.Canceled.Raise(SpeechRecognitionCanceledEventArgs{
-                sessionId_, CancellationReason::EndOfStream, CancellationErrorCode::NoError, {}});
+                SessionId(), CancellationReason::EndOfStream, CancellationErrorCode::NoError, {}});
         });
     }
 
     void RaiseError(CancellationErrorCode code, const std::string& details) {
         Raise([this, code, &details](SpeechRecognizer& owner) {
             owner.Canceled.Raise(
-                SpeechRecognitionCanceledEventArgs{sessionId_, CancellationReason::Error, code, details});
+                SpeechRecognitionCanceledEventArgs{SessionId(), CancellationReason::Error, code, details});
         });
     }
-
-    template <class Raising>
-    void Raise(Raising raising) {
-        SpeechRecognizer* owner = nullptr;
-        {
-            std::lock_guard lock(mutex_);
-            owner = owner_;
-        }
-        if (owner == nullptr) return;
-        try {
-            raising(*owner);
-        } catch (...) {
-            Log::UnhandledError(std::current_exception());
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    SpeechRecognizer* owner_;                               // guarded by mutex_
-    bool quit_ = false;                                     // guarded by mutex_
-    bool startPending_ = false;                             // guarded by mutex_
-    bool running_ = false;                                  // guarded by mutex_
-    std::stop_source session_;                              // guarded by mutex_
-    std::vector<TaskCompletionSource<void>> startWaiters_;  // guarded by mutex_
-    std::vector<TaskCompletionSource<void>> stopWaiters_;   // guarded by mutex_
 
     const std::string url_;
     const std::string key_;
@@ -498,7 +394,6 @@ private:
     const std::shared_ptr<PushAudioInputStream> stream_;
 
     // The thread's own.
-    std::string sessionId_;
     std::int64_t sessionSamples_ = 0;
     std::int32_t channels_ = 1;
     VoiceActivityDetector vad_;
@@ -508,21 +403,12 @@ private:
 
 CloudSpeechRecognizer::CloudSpeechRecognizer(const SpeechConfig& config, CloudSpeechOptions options,
                                              std::shared_ptr<PushAudioInputStream> stream)
-    : core_(std::make_shared<Core>(*this, config, std::move(options), std::move(stream))) {
-    thread_ = std::thread([core = core_] { core->Run(); });
-}
+    : sessions_(*this, std::make_shared<Core>(config, std::move(options), std::move(stream))) {}
 
-CloudSpeechRecognizer::~CloudSpeechRecognizer() {
-    core_->Quit();
-    if (thread_.get_id() == std::this_thread::get_id()) {
-        thread_.detach();
-    } else {
-        thread_.join();
-    }
-}
+CloudSpeechRecognizer::~CloudSpeechRecognizer() = default;
 
-Task<void> CloudSpeechRecognizer::StartContinuousRecognitionAsync() { return core_->Start(); }
+Task<void> CloudSpeechRecognizer::StartContinuousRecognitionAsync() { return sessions_.Start(); }
 
-Task<void> CloudSpeechRecognizer::StopContinuousRecognitionAsync() { return core_->Stop(); }
+Task<void> CloudSpeechRecognizer::StopContinuousRecognitionAsync() { return sessions_.Stop(); }
 
 }  // namespace companion

@@ -13,16 +13,17 @@
 // and ends the session; the end of a closed stream gives Canceled with reason EndOfStream.
 //
 // Thread rules: as for every SpeechRecognizer (platform/speech/recognition/SpeechRecognizer.h). The
-// thread's state lives apart from this object, so the recognizer may be destroyed from one of its
-// own handlers. The key is held in memory only and never logged.
+// sessions run on a RecognitionSessionThread, whose state lives apart from this object, so the
+// recognizer may be destroyed from one of its own handlers. The key is held in memory only and
+// never logged.
 
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "adapters/cloudspeech/CloudSpeechOptions.h"
 #include "platform/speech/SpeechConfig.h"
 #include "platform/speech/recognition/PushAudioInputStream.h"
+#include "platform/speech/recognition/RecognitionSessionThread.h"
 #include "platform/speech/recognition/SpeechRecognizer.h"
 
 namespace companion {
@@ -39,8 +40,7 @@ public:
 
 private:
     class Core;
-    std::shared_ptr<Core> core_;
-    std::thread thread_;
+    RecognitionSessionThread sessions_;
 };
 
 }  // namespace companion

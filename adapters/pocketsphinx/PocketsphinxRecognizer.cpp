@@ -3,20 +3,17 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <exception>
-#include <mutex>
-#include <optional>
+#include <memory>
 #include <stop_token>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "adapters/pocketsphinx/PocketsphinxDecoder.h"
 #include "adapters/pocketsphinx/PocketsphinxError.h"
 #include "adapters/pocketsphinx/PocketsphinxModel.h"
-#include "platform/async/TaskCompletionSource.h"
-#include "platform/log/Log.h"
 
 namespace companion {
 
@@ -31,106 +28,23 @@ std::chrono::nanoseconds SamplesToTime(std::int64_t samples) {
     return std::chrono::nanoseconds(samples * 1'000'000'000 / kModelRate);
 }
 
-std::string NextSessionId() {
-    static std::atomic<std::uint64_t> last{0};
-    return "pocketsphinx-" + std::to_string(last.fetch_add(1, std::memory_order_relaxed) + 1);
-}
-
 }  // namespace
 
-// The thread's state. The thread holds it by shared pointer, so it outlives the recognizer when the
-// recognizer is destroyed on the thread itself.
-class PocketsphinxRecognizer::Core {
+// What the recognizer does on its session thread: it loads the decoder before the first session and
+// decodes the stream in each.
+class PocketsphinxRecognizer::Core final : public RecognitionSessionThread::Body {
 public:
-    Core(SpeechRecognizer& owner, PocketsphinxOptions options, std::string language,
-         std::shared_ptr<PushAudioInputStream> stream)
-        : owner_(&owner), options_(std::move(options)), language_(std::move(language)), stream_(std::move(stream)) {}
-
-    Task<void> Start() {
-        std::unique_lock lock(mutex_);
-        if (quit_ || (running_ && !session_.stop_requested() && !startPending_)) return Task<void>::FromResult();
-        TaskCompletionSource<void> started;
-        auto task = started.GetTask();
-        startWaiters_.push_back(started);
-        startPending_ = true;
-        lock.unlock();
-        changed_.notify_all();
-        return task;
-    }
-
-    Task<void> Stop() {
-        std::vector<TaskCompletionSource<void>> abandoned;
-        std::unique_lock lock(mutex_);
-        // A start that has not begun yet is simply called off.
-        if (startPending_) {
-            startPending_ = false;
-            abandoned.swap(startWaiters_);
-        }
-        if (!running_) {
-            lock.unlock();
-            for (auto& waiter : abandoned) waiter.TrySetResult();
-            return Task<void>::FromResult();
-        }
-        TaskCompletionSource<void> stopped;
-        auto task = stopped.GetTask();
-        stopWaiters_.push_back(stopped);
-        session_.request_stop();
-        lock.unlock();
-        for (auto& waiter : abandoned) waiter.TrySetResult();
-        return task;
-    }
-
-    // From the recognizer's destructor: no event is raised from now on, and the thread ends.
-    void Quit() {
-        {
-            std::lock_guard lock(mutex_);
-            owner_ = nullptr;
-            quit_ = true;
-            session_.request_stop();
-        }
-        changed_.notify_all();
-    }
-
-    void Run() {
-        LoadDecoder();
-        std::unique_lock lock(mutex_);
-        while (true) {
-            changed_.wait(lock, [this] { return quit_ || startPending_; });
-            if (quit_) break;
-            startPending_ = false;
-            running_ = true;
-            session_ = std::stop_source();
-            const std::stop_token stop = session_.get_token();
-            auto started = std::exchange(startWaiters_, {});
-            lock.unlock();
-
-            sessionId_ = NextSessionId();
-            sessionSamples_ = 0;
-            Raise([this](SpeechRecognizer& owner) { owner.SessionStarted.Raise(SessionEventArgs{sessionId_}); });
-            for (auto& waiter : started) waiter.TrySetResult();
-            RunSession(stop);
-
-            // The session is over but still running until SessionStopped is out: a stop asked for now
-            // completes after it, and a start asked for now begins the next session.
-            lock.lock();
-            session_.request_stop();
-            lock.unlock();
-            Raise([this](SpeechRecognizer& owner) { owner.SessionStopped.Raise(SessionEventArgs{sessionId_}); });
-            lock.lock();
-            running_ = false;
-            auto stopped = std::exchange(stopWaiters_, {});
-            lock.unlock();
-            for (auto& waiter : stopped) waiter.TrySetResult();
-            lock.lock();
-        }
-        auto started = std::exchange(startWaiters_, {});
-        auto stopped = std::exchange(stopWaiters_, {});
-        lock.unlock();
-        for (auto& waiter : started) waiter.TrySetResult();
-        for (auto& waiter : stopped) waiter.TrySetResult();
-    }
+    Core(PocketsphinxOptions options, std::string language, std::shared_ptr<PushAudioInputStream> stream)
+        : options_(std::move(options)), language_(std::move(language)), stream_(std::move(stream)) {}
 
 private:
+    void Prepare() override { LoadDecoder(); }
+
+    std::string NextSessionId() override {
+        static std::atomic<std::uint64_t> last{0};
+        return "pocketsphinx-" + std::to_string(last.fetch_add(1, std::memory_order_relaxed) + 1);
+    }
+
     void LoadDecoder() {
         try {
             decoder_ = std::make_unique<PocketsphinxDecoder>(
@@ -141,7 +55,8 @@ private:
         }
     }
 
-    void RunSession(const std::stop_token& stop) {
+    void RunSession(const std::stop_token& stop) override {
+        sessionSamples_ = 0;
         const AudioStreamFormat format = stream_->Format();
         if (format.SamplesPerSecond != kModelRate || format.BitsPerSample != 16 || format.Channels < 1) {
             RaiseError(CancellationErrorCode::BadRequest,
@@ -172,7 +87,7 @@ private:
                         FinishPhrase();
                         Raise([this](SpeechRecognizer& owner) {
                             owner.Canceled.Raise(SpeechRecognitionCanceledEventArgs{
-                                sessionId_, CancellationReason::EndOfStream, CancellationErrorCode::NoError, {}});
+                                SessionId(), CancellationReason::EndOfStream, CancellationErrorCode::NoError, {}});
                         });
                         decoder_->EndUtterance();
                         return;
@@ -215,7 +130,7 @@ private:
             phraseStart_ = sessionSamples_ - static_cast<std::int64_t>(frames);
             lastHypothesis_.clear();
             Raise([this](SpeechRecognizer& owner) {
-                owner.SpeechStartDetected.Raise(RecognitionEventArgs{sessionId_, SamplesToTime(phraseStart_)});
+                owner.SpeechStartDetected.Raise(RecognitionEventArgs{SessionId(), SamplesToTime(phraseStart_)});
             });
         }
         if (inSpeech && inSpeech_) {
@@ -224,7 +139,7 @@ private:
                 lastHypothesis_ = hypothesis;
                 Raise([this, &hypothesis](SpeechRecognizer& owner) {
                     owner.Recognizing.Raise(SpeechRecognitionEventArgs{
-                        sessionId_,
+                        SessionId(),
                         {ResultReason::RecognizingSpeech, hypothesis, SamplesToTime(phraseStart_),
                          SamplesToTime(sessionSamples_ - phraseStart_)}});
                 });
@@ -242,10 +157,10 @@ private:
                                              text, SamplesToTime(phraseStart_),
                                              SamplesToTime(sessionSamples_ - phraseStart_)};
         Raise([this, &result](SpeechRecognizer& owner) {
-            owner.Recognized.Raise(SpeechRecognitionEventArgs{sessionId_, result});
+            owner.Recognized.Raise(SpeechRecognitionEventArgs{SessionId(), result});
         });
         Raise([this](SpeechRecognizer& owner) {
-            owner.SpeechEndDetected.Raise(RecognitionEventArgs{sessionId_, SamplesToTime(sessionSamples_)});
+            owner.SpeechEndDetected.Raise(RecognitionEventArgs{SessionId(), SamplesToTime(sessionSamples_)});
         });
         decoder_->StartUtterance();
     }
@@ -253,37 +168,9 @@ private:
     void RaiseError(CancellationErrorCode code, const std::string& details) {
         Raise([this, code, &details](SpeechRecognizer& owner) {
             owner.Canceled.Raise(
-                SpeechRecognitionCanceledEventArgs{sessionId_, CancellationReason::Error, code, details});
+                SpeechRecognitionCanceledEventArgs{SessionId(), CancellationReason::Error, code, details});
         });
     }
-
-    // Raises through the recognizer while it lives. A destructor on another thread waits for the
-    // thread before the events go away; one on this thread (from a handler) only clears owner_.
-    template <class Raising>
-    void Raise(Raising raising) {
-        SpeechRecognizer* owner = nullptr;
-        {
-            std::lock_guard lock(mutex_);
-            owner = owner_;
-        }
-        if (owner == nullptr) return;
-        try {
-            raising(*owner);
-        } catch (...) {
-            // A handler's failure is the app's; the recognizer goes on with the next event.
-            Log::UnhandledError(std::current_exception());
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    SpeechRecognizer* owner_;                               // guarded by mutex_
-    bool quit_ = false;                                     // guarded by mutex_
-    bool startPending_ = false;                             // guarded by mutex_
-    bool running_ = false;                                  // guarded by mutex_
-    std::stop_source session_;                              // guarded by mutex_
-    std::vector<TaskCompletionSource<void>> startWaiters_;  // guarded by mutex_
-    std::vector<TaskCompletionSource<void>> stopWaiters_;   // guarded by mutex_
 
     // Set before the thread starts; read only by it.
     const PocketsphinxOptions options_;
@@ -293,7 +180,6 @@ private:
     // The thread's own.
     std::unique_ptr<PocketsphinxDecoder> decoder_;
     std::string loadError_;
-    std::string sessionId_;
     std::int64_t sessionSamples_ = 0;
     std::int64_t phraseStart_ = 0;
     bool inSpeech_ = false;
@@ -304,21 +190,12 @@ private:
 
 PocketsphinxRecognizer::PocketsphinxRecognizer(PocketsphinxOptions options, std::string language,
                                                std::shared_ptr<PushAudioInputStream> stream)
-    : core_(std::make_shared<Core>(*this, std::move(options), std::move(language), std::move(stream))) {
-    thread_ = std::thread([core = core_] { core->Run(); });
-}
+    : sessions_(*this, std::make_shared<Core>(std::move(options), std::move(language), std::move(stream))) {}
 
-PocketsphinxRecognizer::~PocketsphinxRecognizer() {
-    core_->Quit();
-    if (thread_.get_id() == std::this_thread::get_id()) {
-        thread_.detach();
-    } else {
-        thread_.join();
-    }
-}
+PocketsphinxRecognizer::~PocketsphinxRecognizer() = default;
 
-Task<void> PocketsphinxRecognizer::StartContinuousRecognitionAsync() { return core_->Start(); }
+Task<void> PocketsphinxRecognizer::StartContinuousRecognitionAsync() { return sessions_.Start(); }
 
-Task<void> PocketsphinxRecognizer::StopContinuousRecognitionAsync() { return core_->Stop(); }
+Task<void> PocketsphinxRecognizer::StopContinuousRecognitionAsync() { return sessions_.Stop(); }
 
 }  // namespace companion

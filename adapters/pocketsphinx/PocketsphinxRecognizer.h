@@ -16,15 +16,16 @@
 // several channels are mixed down to one.
 //
 // Thread rules: as for every SpeechRecognizer (see platform/speech/recognition/SpeechRecognizer.h).
-// The thread's state lives apart from this object, so the recognizer may even be destroyed from
-// one of its own handlers: the thread then finishes that event and ends without raising more.
+// The sessions run on a RecognitionSessionThread, whose state lives apart from this object, so the
+// recognizer may even be destroyed from one of its own handlers: the thread then finishes that
+// event and ends without raising more.
 
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "adapters/pocketsphinx/PocketsphinxOptions.h"
 #include "platform/speech/recognition/PushAudioInputStream.h"
+#include "platform/speech/recognition/RecognitionSessionThread.h"
 #include "platform/speech/recognition/SpeechRecognizer.h"
 
 namespace companion {
@@ -40,8 +41,7 @@ public:
 
 private:
     class Core;
-    std::shared_ptr<Core> core_;
-    std::thread thread_;
+    RecognitionSessionThread sessions_;
 };
 
 }  // namespace companion
