@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "app/InterfacePalette.h"
 #include "config/CheckInternetConnectionService.h"
 #include "config/CloudSaveManager.h"
 #include "config/ConfigurationManager.h"
@@ -22,7 +23,6 @@ namespace {
 // Scene data of the two full-screen panels, in pixels of the 1080 x 1920 reference screen: the
 // sky as an opaque backdrop, dark text, an accent-blue key with white text.
 constexpr Color kBackdropColor{1.0f, 1.0f, 1.0f, 1.0f};
-constexpr Color kTextColor{0.173f, 0.243f, 0.314f, 1.0f};
 constexpr Color kKeyColor{0.161f, 0.502f, 0.725f, 1.0f};
 constexpr Color kKeyTextColor{1.0f, 1.0f, 1.0f, 1.0f};
 

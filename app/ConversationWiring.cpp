@@ -1,6 +1,7 @@
 #include "app/ConversationWiring.h"
 
 #include "app/ConfigWiring.h"
+#include "app/InterfacePalette.h"
 #include "conversation/ChatGenerator.h"
 #include "conversation/ConversationController.h"
 #include "conversation/OpenAI.h"
@@ -25,7 +26,6 @@ constexpr Color kProcessingColor{0.953f, 0.612f, 0.071f, 1.0f};
 constexpr float kLabelFontSize = 40.0f;
 constexpr float kNotificationFontSize = 46.0f;
 // The state labels and the notification are dark text; the bubble is a white card.
-constexpr Color kTextColor{0.173f, 0.243f, 0.314f, 1.0f};
 constexpr Color kBubbleColor{1.0f, 1.0f, 1.0f, 1.0f};
 
 // Laid out from the bottom centre of the reference screen (1080 x 1920): the speak button, the

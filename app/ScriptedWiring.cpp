@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "app/InterfacePalette.h"
 #include "config/ConfigurationManager.h"
 #include "conversation/ConversationController.h"
 #include "conversation/SpeechButton.h"
@@ -31,7 +32,6 @@ namespace {
 // Scene data: the panels' colours (opaque white cards, the hint's dark blue-grey text, light grey
 // close keys, the accent blue of the main screen's keys) and sizes.
 constexpr Color kCardColor{1.0f, 1.0f, 1.0f, 1.0f};
-constexpr Color kTextColor{0.173f, 0.243f, 0.314f, 1.0f};  // #2C3E50, the colour the hint returns to
 constexpr Color kHintColor{0.5f, 0.55f, 0.6f, 1.0f};
 constexpr Color kCloseKeyColor{0.925f, 0.941f, 0.945f, 1.0f};
 constexpr Color kAccentColor{0.161f, 0.502f, 0.725f, 1.0f};
