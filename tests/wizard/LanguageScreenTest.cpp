@@ -12,12 +12,12 @@ namespace {
 
 using ::testing::ElementsAre;
 
-constexpr const char* kLanguagePage = "BotConfigurationMenu/LanguagePage";
+constexpr const char* kScreen = "BotConfigurationMenu/LanguagePage";
 
 class LanguageScreenTest : public ::testing::Test {
 protected:
     void SetUp() override { world.Start(); }
-    std::string Text(const std::string& child) { return world.Text(std::string(kLanguagePage) + "/" + child); }
+    std::string Text(const std::string& child) { return world.Text(std::string(kScreen) + "/" + child); }
 
     FakeCloudKeyValueStore store;
     test::WizardWorld world{store};
@@ -28,9 +28,9 @@ TEST_F(LanguageScreenTest, FirstRunOpensInEnglishWithEnglishSelectedAndReady) {
     EXPECT_EQ(Text("Subtitle"), "Choose the application language");
     EXPECT_EQ(Text("PrivacyButton/Label"), "Privacy Policy");
     EXPECT_EQ(Text("TermsButton/Label"), "Terms of Use");
-    EXPECT_THAT(world.Get<OptionToggleList>(std::string(kLanguagePage) + "/Options").GetSelectedValuesEn(),
+    EXPECT_THAT(world.Get<OptionToggleList>(std::string(kScreen) + "/Options").GetSelectedValuesEn(),
                 ElementsAre("English"));
-    EXPECT_TRUE(world.Get<LanguageScreen>(kLanguagePage).IsScreenReady());
+    EXPECT_TRUE(world.Get<LanguageScreen>(kScreen).IsScreenReady());
 }
 
 TEST_F(LanguageScreenTest, APickRelabelsThePageAtOnceInEachLanguage) {
@@ -48,11 +48,11 @@ TEST_F(LanguageScreenTest, APickRelabelsThePageAtOnceInEachLanguage) {
     };
     std::vector<std::string> raised;
     auto subscription =
-        world.Get<LanguageScreen>(kLanguagePage).LanguageSelectedEvent.Subscribe([&](const std::string& language) {
+        world.Get<LanguageScreen>(kScreen).LanguageSelectedEvent.Subscribe([&](const std::string& language) {
             raised.push_back(language);
         });
     for (const Case& c : cases) {
-        world.Click(std::string(kLanguagePage) + "/Options/" + c.language, 0);
+        world.Click(std::string(kScreen) + "/Options/" + c.language, 0);
         EXPECT_EQ(Text("Title"), c.title);
         EXPECT_EQ(Text("Subtitle"), c.subtitle);
         EXPECT_EQ(Text("PrivacyButton/Label"), c.privacy);
@@ -65,12 +65,12 @@ TEST_F(LanguageScreenTest, APickRelabelsThePageAtOnceInEachLanguage) {
 TEST_F(LanguageScreenTest, SetupShowsTheProfilesLanguage) {
     PlayerBotConfiguration profile;
     profile.Language = "Română";
-    world.Get<LanguageScreen>(kLanguagePage).SetupScreen(profile);
+    world.Get<LanguageScreen>(kScreen).SetupScreen(profile);
     EXPECT_EQ(Text("Title"), "Bine ai venit!");
-    EXPECT_THAT(world.Get<OptionToggleList>(std::string(kLanguagePage) + "/Options").GetSelectedValuesEn(),
+    EXPECT_THAT(world.Get<OptionToggleList>(std::string(kScreen) + "/Options").GetSelectedValuesEn(),
                 ElementsAre("Română"));
     PlayerBotConfiguration saved;
-    EXPECT_TRUE(world.Get<LanguageScreen>(kLanguagePage).SaveScreenConfiguration(saved));
+    EXPECT_TRUE(world.Get<LanguageScreen>(kScreen).SaveScreenConfiguration(saved));
     EXPECT_EQ(saved.Language, "Română");
 }
 
