@@ -47,10 +47,8 @@ TEST_F(LanguageScreenTest, APickRelabelsThePageAtOnceInEachLanguage) {
         {"English", "Welcome!", "Choose the application language", "Privacy Policy", "Terms of Use"},
     };
     std::vector<std::string> raised;
-    auto subscription =
-        world.Get<LanguageScreen>(kScreen).LanguageSelectedEvent.Subscribe([&](const std::string& language) {
-            raised.push_back(language);
-        });
+    auto subscription = world.Get<LanguageScreen>(kScreen).LanguageSelectedEvent.Subscribe(
+        [&](const std::string& language) { raised.push_back(language); });
     for (const Case& c : cases) {
         world.Click(std::string(kScreen) + "/Options/" + c.language, 0);
         EXPECT_EQ(Text("Title"), c.title);
