@@ -19,7 +19,7 @@
 #include <memory>
 #include <string>
 
-#include "app/DeploymentSettings.h"
+#include "settings/DeploymentSettings.h"
 
 namespace companion {
 

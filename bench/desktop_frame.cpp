@@ -19,8 +19,8 @@
 
 #include "app/AppRuntime.h"
 #include "app/CompanionScene.h"
-#include "app/DeploymentSettings.h"
-#include "app/HeadlessSession.h"
+#include "settings/DeploymentSettings.h"
+#include "headless/HeadlessSession.h"
 #include "config/ConfigurationManager.h"
 #include "desktop/DefaultPhoneLayout.h"
 #include "desktop/SceneCanvas.h"

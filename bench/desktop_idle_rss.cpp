@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "app/DeploymentSettings.h"
-#include "app/HeadlessSession.h"
+#include "settings/DeploymentSettings.h"
+#include "headless/HeadlessSession.h"
 #include "desktop/DesktopApp.h"
 
 namespace {

@@ -20,8 +20,8 @@
 
 #include "app/AppRuntime.h"
 #include "app/CompanionScene.h"
-#include "app/DeploymentSettings.h"
-#include "app/HeadlessSession.h"
+#include "settings/DeploymentSettings.h"
+#include "headless/HeadlessSession.h"
 #include "config/ConfigurationManager.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/ManualClock.h"

@@ -7,20 +7,20 @@
 set -euo pipefail
 build=${1:?build folder}
 shift || true
-app="$build/app/companion"
+app="$build/bin/companion"
 if [ ! -x "$app" ]; then
   echo "run-app: $app is not built" >&2
   exit 1
 fi
 if [ $# -eq 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   root=$(cd "$(dirname "$0")/.." && pwd)
-  question="$build/app/question.wav"
+  question="$build/bin/question.wav"
   if [ ! -f "$question" ]; then
     echo "run-app: $question is not built" >&2
     exit 1
   fi
   # The question's words, as the build spoke them.
-  text=$(sed -n 's/^set(COMPANION_BUNDLED_QUESTION "\(.*\)")$/\1/p' "$root/app/CMakeLists.txt")
+  text=$(sed -n 's/^set(COMPANION_BUNDLED_QUESTION "\(.*\)")$/\1/p' "$root/programs/companion/CMakeLists.txt")
   echo "No display: running the companion headless with the bundled profile ($root/app/data/profile.json)."
   echo "It asks the bundled question \"${text:-?}\" ($question), spoken by espeak-ng."
   echo "Starting (the embedded backend, sign-in, speech engines)..."

@@ -12,7 +12,7 @@ set -euo pipefail
 build=${1:?build folder}
 runs=${2:-5}
 root=$(cd "$(dirname "$0")/.." && pwd)
-app="$build/app/companion"
+app="$build/bin/companion"
 [ -x "$app" ] || { echo "turn-timings: $app is not built" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

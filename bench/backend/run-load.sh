@@ -27,7 +27,7 @@ while [ $# -gt 0 ]; do
     *) echo "usage: $0 [--build DIR] [--seconds N] [--mhd] [--sqlite-only]" >&2; exit 2 ;;
   esac
 done
-backend=$build/backend/companion-backend
+backend=$build/bin/companion-backend
 [ -x "$backend" ] || { echo "no $backend; build the target companion-backend" >&2; exit 1; }
 
 work=$(mktemp -d /tmp/cb-load-XXXXXX)

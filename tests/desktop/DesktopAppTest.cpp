@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "app/CompanionScene.h"
-#include "app/DeploymentSettings.h"
-#include "app/HeadlessSession.h"
+#include "settings/DeploymentSettings.h"
+#include "headless/HeadlessSession.h"
 #include "config/ConfigurationManager.h"
 #include "config/PlayerBotConfiguration.h"
 #include "conversation/ChatGenerator.h"

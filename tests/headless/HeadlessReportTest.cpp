@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/HeadlessSession.h"
+#include "headless/HeadlessSession.h"
 
 namespace companion {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/DeploymentSettings.h"
+#include "settings/DeploymentSettings.h"
 
 #include <CLI/CLI.hpp>
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/DeploymentSettingsError.h"
+#include "settings/DeploymentSettingsError.h"
 #include "tests/support/TemporaryDirectory.h"
 
 namespace companion {

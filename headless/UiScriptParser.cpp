@@ -1,4 +1,4 @@
-#include "app/UiScriptParser.h"
+#include "headless/UiScriptParser.h"
 
 #include <array>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-#include "app/UiScriptError.h"
+#include "headless/UiScriptError.h"
 
 namespace companion {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/DeploymentSettings.h"
+#include "settings/DeploymentSettings.h"
 
 #include <CLI/CLI.hpp>
 #include <arpa/inet.h>
@@ -10,8 +10,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/BoundedFile.h"
-#include "app/DeploymentSettingsError.h"
+#include "settings/BoundedFile.h"
+#include "settings/DeploymentSettingsError.h"
 #include "platform/json/Json.h"
 
 namespace companion {

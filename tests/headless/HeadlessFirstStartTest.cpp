@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/ProgramRun.h"
+#include "tests/headless/ProgramRun.h"
 #include "tests/support/TemporaryDirectory.h"
 
 namespace companion {

@@ -1,4 +1,4 @@
-#include "app/UiScriptRunner.h"
+#include "headless/UiScriptRunner.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/UiScriptError.h"
-#include "app/UiScriptParser.h"
+#include "headless/UiScriptError.h"
+#include "headless/UiScriptParser.h"
 #include "platform/engine/Bind.h"
 #include "platform/engine/ObjectPath.h"
 #include "platform/engine/Routine.h"

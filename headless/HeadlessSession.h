@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "app/TurnObserver.h"
+#include "headless/TurnObserver.h"
 
 namespace companion {
 

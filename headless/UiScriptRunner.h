@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/UiScriptAction.h"
+#include "headless/UiScriptAction.h"
 
 namespace companion {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/UiScriptAction.h"
+#include "headless/UiScriptAction.h"
 
 namespace companion {
 

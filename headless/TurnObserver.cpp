@@ -1,4 +1,4 @@
-#include "app/TurnObserver.h"
+#include "headless/TurnObserver.h"
 
 #include <regex>
 #include <string_view>

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/ProgramRun.h"
+#include "tests/headless/ProgramRun.h"
 #include "tests/support/TemporaryDirectory.h"
 
 namespace companion {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "adapters/espeak/EspeakEngine.h"
-#include "tests/app/ProgramRun.h"
+#include "tests/headless/ProgramRun.h"
 #include "tests/support/TemporaryDirectory.h"
 
 namespace companion {

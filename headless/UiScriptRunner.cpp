@@ -1,4 +1,4 @@
-#include "app/UiScriptRunner.h"
+#include "headless/UiScriptRunner.h"
 
 #include <nlohmann/json.hpp>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <utility>
 
-#include "app/UiScriptError.h"
+#include "headless/UiScriptError.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/ObjectPath.h"
 #include "platform/engine/Scene.h"

@@ -1,11 +1,11 @@
-#include "app/UiScriptParser.h"
+#include "headless/UiScriptParser.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/UiScriptError.h"
+#include "headless/UiScriptError.h"
 
 namespace companion {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/HeadlessSession.h"
+#include "headless/HeadlessSession.h"
 
 #include <nlohmann/json.hpp>
 #include <unistd.h>
@@ -12,9 +12,9 @@
 
 #include "adapters/wavmic/WavFileMicrophone.h"
 #include "app/AppRuntime.h"
-#include "app/BoundedFile.h"
+#include "settings/BoundedFile.h"
 #include "app/CompanionScene.h"
-#include "app/HeadlessInputError.h"
+#include "headless/HeadlessInputError.h"
 #include "app/ReplaceableMicrophone.h"
 #include "app/ScriptedWiring.h"
 #include "config/ConfigurationManager.h"
