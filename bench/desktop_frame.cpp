@@ -19,16 +19,16 @@
 
 #include "app/AppRuntime.h"
 #include "app/CompanionScene.h"
-#include "settings/DeploymentSettings.h"
-#include "headless/HeadlessSession.h"
 #include "config/ConfigurationManager.h"
 #include "desktop/DefaultPhoneLayout.h"
 #include "desktop/SceneCanvas.h"
+#include "headless/HeadlessSession.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/ManualClock.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/animation/Animator.h"
 #include "platform/engine/audio/LipSync.h"
+#include "settings/DeploymentSettings.h"
 #include "tests/desktop/TestWizardScene.h"
 #include "wizard/BotConfigurationMenuController.h"
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "settings/DeploymentSettings.h"
-#include "headless/HeadlessSession.h"
 #include "desktop/DesktopApp.h"
+#include "headless/HeadlessSession.h"
+#include "settings/DeploymentSettings.h"
 
 namespace {
 

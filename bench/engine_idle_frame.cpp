@@ -20,12 +20,12 @@
 
 #include "app/AppRuntime.h"
 #include "app/CompanionScene.h"
-#include "settings/DeploymentSettings.h"
-#include "headless/HeadlessSession.h"
 #include "config/ConfigurationManager.h"
+#include "headless/HeadlessSession.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/ManualClock.h"
 #include "platform/engine/Scene.h"
+#include "settings/DeploymentSettings.h"
 #include "wizard/BotConfigurationMenuController.h"
 
 namespace {

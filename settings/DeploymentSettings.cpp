@@ -10,9 +10,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/json/Json.h"
 #include "settings/BoundedFile.h"
 #include "settings/DeploymentSettingsError.h"
-#include "platform/json/Json.h"
 
 namespace companion {
 namespace {

@@ -15,14 +15,13 @@
 #include <vector>
 
 #include "app/CompanionScene.h"
-#include "settings/DeploymentSettings.h"
-#include "headless/HeadlessSession.h"
 #include "config/ConfigurationManager.h"
 #include "config/PlayerBotConfiguration.h"
 #include "conversation/ChatGenerator.h"
 #include "conversation/SpeechButton.h"
 #include "desktop/DesktopFont.h"
 #include "desktop/DesktopWindow.h"
+#include "headless/HeadlessSession.h"
 #include "platform/engine/ObjectPath.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
@@ -31,6 +30,7 @@
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/RectTransform.h"
+#include "settings/DeploymentSettings.h"
 #include "tests/desktop/Ocr.h"
 #include "tests/desktop/OnVirtualDisplay.h"
 #include "tests/support/TemporaryDirectory.h"
