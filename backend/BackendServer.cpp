@@ -116,7 +116,8 @@ private:
 
     const Route* FindRoute(const ServerRequest& req) const {
         const std::string_view path = req.Path();
-        const std::string_view method = req.Method();
+        // HEAD is GET without the body, which the HTTP layer leaves out; no GET route changes anything.
+        const std::string_view method = req.Method() == "HEAD" ? std::string_view("GET") : req.Method();
         for (const Route& route : routes_) {
             if (route.method != method) {
                 continue;

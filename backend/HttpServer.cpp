@@ -279,6 +279,7 @@ private:
     }
 
     void ReadHeader() {
+        headRequest_ = false;
         parser_.emplace();
         parser_->header_limit(static_cast<std::uint32_t>(std::min<std::size_t>(limits_.headerBytes, UINT32_MAX)));
         parser_->body_limit(limits_.bodyBytes);
@@ -293,6 +294,7 @@ private:
             ReadFailed(ec);
             return;
         }
+        headRequest_ = parser_->get().method() == http::verb::head;
         for (const auto& field : parser_->get()) {
             if (HoldsControlCharacter(field.value())) {
                 Refuse(400, "bad_request", "A header field holds a control character.");
@@ -400,13 +402,14 @@ private:
         if (!keepAlive_) {
             head_.append("Connection: close\r\n");
         }
-        // No length where the status says there is no body (1xx, 204, 304).
+        // No length where the status says there is no body (1xx, 204, 304). An answer to HEAD
+        // states the length of the body a GET would get and sends none.
         if (!(status / 100 == 1 || status == 204 || status == 304)) {
             head_.append("Content-Length: ").append(std::to_string(answer.body.size())).append("\r\n");
         }
         head_.append("\r\n");
         body_ = std::move(answer.body);
-        if (status / 100 == 1 || status == 204 || status == 304) {
+        if (status / 100 == 1 || status == 204 || status == 304 || headRequest_) {
             body_.clear();
         }
         request_ = {};
@@ -482,6 +485,8 @@ private:
     std::string head_;
     std::string body_;
     bool keepAlive_ = true;
+    // The request being answered is a HEAD (known once its header is read).
+    bool headRequest_ = false;
     const std::string address_;
     std::chrono::steady_clock::time_point lingerUntil_;
     std::size_t drained_ = 0;

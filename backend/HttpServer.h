@@ -9,6 +9,7 @@
 // Requests on one connection are answered in order, also when pipelined. A request with two
 // different Content-Length fields, or a control character (NUL included) in a header value, is
 // refused with 400. Error answers carry the backend's JSON error shape and close the connection.
+// An answer to HEAD states the Content-Length of the handler's body and sends no body.
 //
 // Thread rules: Start and Stop from one thread at a time (BackendServer serialises them). The
 // handler is called from several threads at once. Stop closes every connection and waits for the

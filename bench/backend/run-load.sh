@@ -10,8 +10,9 @@
 #   bench/backend/run-load.sh [--build build/default] [--seconds 10] [--mhd] [--sqlite-only]
 #
 # Everything runs on loopback from a temporary folder: nginx with its own configuration, the
-# backend program, and a PostgreSQL server on a Unix socket (as an unprivileged user when run as
-# root, since PostgreSQL refuses root). Needs wrk, nginx and the PostgreSQL server binaries.
+# backend program, and a PostgreSQL server on a Unix socket (as the system user postgres that the
+# postgresql package creates, when run as root, since PostgreSQL refuses root). Needs wrk, nginx and
+# the PostgreSQL server binaries.
 set -euo pipefail
 
 build=build/default
@@ -33,7 +34,7 @@ backend=$build/bin/companion-backend
 work=$(mktemp -d /tmp/cb-load-XXXXXX)
 chmod 755 "$work"
 pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | tail -1)
-pg_user=companion-pgtest
+pg_user=postgres
 as_user=()
 cleanup() {
   for pidfile in "$work"/*.pid; do [ -f "$pidfile" ] && kill "$(cat "$pidfile")" 2>/dev/null || true; done
@@ -208,7 +209,7 @@ if [ "$sqlite_only" = 1 ]; then
   :
 elif [ -n "$pg_bin" ]; then
   if [ "$(id -u)" = 0 ]; then
-    id "$pg_user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$pg_user"
+    id "$pg_user" >/dev/null 2>&1 || { echo "no system user $pg_user; the postgresql package creates it" >&2; exit 1; }
     as_user=(runuser -u "$pg_user" --)
     mkdir -p "$work/pg" "$work/pgsock"
     chown "$pg_user" "$work/pg" "$work/pgsock"

@@ -19,6 +19,7 @@ std::atomic<bool> appLoggerEnabled{true};
 #endif
 
 LogCapture* activeCapture = nullptr;  // guarded by LogMutex()
+Log::Sink* activeSink = nullptr;      // guarded by LogMutex()
 
 const char* Prefix(LogChannel channel, LogLevel level) {
     if (channel == LogChannel::App) return "[app] ";
@@ -79,8 +80,17 @@ void Log::Write(LogChannel channel, LogLevel level, std::string_view line) {
         return;
     }
     std::FILE* out = (channel == LogChannel::Console && level == LogLevel::Info) ? stdout : stderr;
+    if (activeSink != nullptr) {
+        activeSink->Deliver(::fileno(out), std::string(Prefix(channel, level)).append(line).append("\n"));
+        return;
+    }
     std::fprintf(out, "%s%.*s\n", Prefix(channel, level), static_cast<int>(line.size()), line.data());
     std::fflush(out);
+}
+
+void Log::SetSink(Sink* sink) {
+    std::lock_guard lock(LogMutex());
+    activeSink = sink;
 }
 
 LogCapture::LogCapture() {

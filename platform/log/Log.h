@@ -24,6 +24,19 @@ struct LogLine {
 
 class Log {
 public:
+    // Where the lines no capture takes go instead of being written at once (a program whose
+    // streams may not be read installs one that never blocks). Deliver receives the standard
+    // stream's descriptor (1 or 2) and the whole line with its prefix and line break; it is called
+    // in call order under the facade's lock, so it must return quickly and never log.
+    class Sink {
+    public:
+        virtual ~Sink() = default;
+        virtual void Deliver(int descriptor, std::string_view text) = 0;
+    };
+    // Installs a sink (nullptr goes back to writing at once). The sink must stay alive until
+    // another one, or nullptr, is installed.
+    static void SetSink(Sink* sink);
+
     // The app logger.
     static void App(std::string_view line);
     // The console log.

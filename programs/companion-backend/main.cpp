@@ -8,6 +8,8 @@
 #include "backend/BackendCommandLine.h"
 #include "backend/BackendError.h"
 #include "backend/BackendServer.h"
+#include "backend/NonBlockingLogSink.h"
+#include "platform/log/Log.h"
 
 int main(int argc, char** argv) {
     using namespace companion;
@@ -30,11 +32,15 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+    // Request threads log; a stderr that is read slowly or not at all must not hold them up.
+    NonBlockingLogSink logSink;
+    Log::SetSink(&logSink);
     BackendServer server;
     int port = 0;
     try {
         port = server.Start(parsed.options);
     } catch (const BackendError& error) {
+        Log::SetSink(nullptr);
         std::cerr << "companion-backend: " << error.what() << '\n';
         return 1;
     }
@@ -45,5 +51,6 @@ int main(int argc, char** argv) {
     int received = 0;
     sigwait(&stopSignals, &received);
     server.Stop();
+    Log::SetSink(nullptr);
     return 0;
 }

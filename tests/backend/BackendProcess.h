@@ -1,6 +1,7 @@
 #pragma once
 // The companion-backend program as a child process with its stdout on a pipe, for the tests that
-// start, kill and restart the real executable (COMPANION_BACKEND_EXE). Killed by the destructor.
+// start, kill and restart the real executable (COMPANION_BACKEND_EXE). Its stderr is the test's own,
+// or a second pipe that the test reads when it chooses (or never). Killed by the destructor.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -8,10 +9,12 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,16 +25,27 @@ namespace companion::testing {
 // The program as a child process with its stdout on a pipe.
 class BackendProcess {
 public:
-    explicit BackendProcess(std::vector<std::string> args) {
+    // With errorPipeBytes, stderr goes to a pipe of that capacity (a page at least) instead.
+    explicit BackendProcess(std::vector<std::string> args, int errorPipeBytes = 0) {
         args.insert(args.begin(), COMPANION_BACKEND_EXE);
         int pipeFds[2];
         if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
             ADD_FAILURE() << "pipe";
             return;
         }
+        int errorFds[2] = {-1, -1};
+        if (errorPipeBytes > 0) {
+            if (::pipe2(errorFds, O_CLOEXEC) != 0 || ::fcntl(errorFds[1], F_SETPIPE_SZ, errorPipeBytes) < 0) {
+                ADD_FAILURE() << "stderr pipe";
+            }
+            errorPipeBytes_ = ::fcntl(errorFds[1], F_GETPIPE_SZ);
+        }
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+        if (errorFds[1] >= 0) {
+            posix_spawn_file_actions_adddup2(&actions, errorFds[1], STDERR_FILENO);
+        }
         std::vector<char*> argv;
         for (auto& arg : args) {
             argv.push_back(arg.data());
@@ -44,6 +58,10 @@ public:
         posix_spawn_file_actions_destroy(&actions);
         ::close(pipeFds[1]);
         out_ = pipeFds[0];
+        if (errorFds[1] >= 0) {
+            ::close(errorFds[1]);
+            err_ = errorFds[0];
+        }
     }
     ~BackendProcess() {
         if (pid_ > 0) {
@@ -52,6 +70,9 @@ public:
         }
         if (out_ >= 0) {
             ::close(out_);
+        }
+        if (err_ >= 0) {
+            ::close(err_);
         }
     }
 
@@ -95,8 +116,29 @@ public:
         return std::stoi(line.substr(prefix.size()));
     }
 
+    // The read end of the stderr pipe (-1 without one) and its capacity.
+    int ErrorPipe() const { return err_; }
+    int ErrorPipeBytes() const { return errorPipeBytes_; }
+
     void Signal(int number) { ::kill(pid_, number); }
     pid_t Pid() const { return pid_; }
+
+    // The exit status as waitpid reports it, or nothing when the program is still running after
+    // the bound.
+    std::optional<int> WaitFor(std::chrono::milliseconds bound) {
+        const int process = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+        if (process < 0) {
+            ADD_FAILURE() << "pidfd_open";
+            return std::nullopt;
+        }
+        pollfd ended{process, POLLIN, 0};
+        const bool exited = ::poll(&ended, 1, static_cast<int>(bound.count())) == 1;
+        ::close(process);
+        if (!exited) {
+            return std::nullopt;
+        }
+        return Wait();
+    }
 
     // The exit status as waitpid reports it.
     int Wait() {
@@ -109,6 +151,8 @@ public:
 private:
     pid_t pid_ = -1;
     int out_ = -1;
+    int err_ = -1;
+    int errorPipeBytes_ = 0;
 };
 
 }  // namespace companion::testing

@@ -1,13 +1,20 @@
 // The companion-backend program itself: --help from the build, the listening line, a clean stop on
-// SIGTERM, acknowledged writes that survive SIGKILL, and recovery from a real full disk.
+// SIGTERM, acknowledged writes that survive SIGKILL, requests answered while nobody reads its log,
+// and recovery from a real full disk.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <regex>
+#include <sstream>
 
+#include "backend/NonBlockingLogSink.h"
+#include "platform/json/Json.h"
+#include "tests/backend/AppChatRequest.h"
 #include "tests/backend/BackendProcess.h"
 #include "tests/backend/BackendTestSupport.h"
 #include "tests/backend/SmallDisk.h"
@@ -89,6 +96,136 @@ TEST(BackendProgramTest, AcknowledgedWritesSurviveSigkill) {
         }
     }
     EXPECT_EQ(present, writes);
+}
+
+// A loopback port that refuses connections while this lives: bound, never listening.
+class RefusingPort {
+public:
+    RefusingPort() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+            port_ = ntohs(address.sin_port);
+        }
+    }
+    ~RefusingPort() { ::close(fd_); }
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+
+    int Port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+// Waits at most the bound for the pipe to hold something; returns how many bytes it holds.
+int WaitForBytes(int fd, std::chrono::milliseconds bound) {
+    pollfd ready{fd, POLLIN, 0};
+    if (::poll(&ready, 1, static_cast<int>(bound.count())) <= 0) {
+        return 0;
+    }
+    int held = 0;
+    ::ioctl(fd, FIONREAD, &held);
+    return held;
+}
+
+// A log destination that never reads holds up no request, nor the stop. Stderr is a one-page pipe
+// nobody reads; every chat turn logs its upstream failure (the chat server's port refuses). With
+// the pipe full and then the log's queue, turns and the probe are still answered, each within the
+// client's bound. Once the pipe is read again, every line has either arrived whole or been counted
+// in the report of dropped lines. Filled once more, the program still stops on SIGTERM.
+TEST(BackendProgramTest, AnUnreadLogNeverHoldsUpRequestsNorTheStop) {
+    TemporaryFolder folder;
+    RefusingPort chatServer;
+    ASSERT_GT(chatServer.Port(), 0);
+    BackendProcess program(
+        {"--listen", "127.0.0.1:0", "--db", (folder.Path() / "b.db").string(), "--responder", "openai", "--openai-url",
+         "http://127.0.0.1:" + std::to_string(chatServer.Port()) + "/v1", "--threads", "2"},
+        4096);
+    const int port = program.Port();
+    ASSERT_GT(port, 0);
+    ASSERT_GE(program.ErrorPipe(), 0);
+    // What the program said before its listening line (that no API key is set).
+    int said = 0;
+    ::ioctl(program.ErrorPipe(), FIONREAD, &said);
+    std::string before(static_cast<std::size_t>(said), '\0');
+    ASSERT_EQ(::read(program.ErrorPipe(), before.data(), before.size()), said);
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(std::chrono::seconds(20));
+    const auto signIn = client.Post("/auth/anonymous", "{}", "application/json");
+    ASSERT_TRUE(signIn && signIn->status == 200);
+    const std::string token = ParseJson(signIn->body)["accessToken"];
+    const std::string chat = Json::Write(MakeAppChatRequest({}));
+    const auto turn = [&] {
+        const auto answer = client.Post("/OpenAiChat", Bearer(token), chat, "application/json");
+        return answer ? answer->status : -1;
+    };
+
+    // The first turn's line shows how many turns fill the pipe and the queue twice over.
+    ASSERT_EQ(turn(), 502);
+    const int lineBytes = WaitForBytes(program.ErrorPipe(), std::chrono::seconds(20));
+    ASSERT_GT(lineBytes, 0) << "the first turn logged nothing";
+    const int turns =
+        1 + 2 * static_cast<int>((program.ErrorPipeBytes() + NonBlockingLogSink::DefaultCapacityBytes) / lineBytes);
+    const auto fill = [&](int from) {
+        for (int i = from; i < turns; ++i) {
+            ASSERT_EQ(turn(), 502) << "turn " << i << " of " << turns;
+            if (i % 100 == 0) {
+                const auto probe = client.Get("/oauth2/v3/certs");
+                ASSERT_TRUE(probe && probe->status == 200) << "probe after turn " << i;
+            }
+        }
+    };
+    fill(1);
+    if (HasFatalFailure()) {
+        return;
+    }
+
+    // Reading again: the lines left in the pipe and the queue, and the count of those dropped.
+    const std::regex dropped(R"(^warning: (\d+) log lines were dropped )");
+    std::string text;
+    int logged = 0;
+    int droppedLines = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (logged + droppedLines < turns && std::chrono::steady_clock::now() < deadline) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (WaitForBytes(program.ErrorPipe(), left) <= 0) {
+            break;
+        }
+        char buffer[65536];
+        const auto got = ::read(program.ErrorPipe(), buffer, sizeof buffer);
+        ASSERT_GT(got, 0);
+        text.append(buffer, static_cast<std::size_t>(got));
+        for (auto end = text.find('\n'); end != std::string::npos; end = text.find('\n')) {
+            const std::string line = text.substr(0, end);
+            text.erase(0, end + 1);
+            std::smatch match;
+            if (std::regex_search(line, match, dropped)) {
+                droppedLines += std::stoi(match[1].str());
+            } else {
+                EXPECT_THAT(line,
+                            ::testing::StartsWith("error: companion-backend: POST /OpenAiChat upstream failure: "));
+                ++logged;
+            }
+        }
+    }
+    EXPECT_GT(droppedLines, 0) << "no line was dropped, so the log never was full";
+    EXPECT_EQ(logged + droppedLines, turns) << logged << " lines arrived, " << droppedLines << " were dropped";
+    EXPECT_TRUE(text.empty()) << "a line cut short: " << text;
+
+    fill(0);
+    client.stop();
+    program.Signal(SIGTERM);
+    const auto status = program.WaitFor(std::chrono::seconds(20));
+    ASSERT_TRUE(status) << "still running 20 s after SIGTERM";
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
 }
 
 }  // namespace

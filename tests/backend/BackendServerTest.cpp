@@ -247,6 +247,64 @@ TEST_F(BackendServerTest, ServesThePrivacyAndTermsPagesWithoutAToken) {
     }
 }
 
+// One answer read off the front of a raw byte stream: the header section, its Content-Length and
+// what follows the header section.
+struct RawAnswer {
+    std::string head;
+    std::string length;
+    std::string rest;
+};
+
+RawAnswer SplitAnswer(const std::string& bytes) {
+    RawAnswer answer;
+    const auto end = bytes.find("\r\n\r\n");
+    if (end == std::string::npos) {
+        answer.head = bytes;
+        return answer;
+    }
+    answer.head = bytes.substr(0, end + 4);
+    answer.rest = bytes.substr(end + 4);
+    const auto field = answer.head.find("Content-Length: ");
+    if (field != std::string::npos) {
+        const auto from = field + std::string("Content-Length: ").size();
+        answer.length = answer.head.substr(from, answer.head.find("\r\n", from) - from);
+    }
+    return answer;
+}
+
+// HEAD is answered as GET without the body: same status and fields, the GET's Content-Length, and
+// not one byte of body, so the answer to a request pipelined behind it starts right after the
+// header section. Also for the answers without a route (404) or a valid token (401).
+TEST_F(BackendServerTest, AnswersHeadLikeGetWithoutTheBody) {
+    const SignedIn player = SignIn();
+    Save(player, "k", "a stored value");
+    const std::string token = "Authorization: bearer " + player.accessToken + "\r\n";
+    const std::vector<std::pair<std::string, std::string>> requests{
+        {"/privacy", ""},          {"/terms", ""},
+        {"/oauth2/v3/certs", ""},  {"/json", ""},
+        {"/cloud/items/k", token}, {"/ApplicationState?country=Romania&continent=Europe", token},
+        {"/cloud/items/k", ""},    {"/no-such-route", ""},
+    };
+    for (const auto& [path, fields] : requests) {
+        SCOPED_TRACE(path + (fields.empty() ? "" : " with a token"));
+        const std::string get = "GET " + path + " HTTP/1.1\r\nHost: x\r\n" + fields;
+        const std::string head = "HEAD " + path + " HTTP/1.1\r\nHost: x\r\n" + fields;
+        const RawAnswer expected = SplitAnswer(RawRequest(port_, get + "Connection: close\r\n\r\n"));
+        ASSERT_FALSE(expected.length.empty()) << expected.head;
+        ASSERT_EQ(expected.rest.size(), std::stoul(expected.length));
+
+        const RawAnswer answer = SplitAnswer(RawRequest(port_, head + "\r\n" + get + "Connection: close\r\n\r\n"));
+        // The GET asked to close; the HEAD kept the connection open.
+        std::string fields = expected.head;
+        fields.erase(fields.find("Connection: close\r\n"), std::string("Connection: close\r\n").size());
+        EXPECT_EQ(answer.head, fields);
+        EXPECT_EQ(answer.length, expected.length);
+        EXPECT_THAT(answer.rest, StartsWith("HTTP/1.1 "));
+        const RawAnswer behind = SplitAnswer(answer.rest);
+        EXPECT_EQ(behind.rest, expected.rest);
+    }
+}
+
 TEST_F(BackendServerTest, PlayersCannotReadOverwriteOrDeleteEachOthersItems) {
     const SignedIn alice = SignIn();
     const SignedIn bob = SignIn();

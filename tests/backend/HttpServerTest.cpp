@@ -138,6 +138,26 @@ TEST_F(HttpServerTest, AnswersPipelinedRequestsInOrder) {
     EXPECT_LT(three, four);
 }
 
+// The handler's body for a HEAD is counted in Content-Length and never sent: the next answer on the
+// connection follows the header section at once.
+TEST_F(HttpServerTest, AnswersHeadWithTheLengthOfTheBodyAndNoBody) {
+    Start(Small());
+    RawClient client(port_);
+    ASSERT_TRUE(client.Connected());
+    client.Send(
+        "HEAD /one HTTP/1.1\r\nHost: x\r\n\r\n"
+        "GET /two HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    const std::string answer = client.ReadToEnd();
+    const auto end = answer.find("\r\n\r\n");
+    ASSERT_NE(end, std::string::npos) << answer;
+    const std::string head = answer.substr(0, end + 4);
+    EXPECT_THAT(head, StartsWith("HTTP/1.1 200 OK\r\n"));
+    EXPECT_THAT(head, HasSubstr("Content-Length: " + std::to_string(std::string("HEAD /one body=;").size()) + "\r\n"));
+    EXPECT_THAT(answer.substr(end + 4), StartsWith("HTTP/1.1 200 OK\r\n"));
+    EXPECT_THAT(answer, Not(HasSubstr("HEAD /one body=;")));
+    EXPECT_THAT(answer, HasSubstr("GET /two body=;"));
+}
+
 TEST_F(HttpServerTest, RefusesAmbiguousLengthsAndControlCharactersInHeaderValuesWith400) {
     Start(Small());
     const std::vector<std::pair<std::string, std::string>> cases{

@@ -1,7 +1,9 @@
 #pragma once
 // A throw-away PostgreSQL server for the backend tests: initdb and pg_ctl in a temporary folder,
 // listening on a Unix socket in that folder only (no TCP port). PostgreSQL refuses to run as root,
-// so under root the server runs as an unprivileged system user, created with useradd when missing.
+// so under root the server runs as the system user "postgres" that Debian's postgresql package
+// creates with the binaries. No test creates a user: test processes start at once, and parallel
+// useradd calls for one name each replace the entry with a new uid under a server already started.
 // Available() is false when the PostgreSQL server binaries are not installed; tests then skip.
 //
 // One thread uses an instance; the server is stopped (immediate mode) and its folder removed by
@@ -22,7 +24,7 @@ namespace companion::testing {
 
 class PostgresTestServer {
 public:
-    static constexpr const char* User = "companion-pgtest";
+    static constexpr const char* User = "postgres";
 
     PostgresTestServer() {
         const auto bin = FindBinaries();
@@ -40,16 +42,18 @@ public:
         }
         folder_ = pattern;
         if (::geteuid() == 0) {
-            // Test processes may start at once; another one may create the user first.
-            if (::getpwnam(User) == nullptr &&
-                Run("useradd --system --no-create-home --shell /usr/sbin/nologin " + std::string(User) +
-                    " 2>/dev/null") != 0 &&
-                ::getpwnam(User) == nullptr) {
-                problem_ = "could not create the unprivileged user " + std::string(User);
+            const passwd* user = ::getpwnam(User);
+            if (user == nullptr) {
+                problem_ = "there is no system user " + std::string(User) +
+                           " to run the server as (the postgresql package creates it; scripts/install-deps.sh "
+                           "installs it)";
+                return;
+            }
+            if (::chown(folder_.c_str(), user->pw_uid, user->pw_gid) != 0) {
+                problem_ = "could not hand " + folder_.string() + " to the user " + std::string(User);
                 return;
             }
             asUser_ = "runuser -u " + std::string(User) + " -- ";
-            Run("chown " + std::string(User) + " " + folder_.string());
         }
         const std::string data = (folder_ / "data").string();
         if (Run(asUser_ + (bin_ / "initdb").string() + " --no-sync -A trust -U companion -E UTF8 -D " + data + " > " +

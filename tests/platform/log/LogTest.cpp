@@ -62,5 +62,27 @@ TEST(LogTest, LinesFromManyThreadsArriveWhole) {
     for (const auto& l : lines) EXPECT_EQ(l.rfind("thread ", 0), 0u) << l;
 }
 
+// A sink receives each line no capture takes, whole with its prefix, for the stream it belongs on;
+// a capture still takes precedence, and removing the sink ends delivery.
+TEST(LogTest, AnInstalledSinkReceivesTheLinesNoCaptureTakes) {
+    struct Recorder : Log::Sink {
+        void Deliver(int descriptor, std::string_view text) override {
+            lines.emplace_back(descriptor, std::string(text));
+        }
+        std::vector<std::pair<int, std::string>> lines;
+    } sink;
+    Log::SetSink(&sink);
+    Log::Info("hello");
+    Log::Error("broken");
+    {
+        LogCapture capture;
+        Log::Warning("captured");
+        EXPECT_EQ(capture.ConsoleLines(), std::vector<std::string>{"captured"});
+    }
+    Log::SetSink(nullptr);
+    Log::Info("written at once");
+    EXPECT_EQ(sink.lines, (std::vector<std::pair<int, std::string>>{{1, "hello\n"}, {2, "error: broken\n"}}));
+}
+
 }  // namespace
 }  // namespace companion
