@@ -30,8 +30,8 @@
 namespace companion {
 namespace {
 
+using test::FileContent;
 using test::Outcome;
-using test::ReadText;
 using test::Spawn;
 using test::SpawnWithin;
 
@@ -273,7 +273,7 @@ TEST_F(HeadlessSessionTest, ANormalStartLogsNoErrorOrException) {
                                    "--out", Path("out").string()}),
                               directory.Path());
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::string logged = ReadText(Path("data") / "companion.log");
+    const std::string logged = FileContent(Path("data") / "companion.log");
     ASSERT_THAT(logged, HasSubstr("PlayerID: ")) << "the log of the run is there";
     for (std::string line : Lines(logged + "\n" + run.err)) {
         std::transform(line.begin(), line.end(), line.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -294,7 +294,7 @@ TEST_F(HeadlessSessionTest, AGreetingThatCouldNotBeSpokenLeavesNoVoiceFile) {
         directory.Path(), std::chrono::minutes(2), {"ESPEAK_DATA_PATH=" + Path("no-voices").string()});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_THAT(run.out, HasSubstr("Max says: \"")) << "the greeting was told";
-    EXPECT_THAT(ReadText(Path("data") / "companion.log"), HasSubstr("espeak-ng could not start"))
+    EXPECT_THAT(FileContent(Path("data") / "companion.log"), HasSubstr("espeak-ng could not start"))
         << "its synthesis failed";
     EXPECT_FALSE(std::filesystem::exists(Path("out") / "scripted-1.wav"));
     EXPECT_THAT(run.out, Not(HasSubstr("scripted-1.wav"))) << "no voice is offered to listen to";

@@ -32,7 +32,7 @@ struct Outcome {
     bool timedOut = false;  // killed when its time was up
 };
 
-inline std::string ReadText(const std::filesystem::path& file) {
+inline std::string FileContent(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
@@ -91,8 +91,8 @@ inline Outcome SpawnWithin(std::vector<std::string> arguments, const std::filesy
             outcome.status = WEXITSTATUS(status);
     }
     posix_spawn_file_actions_destroy(&actions);
-    outcome.out = ReadText(out);
-    outcome.err = ReadText(err);
+    outcome.out = FileContent(out);
+    outcome.err = FileContent(err);
     return outcome;
 }
 

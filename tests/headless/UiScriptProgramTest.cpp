@@ -19,8 +19,8 @@
 namespace companion {
 namespace {
 
+using test::FileContent;
 using test::Outcome;
-using test::ReadText;
 using test::Spawn;
 
 class UiScriptProgramTest : public ::testing::Test {
@@ -55,7 +55,7 @@ TEST_F(UiScriptProgramTest, PrintsOneJsonLinePerExpectAndFailsWhenOneFails) {
     EXPECT_EQ(parsed[1]["actual"], "");
     EXPECT_EQ(parsed[1]["pass"], false);
     // The screenshot is what the window would show, drawn offscreen.
-    const std::string log = ReadText(directory.Path() / "data" / "companion.log");
+    const std::string log = FileContent(directory.Path() / "data" / "companion.log");
     EXPECT_NE(log.find("ui-script line 7: screenshot " + (directory.Path() / "shot.png").string() + ": saved"),
               std::string::npos)
         << log;
