@@ -353,7 +353,7 @@ TEST_F(HeadlessSessionTest, APersonsRunTellsTheTurnAndKeepsTheDevelopersLinesInT
     EXPECT_THAT(run.out, HasSubstr("arecord -f S16_LE -r 16000 -c 1 q.wav"));
     EXPECT_THAT(run.out, HasSubstr("--say q.wav"));
     EXPECT_THAT(run.out, Not(HasSubstr("{\"")));
-    for (const char* developer : {"MicrofoneName", "Unhandled error", "geo data", "[app]"}) {
+    for (const char* developer : {"MicrofoneName", "Push notifications", "geo data", "[app]"}) {
         EXPECT_THAT(run.out, Not(HasSubstr(developer)));
         EXPECT_THAT(run.err, Not(HasSubstr(developer)));
     }
