@@ -67,12 +67,15 @@ std::string StartEmbeddedBackend(BackendServer& backend, const DeploymentSetting
 constexpr std::chrono::seconds kPreStoreLimit{30};
 
 // Stores the profile under the wizard's cloud key before the scene starts, so the wizard finds it
-// as a saved profile. It runs on a thread of its own: the store's work completes off the main
-// thread, which is the one waiting here.
+// as a saved profile. It signs in as the start-up does, with the session stored in the data folder,
+// so the returning player stays the same one (and keeps the history and items the backend holds for
+// them); only a folder without a session makes a new player. It runs on a thread of its own: the
+// store's work completes off the main thread, which is the one waiting here.
 void PreStore(BackendSession& session, CloudKeyValueStore& store, const PlayerBotConfiguration& profile) {
     std::exception_ptr failure;
     std::thread worker([&] {
         try {
+            session.LoadStoredSession();
             auto signIn = session.SignInAnonymously(true);
             if (!signIn.Wait(kPreStoreLimit)) throw std::runtime_error("the sign-in did not answer");
             signIn.Get();

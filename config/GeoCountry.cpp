@@ -55,7 +55,7 @@ Routine GeoCountry::LookUpCountry() {
         co_return;
     }
     if (data.status != "success") {
-        Log::Error("Unsuccessful geo data request: " + body);
+        Log::Info("Unsuccessful geo data request: " + body);
         co_return;
     }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <string>
 
 #include "adapters/sdl/SdlAudioSink.h"
 #include "adapters/sdl/SdlMicrophone.h"
@@ -23,9 +24,35 @@
 namespace companion {
 namespace {
 
+const char* Variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+// SDL tries its drivers in turn and ends on its offscreen one, which opens no window at all: with a
+// display that cannot be reached the app would run unseen for ever. Only the drivers of the
+// displays the environment names are tried (a driver set in SDL_VIDEODRIVER is the person's own
+// choice and stays).
+void HoldToTheNamedDisplays() {
+    if (Variable("SDL_VIDEODRIVER") != nullptr) return;
+    std::string drivers;
+    if (Variable("WAYLAND_DISPLAY") != nullptr) drivers = "wayland";
+    if (Variable("DISPLAY") != nullptr) drivers += drivers.empty() ? "x11" : ",x11";
+    if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
+// The display named, for the line that says it cannot be reached.
+std::string NamedDisplays() {
+    std::string named;
+    if (const char* x11 = Variable("DISPLAY")) named = std::string("DISPLAY=") + x11;
+    if (const char* wayland = Variable("WAYLAND_DISPLAY"))
+        named += (named.empty() ? "" : ", ") + std::string("WAYLAND_DISPLAY=") + wayland;
+    return named.empty() ? std::string("no display") : named;
+}
+
 class VideoSubsystem {
 public:
-    VideoSubsystem() : ok_(SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {}
+    VideoSubsystem() : ok_((HoldToTheNamedDisplays(), SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)) {}
     ~VideoSubsystem() {
         if (ok_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
@@ -48,8 +75,9 @@ bool DesktopDisplayPresent() {
 int RunDesktopApp(AppRuntime::Options options, const DesktopRunOptions& run) {
     VideoSubsystem video;
     if (!video.Ok()) {
-        std::fprintf(stderr, "companion: no display for the window: %s\n", SDL_GetError());
-        return 1;
+        std::fprintf(stderr, "companion: no window can be opened: the display (%s) cannot be reached: %s\n",
+                     NamedDisplays().c_str(), SDL_GetError());
+        return 2;
     }
     // The speaker outlives the runtime, whose voice group points at it until the scene is gone.
     SdlAudioSink speaker;
@@ -69,7 +97,7 @@ int RunDesktopApp(AppRuntime::Options options, const DesktopRunOptions& run) {
     } catch (const std::exception& error) {
         std::fprintf(stderr, "companion: %s\n", error.what());
         runtime.Quit();
-        return 1;
+        return 2;
     }
     ScreenshotWriter screenshots(scene);
     service.Attach(&screenshots, &window->Canvas().Drawer());

@@ -31,7 +31,8 @@ struct DesktopRunOptions {
 
 // True when a display is there for a window (X11 or Wayland).
 bool DesktopDisplayPresent();
-// The exit status: 0 after a clean quit, 1 when the window could not be opened (said on stderr).
+// The exit status: 0 after a clean quit, 2 when no window could be opened (said in one line on
+// stderr): a display that cannot be reached is not replaced by a windowless driver.
 int RunDesktopApp(AppRuntime::Options options, const DesktopRunOptions& run = {});
 
 }  // namespace companion

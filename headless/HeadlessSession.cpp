@@ -60,6 +60,44 @@ nlohmann::ordered_json Number(const std::optional<double>& value) {
     return static_cast<double>(static_cast<long long>(*value * 10.0 + 0.5)) / 10.0;
 }
 
+// The voice of the scripted lines, one file per line, recorded from the voice output while nothing
+// else records it. A line whose synthesis failed left nothing in its file, and no file is kept for
+// it: an empty one would look like a line that was spoken. `kept` hears each file that is kept.
+class ScriptedVoices {
+public:
+    ScriptedVoices(AudioOutputGroup& output, std::function<void(const std::filesystem::path&)> kept)
+        : output_(output), kept_(std::move(kept)) {}
+    ~ScriptedVoices() { Close(); }
+    ScriptedVoices(const ScriptedVoices&) = delete;
+    ScriptedVoices& operator=(const ScriptedVoices&) = delete;
+
+    // Whether a new line's voice may be recorded: the output goes to no other recording.
+    bool CanRecord() const { return output_.sink == nullptr || recorder_; }
+    void Open(const std::filesystem::path& file) {
+        Close();
+        recorder_ = std::make_unique<WavFileRecorder>(file);
+        output_.sink = recorder_.get();
+    }
+    void Close() {
+        if (!recorder_) return;
+        if (output_.sink == recorder_.get()) output_.sink = nullptr;
+        const bool spoken = recorder_->FramesWritten() > 0;
+        const std::filesystem::path file = recorder_->Path();
+        recorder_.reset();
+        if (spoken) {
+            kept_(file);
+        } else {
+            std::error_code ignored;
+            std::filesystem::remove(file, ignored);
+        }
+    }
+
+private:
+    AudioOutputGroup& output_;
+    std::function<void(const std::filesystem::path&)> kept_;
+    std::unique_ptr<WavFileRecorder> recorder_;
+};
+
 }  // namespace
 
 std::shared_ptr<PlayerBotConfiguration> HeadlessSession::ReadProfile(const std::filesystem::path& file) {
@@ -174,13 +212,16 @@ int HeadlessSession::Run(AppRuntime& runtime, const Options& options, std::FILE*
     };
 
     // Each scripted line (the greeting, the silence prompts) is a JSON line of its own, and its voice
-    // goes to DIR/scripted-N.wav.
+    // goes to DIR/scripted-N.wav; a person is told where it is once it has been spoken.
     std::size_t scriptedLines = 0;
-    std::unique_ptr<WavFileRecorder> scriptedRecorder;
+    ScriptedVoices scriptedVoices(components.VoiceOutput(), [&](const std::filesystem::path& voice) {
+        if (!options.json) print("  voice:  " + voice.string() + "  (listen: aplay " + voice.string() + ")");
+    });
     const Subscription scripted = components.Scripted->OnScriptedLine.Subscribe([&](const ScriptedUtterance& line) {
         ++scriptedLines;
-        const std::filesystem::path voice = options.out / ("scripted-" + std::to_string(scriptedLines) + ".wav");
-        const bool recorded = !options.out.empty() && (components.VoiceOutput().sink == nullptr || scriptedRecorder);
+        const bool recorded = !options.out.empty() && scriptedVoices.CanRecord();
+        // The line before is over: its voice is told before this line.
+        if (recorded) scriptedVoices.Close();
         if (options.json) {
             print(ScriptedWiring::ReportLine(line));
         } else {
@@ -188,12 +229,8 @@ int HeadlessSession::Run(AppRuntime& runtime, const Options& options, std::FILE*
             const std::string name =
                 profile && profile->BotName && !profile->BotName->empty() ? *profile->BotName : "The companion";
             print(name + " says: \"" + line.text + "\"");
-            if (recorded) print("  voice:  " + voice.string() + "  (listen: aplay " + voice.string() + ")");
         }
-        if (recorded) {
-            scriptedRecorder = std::make_unique<WavFileRecorder>(voice);
-            components.VoiceOutput().sink = scriptedRecorder.get();
-        }
+        if (recorded) scriptedVoices.Open(options.out / ("scripted-" + std::to_string(scriptedLines) + ".wav"));
     });
     int scriptStatus = 0;
     if (script) {
@@ -211,8 +248,7 @@ int HeadlessSession::Run(AppRuntime& runtime, const Options& options, std::FILE*
         runtime.StepUntil([&] { return components.TextToSpeech->TextToSpeachState() == TextToSpeachState::NotStarted; },
                           options.turnLimit);
         for (int frame = 0; frame < kDrainFrames; ++frame) runtime.Step();
-        components.VoiceOutput().sink = nullptr;
-        scriptedRecorder.reset();
+        scriptedVoices.Close();
     };
     // A script alone: the run ends once the companion has said what the script made it say (the
     // first-meeting line after the wizard, for one).

@@ -14,9 +14,10 @@ struct UiScriptAction {
 
     Kind kind = Kind::Click;
     int line = 0;
-    std::string path;     // the object, for every kind but Key, Wait, Screenshot (and Swipe without one)
-    std::string text;     // Type: what is typed; ExpectText: the expected text; Screenshot: the file
-    bool cancel = false;  // Type: the keyboard is cancelled instead of done
+    std::string path;       // the object, for every kind but Key, Wait, Screenshot (and Swipe without one)
+    std::string text;       // Type: what is typed; ExpectText: the expected text; Screenshot: the file
+    bool contains = false;  // ExpectText: the text holds `text` somewhere, rather than being it
+    bool cancel = false;    // Type: the keyboard is cancelled instead of done
     KeyCode key = KeyCode::None;
     Direction direction = Direction::Left;
     double seconds = 0.0;  // Wait: game time; an expect: how long it waits for its value (0: looks once)

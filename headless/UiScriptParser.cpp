@@ -232,26 +232,29 @@ Action ParseLine(const std::vector<Word>& w, int line) {
     } else if (verb == "expect") {
         if (w.size() < 2) throw UiScriptError(line, "usage: expect text|page|active PATH VALUE [within SECONDS]");
         const std::string& what = w[1].text;
-        const std::string usage = "expect " + what + " PATH VALUE [within SECONDS]";
-        ExpectCount(w, 4, 6, line, usage.c_str());
-        if (w.size() == 5) throw UiScriptError(line, "usage: " + usage);
-        if (w.size() == 6) {
-            if (w[4].quoted || w[4].text != "within") throw UiScriptError(line, "usage: " + usage);
-            action.seconds = Seconds(w[5], line);
+        // `expect text PATH contains "TEXT"`: a part of the text; a quoted "contains" is a text.
+        action.contains = what == "text" && w.size() >= 5 && !w[3].quoted && w[3].text == "contains";
+        const std::size_t value = action.contains ? 4 : 3;
+        const std::string usage = what == "text" ? "expect text PATH [contains] \"TEXT\" [within SECONDS]"
+                                                 : "expect " + what + " PATH VALUE [within SECONDS]";
+        if (w.size() != value + 1 && w.size() != value + 3) throw UiScriptError(line, "usage: " + usage);
+        if (w.size() == value + 3) {
+            if (w[value + 1].quoted || w[value + 1].text != "within") throw UiScriptError(line, "usage: " + usage);
+            action.seconds = Seconds(w[value + 2], line);
         }
         action.path = Path(w[2], line);
         if (what == "text") {
             action.kind = Action::Kind::ExpectText;
-            if (!w[3].quoted) throw UiScriptError(line, "the expected text must be in double quotes");
-            action.text = w[3].text;
+            if (!w[value].quoted) throw UiScriptError(line, "the expected text must be in double quotes");
+            action.text = w[value].text;
         } else if (what == "page") {
             action.kind = Action::Kind::ExpectPage;
-            action.page = Page(w[3], line);
+            action.page = Page(w[value], line);
         } else if (what == "active") {
             action.kind = Action::Kind::ExpectActive;
-            if (w[3].text != "true" && w[3].text != "false")
+            if (w[value].text != "true" && w[value].text != "false")
                 throw UiScriptError(line, "expect active takes true or false");
-            action.active = w[3].text == "true";
+            action.active = w[value].text == "true";
         } else {
             throw UiScriptError(line, "expect what? text, page or active, not \"" + what + "\"");
         }

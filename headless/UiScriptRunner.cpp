@@ -48,6 +48,11 @@ PointerEventData PointerOn(const SceneObject& object, const Screen& screen) {
     return data;
 }
 
+// Whether the value seen is the one expected: the same, or for `contains` holding it.
+bool Matches(const UiScriptAction& action, const std::string& expected, const std::string& actual) {
+    return action.contains ? actual.find(expected) != std::string::npos : actual == expected;
+}
+
 // The next UTF-8 sequence from `at`, so that typing never splits a character.
 std::size_t CharacterLength(const std::string& text, std::size_t at) {
     const auto lead = static_cast<unsigned char>(text[at]);
@@ -66,6 +71,9 @@ UiScriptRunner::UiScriptRunner(Scene& scene, FrameStep frame, ApplicationService
 
 UiScriptRunner::Result UiScriptRunner::Run(const std::vector<UiScriptAction>& actions) {
     Result result;
+    // The scene as it stands after its first frame: before it nothing has woken, so a first expect
+    // would check a scene that has not started (a loading screen not shown yet reads as gone).
+    frame_();
     for (const UiScriptAction& action : actions) Do(action, result);
     return result;
 }
@@ -190,7 +198,7 @@ void UiScriptRunner::Expect(const UiScriptAction& action, Result& result) {
             if (!waiting) break;
         } else {
             actual = Actual(action);
-            if (actual == expected || !waiting) break;
+            if (Matches(action, expected, actual) || !waiting) break;
         }
         if (frames >= limit) throw UiScriptError(action.line, "game time does not advance (is the time scale 0?)");
         frame_();
@@ -249,18 +257,22 @@ std::string UiScriptRunner::PersonLine(const std::string& jsonLine) {
     std::string text = "ui-script line " + std::to_string(line.value("line", 0)) + ": " +
                        line.value("expect", std::string()) + " of " + line.value("path", std::string()) + " is \"" +
                        line.value("actual", std::string()) + "\": ";
-    return text + (pass ? "passed" : "FAILED (expected \"" + line.value("expected", std::string()) + "\")");
+    if (pass) return text + "passed";
+    const bool contains = line.value("match", std::string()) == "contains";
+    return text + "FAILED (expected " + (contains ? "it to contain " : "") + "\"" +
+           line.value("expected", std::string()) + "\")";
 }
 
 void UiScriptRunner::Report(const UiScriptAction& action, const char* what, const std::string& expected,
                             const std::string& actual, Result& result) {
-    const bool pass = expected == actual;
+    const bool pass = Matches(action, expected, actual);
     ++result.expects;
     if (!pass) ++result.failed;
     nlohmann::ordered_json line;
     line["line"] = action.line;
     line["expect"] = what;
     line["path"] = action.path;
+    if (action.contains) line["match"] = "contains";
     line["expected"] = expected;
     line["actual"] = actual;
     line["pass"] = pass;

@@ -1,8 +1,10 @@
 #pragma once
-// Runs a ui-script against a live scene, as a person would use it: each action reaches the widget
-// on the object its path names (FindObjectByPath), then one frame runs. `wait` runs frames until
-// that much game time has passed. Every `expect` writes one JSON line:
+// Runs a ui-script against a live scene, as a person would use it: one frame runs first, so the
+// scene has started; then each action reaches the widget on the object its path names
+// (FindObjectByPath), and one frame runs after it. `wait` runs frames until that much game time has
+// passed. Every `expect` writes one JSON line:
 //   {"line":7,"expect":"text","path":"Canvas/Greeting","expected":"Hi Ana","actual":"Hi Ana","pass":true}
+// (`expect text PATH contains "TEXT"` adds "match":"contains" after the path).
 // An expect with `within SECONDS` runs frames until its value shows, for at most that much game
 // time, and reports the value it last saw. A failed expect does not stop the run. `screenshot` goes through the application service; a
 // service that cannot take one (or none at all) is reported on the log, not as an error.

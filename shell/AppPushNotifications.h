@@ -5,7 +5,9 @@
 // not used), register for push (the token is received and dropped, never logged), log that the
 // registration succeeded and subscribe to the notifications. Each notification logs
 // "Data retrieved!" and nothing else. An error at any step ends the routine there and is logged as
-// an unhandled error; nothing is retried in that run and the rest of the app is unaffected.
+// an unhandled error; nothing is retried in that run and the rest of the app is unaffected. A step
+// answering NotAvailable (no game-services platform in this build or on this device) ends it too,
+// with an information line: that is no fault.
 //
 // Threads: the routine starts and resumes on the main thread. The notification handler runs on the
 // push service's thread and touches no state.

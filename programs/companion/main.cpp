@@ -10,12 +10,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,6 +37,7 @@
 #include "platform/engine/Settings.h"
 #include "platform/engine/ui/UiLayout.h"
 #include "platform/log/Log.h"
+#include "settings/BoundedFile.h"
 #include "settings/DeploymentSettings.h"
 #include "settings/DeploymentSettingsError.h"
 #include "settings/NumberFlagRange.h"
@@ -60,12 +60,17 @@ struct Options {
     std::string program = "companion";
 };
 
+// The largest ui-script read: far more than a walk through every page, and still read at once.
+constexpr std::uintmax_t kUiScriptLimit = 16 * 1024 * 1024;
+
+// As a profile is read: a folder, a device or a FIFO is refused at once rather than run as an empty
+// script, read for ever or waited on.
 std::string ReadUiScript(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad()) throw HeadlessInputError("cannot read the ui-script " + file);
-    return text.str();
+    try {
+        return BoundedFile::Read(file, kUiScriptLimit);
+    } catch (const std::runtime_error& problem) {
+        throw HeadlessInputError("the ui-script " + file + " " + problem.what());
+    }
 }
 
 // Where a headless run's output goes. Standard output carries the run's own lines and nothing else:
@@ -294,7 +299,7 @@ int main(int argc, char** argv) {
                    "Where the app keeps its settings, session and embedded backend (default $XDG_DATA_HOME/companion)");
     app.add_option("--ui-script", options.uiScript,
                    "Headless: drive the scene with a script of UI actions by object path before the --say turns, and "
-                   "report each expect (see docs/architecture.md)")
+                   "report each expect (a regular file of at most 16 MiB; see docs/architecture.md)")
         ->needs(headless);
     app.add_flag(
         "--json", options.json,

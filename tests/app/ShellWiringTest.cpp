@@ -29,7 +29,7 @@ namespace companion {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 using ::testing::SizeIs;
 
 // The embedded default: the headless application service and the stand-ins of the outside services.
@@ -67,10 +67,11 @@ TEST_F(ShellWiringTest, WiresTheShellToTheWizardTheApplicationAndTheStandIns) {
     made.skyList->SetValue(1);
     EXPECT_EQ(application.Sky(), "Sunset");
 
-    // No push service here: the registration ends with one logged error and the app goes on.
-    const auto errors = s.log.ConsoleLines(LogLevel::Exception);
-    ASSERT_THAT(errors, SizeIs(1));
-    EXPECT_THAT(errors[0], HasSubstr("NotAvailable"));
+    // No push service here: the registration ends with a line of information (no error) and the
+    // app goes on.
+    EXPECT_THAT(s.log.ConsoleLines(LogLevel::Exception), IsEmpty());
+    EXPECT_THAT(s.log.ConsoleLines(LogLevel::Info),
+                ElementsAre("Push notifications are off: no game-services platform on this device: NotAvailable"));
     EXPECT_FALSE(made.push->IsListening());
 }
 

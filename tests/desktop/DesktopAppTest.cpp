@@ -6,6 +6,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +35,7 @@
 #include "settings/DeploymentSettings.h"
 #include "tests/desktop/Ocr.h"
 #include "tests/desktop/OnVirtualDisplay.h"
+#include "tests/headless/ProgramRun.h"
 #include "tests/support/TemporaryDirectory.h"
 #include "wizard/BotConfigurationMenuController.h"
 
@@ -425,6 +428,21 @@ TEST_F(DesktopAppTest, AFirstStartWalksTheWizardWithTheMouseToTheMainScreen) {
     EXPECT_EQ(saved.RelationDesc.value_or(""), "friend");
     EXPECT_EQ(saved.ChoosenBotTraits.value_or(std::vector<std::string>{}).size(), 5u);
     EXPECT_EQ(saved.Language.value_or(""), "Español");
+}
+
+// The companion program with a display named that cannot be reached: SDL used to fall back to its
+// offscreen driver, so the app ran with no window for ever. Now it says so in one line and stops
+// before anything starts. The run is bounded, so the old behaviour fails here instead of hanging.
+TEST_F(DesktopAppTest, AnUnreachableDisplayIsSaidInOneLineWithStatusTwo) {
+    const Outcome run =
+        SpawnWithin({COMPANION_APP, "--data-dir", (directory.Path() / "data").string()}, directory.Path(),
+                    std::chrono::seconds(30), {"DISPLAY=:987", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+    EXPECT_FALSE(run.timedOut) << "still running after 30 s";
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find("no window can be opened: the display (DISPLAY=:987) cannot be reached"), std::string::npos)
+        << run.err;
+    EXPECT_FALSE(std::filesystem::exists(directory.Path() / "data")) << "nothing started";
 }
 
 }  // namespace

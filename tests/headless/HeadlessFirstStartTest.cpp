@@ -33,8 +33,8 @@
 namespace companion {
 namespace {
 
+using test::FileContent;
 using test::Outcome;
-using test::ReadText;
 using test::Spawn;
 
 using ::testing::HasSubstr;
@@ -189,7 +189,7 @@ protected:
         Run run;
         std::vector<std::string> raw;
         run.status = child.Finish(raw, std::chrono::steady_clock::now() + std::chrono::minutes(3));
-        run.err = ReadText(Path(name + ".err"));
+        run.err = FileContent(Path(name + ".err"));
         for (const auto& line : raw) {
             auto parsed = nlohmann::json::parse(line, nullptr, false);
             EXPECT_FALSE(parsed.is_discarded()) << "standard output carries JSON lines only: " << line;
@@ -201,7 +201,7 @@ protected:
     // A script: one of tests/data, with lines added after it.
     std::string Script(const std::string& name, const std::string& file, const std::string& more = "") {
         std::ofstream(Path(name)) << (file.empty() ? std::string()
-                                                   : ReadText(std::string(COMPANION_TEST_DATA) + "/" + file))
+                                                   : FileContent(std::string(COMPANION_TEST_DATA) + "/" + file))
                                   << "\n"
                                   << more;
         return Path(name).string();
@@ -307,7 +307,7 @@ TEST_F(HeadlessFirstStartTest, AnOfflineFirstStartShowsTheNoConnectionPanelAndRe
     ASSERT_TRUE(app.Started());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     const auto offline = app.Line(deadline);
-    ASSERT_TRUE(offline) << ReadText(Path("app.err"));
+    ASSERT_TRUE(offline) << FileContent(Path("app.err"));
     const auto panel = nlohmann::json::parse(*offline);
     ASSERT_EQ(panel.at("pass"), true) << panel.dump();
 
@@ -318,7 +318,7 @@ TEST_F(HeadlessFirstStartTest, AnOfflineFirstStartShowsTheNoConnectionPanelAndRe
     std::vector<std::string> rest;
     const int status = app.Finish(rest, deadline);
     server.Stop();
-    ASSERT_EQ(rest.size(), 2u) << ReadText(Path("app.err"));
+    ASSERT_EQ(rest.size(), 2u) << FileContent(Path("app.err"));
     EXPECT_EQ(nlohmann::json::parse(rest[0]).at("pass"), true) << rest[0];
     EXPECT_EQ(nlohmann::json::parse(rest[1]).at("pass"), true) << rest[1];
     EXPECT_EQ(status, 0);

@@ -8,9 +8,13 @@
 #include <nlohmann/json.hpp>
 #include <sndfile.h>
 #include <spawn.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -26,9 +30,10 @@
 namespace companion {
 namespace {
 
+using test::FileContent;
 using test::Outcome;
-using test::ReadText;
 using test::Spawn;
+using test::SpawnWithin;
 
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -67,6 +72,23 @@ Decoded Decode(const std::filesystem::path& wav) {
         sf_read_float(file, decoded.samples.data(), static_cast<sf_count_t>(decoded.samples.size()))));
     sf_close(file);
     return decoded;
+}
+
+// The players the embedded backend of a data folder knows, read from its database; -1 when it cannot
+// be read.
+int PlayerCount(const std::filesystem::path& database) {
+    sqlite3* db = nullptr;
+    int count = -1;
+    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* query = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM players", -1, &query, nullptr) == SQLITE_OK &&
+            sqlite3_step(query) == SQLITE_ROW) {
+            count = sqlite3_column_int(query, 0);
+        }
+        sqlite3_finalize(query);
+    }
+    sqlite3_close(db);
+    return count;
 }
 
 class HeadlessSessionTest : public ::testing::Test {
@@ -197,7 +219,7 @@ TEST_F(HeadlessSessionTest, InputsThatCannotWorkAreRefusedWithStatusTwoAndOneLin
         {{"--no-such-flag"}, "--no-such-flag"},
         {{"--say", question}, "--headless"},
         {{"--headless", "--ui-script", profile, "--say", question}, "--say needs --out DIR"},
-        {{"--headless", "--ui-script", Path("no-such.ui").string()}, "cannot read the ui-script"},
+        {{"--headless", "--ui-script", Path("no-such.ui").string()}, "no-such.ui cannot be read"},
     };
     for (const auto& c : cases) {
         const Outcome run = Spawn(App(c.args), directory.Path());
@@ -206,6 +228,76 @@ TEST_F(HeadlessSessionTest, InputsThatCannotWorkAreRefusedWithStatusTwoAndOneLin
         EXPECT_THAT(run.err, HasSubstr(c.message));
         EXPECT_FALSE(std::filesystem::exists(Path("data"))) << c.message << ": nothing started";
     }
+}
+
+// A ui-script is read the way a profile is: only a regular file of a stated size. A folder used to
+// run nothing and pass, /dev/zero to grow without end, a FIFO without a writer to block for ever;
+// each run is bounded, so a program that blocks fails here instead of hanging the test.
+TEST_F(HeadlessSessionTest, AUiScriptThatIsNoRegularFileIsRefusedWithOneLineAndStatusTwo) {
+    const auto fifo = Path("script.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directories(Path("scripts"));
+    for (const std::string& script : {Path("scripts").string(), std::string("/dev/zero"), fifo.string()}) {
+        const Outcome run =
+            SpawnWithin(App({"--headless", "--ui-script", script}), directory.Path(), std::chrono::seconds(30));
+        EXPECT_FALSE(run.timedOut) << script << ": still running after 30 s";
+        EXPECT_EQ(run.status, 2) << script << ": " << run.err;
+        EXPECT_THAT(Lines(run.err), SizeIs(1)) << run.err;
+        EXPECT_THAT(run.err, HasSubstr("the ui-script " + script + " is not a regular file")) << run.err;
+        EXPECT_THAT(run.out, IsEmpty());
+        EXPECT_FALSE(std::filesystem::exists(Path("data"))) << script << ": nothing started";
+    }
+}
+
+// --profile stores the profile for the player of the data folder: a second run signs that player in
+// again (the session kept in the folder), so the backend still has one player, who keeps what it
+// holds for them.
+TEST_F(HeadlessSessionTest, TwoProfileRunsOnOneDataFolderAreOnePlayer) {
+    std::ofstream(Path("profile.json")) << R"({"BotName": "Max", "PlayerName": "Ana", "Language": "English"})";
+    std::ofstream(Path("started.ui")) << "expect active BotConfigurationMenu false within 30\n"
+                                         "expect active LoadingScreen false within 30\n";
+    for (int run = 1; run <= 2; ++run) {
+        const Outcome started = Spawn(
+            App({"--headless", "--profile", Path("profile.json").string(), "--ui-script", Path("started.ui").string()}),
+            directory.Path());
+        ASSERT_EQ(started.status, 0) << "run " << run << ": " << started.err << started.out;
+        EXPECT_EQ(PlayerCount(Path("data") / "backend.db"), 1) << "after run " << run;
+    }
+}
+
+// A normal start says nothing alarming: a stand-in for a service this build has none of, or a
+// location the lookup does not know, is information, not an error.
+TEST_F(HeadlessSessionTest, ANormalStartLogsNoErrorOrException) {
+    ASSERT_TRUE(Speak("what is the weather like today", Path("weather.wav")));
+    const Outcome run = Spawn(App({"--headless", "--profile", COMPANION_PROFILE, "--say", Path("weather.wav").string(),
+                                   "--out", Path("out").string()}),
+                              directory.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string logged = FileContent(Path("data") / "companion.log");
+    ASSERT_THAT(logged, HasSubstr("PlayerID: ")) << "the log of the run is there";
+    for (std::string line : Lines(logged + "\n" + run.err)) {
+        std::transform(line.begin(), line.end(), line.begin(), [](unsigned char c) { return std::tolower(c); });
+        EXPECT_THAT(line, Not(HasSubstr("error"))) << line;
+        EXPECT_THAT(line, Not(HasSubstr("exception"))) << line;
+    }
+}
+
+// A greeting whose synthesis fails (here espeak-ng cannot find its data) leaves no voice file: an
+// empty scripted-N.wav looked like a spoken line.
+TEST_F(HeadlessSessionTest, AGreetingThatCouldNotBeSpokenLeavesNoVoiceFile) {
+    std::ofstream(Path("profile.json")) << R"({"BotName": "Max", "PlayerName": "Ana", "Language": "English"})";
+    std::ofstream(Path("greeted.ui")) << "expect active BotConfigurationMenu false within 30\nwait 3\n";
+    std::filesystem::create_directories(Path("no-voices"));
+    const Outcome run = SpawnWithin(
+        {COMPANION_APP, "--data-dir", Path("data").string(), "--headless", "--profile", Path("profile.json").string(),
+         "--ui-script", Path("greeted.ui").string(), "--out", Path("out").string()},
+        directory.Path(), std::chrono::minutes(2), {"ESPEAK_DATA_PATH=" + Path("no-voices").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("Max says: \"")) << "the greeting was told";
+    EXPECT_THAT(FileContent(Path("data") / "companion.log"), HasSubstr("espeak-ng could not start"))
+        << "its synthesis failed";
+    EXPECT_FALSE(std::filesystem::exists(Path("out") / "scripted-1.wav"));
+    EXPECT_THAT(run.out, Not(HasSubstr("scripted-1.wav"))) << "no voice is offered to listen to";
 }
 
 TEST_F(HeadlessSessionTest, HelpStatesTheRangeOfEveryNumberFlag) {
@@ -261,7 +353,7 @@ TEST_F(HeadlessSessionTest, APersonsRunTellsTheTurnAndKeepsTheDevelopersLinesInT
     EXPECT_THAT(run.out, HasSubstr("arecord -f S16_LE -r 16000 -c 1 q.wav"));
     EXPECT_THAT(run.out, HasSubstr("--say q.wav"));
     EXPECT_THAT(run.out, Not(HasSubstr("{\"")));
-    for (const char* developer : {"MicrofoneName", "Unhandled error", "geo data", "[app]"}) {
+    for (const char* developer : {"MicrofoneName", "Push notifications", "geo data", "[app]"}) {
         EXPECT_THAT(run.out, Not(HasSubstr(developer)));
         EXPECT_THAT(run.err, Not(HasSubstr(developer)));
     }

@@ -68,6 +68,17 @@ TEST_F(UiScriptParserTest, ReadsEveryActionWithItsLineSkippingBlanksAndComments)
     EXPECT_EQ(waiting.text, "Hola");
     EXPECT_DOUBLE_EQ(waiting.seconds, 12.5);
     EXPECT_TRUE(UiScriptParser::Parse("").empty());
+    EXPECT_FALSE(waiting.contains);
+    const auto part = UiScriptParser::Parse("expect text Menu/Title contains \"meet\" within 5").front();
+    EXPECT_EQ(part.kind, Action::Kind::ExpectText);
+    EXPECT_TRUE(part.contains);
+    EXPECT_EQ(part.path, "Menu/Title");
+    EXPECT_EQ(part.text, "meet");
+    EXPECT_DOUBLE_EQ(part.seconds, 5.0);
+    // Quoted, "contains" is the text expected.
+    const auto word = UiScriptParser::Parse("expect text Menu/Title \"contains\"").front();
+    EXPECT_FALSE(word.contains);
+    EXPECT_EQ(word.text, "contains");
 }
 
 TEST_P(UiScriptParserTest, NamesTheLineAndWhatIsWrong) {
@@ -103,7 +114,12 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"expect text Label Hi", 1, "the expected text must be in double quotes"},
                       BadLine{"expect page Menu 1.5", 1, "\"1.5\" is not a page number (1 for the first, 0 for none)"},
                       BadLine{"expect active Menu yes", 1, "expect active takes true or false"},
-                      BadLine{"expect text Label", 1, "usage: expect text PATH VALUE [within SECONDS]"},
+                      BadLine{"expect text Label", 1, "usage: expect text PATH [contains] \"TEXT\" [within SECONDS]"},
+                      BadLine{"expect text Label contains", 1, "the expected text must be in double quotes"},
+                      BadLine{"expect text Label contains Hi", 1, "the expected text must be in double quotes"},
+                      BadLine{"expect text Label contains \"Hi\" within", 1,
+                              "usage: expect text PATH [contains] \"TEXT\" [within SECONDS]"},
+                      BadLine{"expect page Menu contains 1", 1, "usage: expect page PATH VALUE [within SECONDS]"},
                       BadLine{"expect page Menu 1 within", 1, "usage: expect page PATH VALUE [within SECONDS]"},
                       BadLine{"expect page Menu 1 after 5", 1, "usage: expect page PATH VALUE [within SECONDS]"},
                       BadLine{"expect active Menu true within soon", 1,

@@ -19,8 +19,8 @@
 namespace companion {
 namespace {
 
+using test::FileContent;
 using test::Outcome;
-using test::ReadText;
 using test::Spawn;
 
 class UiScriptProgramTest : public ::testing::Test {
@@ -55,7 +55,7 @@ TEST_F(UiScriptProgramTest, PrintsOneJsonLinePerExpectAndFailsWhenOneFails) {
     EXPECT_EQ(parsed[1]["actual"], "");
     EXPECT_EQ(parsed[1]["pass"], false);
     // The screenshot is what the window would show, drawn offscreen.
-    const std::string log = ReadText(directory.Path() / "data" / "companion.log");
+    const std::string log = FileContent(directory.Path() / "data" / "companion.log");
     EXPECT_NE(log.find("ui-script line 7: screenshot " + (directory.Path() / "shot.png").string() + ": saved"),
               std::string::npos)
         << log;
@@ -63,6 +63,25 @@ TEST_F(UiScriptProgramTest, PrintsOneJsonLinePerExpectAndFailsWhenOneFails) {
     char signature[8] = {};
     shot.read(signature, sizeof signature);
     EXPECT_EQ(std::string(signature, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+}
+
+// The first line sees the started scene: the loading screen the wizard shows while the start-up
+// runs (before, the scene had run no frame and everything read as inactive). Then a part of the
+// first page's counter, once it shows.
+TEST_F(UiScriptProgramTest, TheFirstExpectSeesTheStartedSceneAndContainsMatchesAPart) {
+    const Outcome run = RunScript(
+        "expect active LoadingScreen true\n"
+        "expect text BotConfigurationMenu/TopBar/Counter contains \"/9\" within 30\n"
+        "expect active LoadingScreen false\n");
+    EXPECT_EQ(run.status, 0) << run.err << run.out;
+    std::istringstream lines(run.out);
+    std::vector<nlohmann::json> parsed;
+    for (std::string line; std::getline(lines, line);) parsed.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(parsed.size(), 3u) << run.out;
+    EXPECT_EQ(parsed[0]["pass"], true) << parsed[0].dump();
+    EXPECT_EQ(parsed[1]["actual"], "1/9");
+    EXPECT_EQ(parsed[1]["match"], "contains");
+    EXPECT_EQ(parsed[2]["pass"], true);
 }
 
 TEST_F(UiScriptProgramTest, ABadScriptStopsWithStatusTwoNamingItsLine) {

@@ -120,6 +120,34 @@ TEST_F(UiScriptRunnerTest, AnExpectIsToldForAPersonWithWhatWasExpectedWhenItFail
               "ui-script line 2: active of Canvas/SpeakButton is \"true\": FAILED (expected \"false\")");
 }
 
+// `contains` passes on a part of the text, waits for it like any expect, and a person reads what
+// was looked for when it fails.
+TEST_F(UiScriptRunnerTest, AContainsExpectPassesOnAPartOfTheText) {
+    const auto result =
+        Run("click Canvas/Form/GreetButton\n"
+            "type Canvas/Form/Name \"Ana Maria\"\n"
+            "expect text Canvas/Form/Greeting contains \"Maria\" within 10\n"
+            "expect text Canvas/Form/Greeting contains \"Hi\"\n"
+            "expect text Canvas/Form/Greeting contains \"\"\n"
+            "expect text Canvas/Form/Name contains \"Ioana\"\n"
+            "expect text Canvas/Form/Name \"Ana\"\n");
+    EXPECT_EQ(result.expects, 5);
+    EXPECT_EQ(result.failed, 2);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0]["pass"], true);
+    EXPECT_EQ(lines[0]["actual"], "Hi Ana Maria");
+    EXPECT_EQ(lines[0]["match"], "contains");
+    EXPECT_GE(app.harness.GameTime(), 3.0) << "it waited for the greeting";
+    EXPECT_EQ(lines[1]["pass"], true);
+    EXPECT_EQ(lines[2]["pass"], true);
+    EXPECT_EQ(lines[3]["pass"], false);
+    EXPECT_EQ(UiScriptRunner::PersonLine(lines[3].dump()),
+              "ui-script line 6: text of Canvas/Form/Name is \"Ana Maria\": FAILED (expected it to contain \"Ioana\")");
+    // Without contains the whole text must match.
+    EXPECT_EQ(lines[4]["pass"], false);
+    EXPECT_FALSE(lines[4].contains("match"));
+}
+
 TEST_F(UiScriptRunnerTest, ACancelledTypeLeavesTheFieldAsItWasAndTheKeyboardClosed) {
     Run("type Canvas/Form/Name \"Ana\"\ntype Canvas/Form/Name \"Maria\" cancel\nexpect text Canvas/Form/Name \"Ana\"");
     ASSERT_EQ(lines.size(), 1u);

@@ -116,6 +116,32 @@ INSTANTIATE_TEST_SUITE_P(AppPushNotificationsTest, AppPushNotificationsFailureTe
                                            FailureCase{"Registration", Step::Register, 1, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Without a game-services platform (the stand-ins of this build) the routine ends with a line of
+// information, not an error, at whichever step says so.
+class AppPushNotificationsNotAvailableTest : public AppPushNotificationsTest,
+                                             public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(AppPushNotificationsNotAvailableTest, AServiceThatIsNotAvailableEndsTheRoutineWithInformation) {
+    services.FailAt(GetParam().step, GameServicesErrorCode::NotAvailable);
+    auto& push = Make();
+    s.Frame();
+    s.Frame();
+    EXPECT_EQ(services.registerCalls, GetParam().registerCalls);
+    EXPECT_FALSE(push.IsListening());
+    EXPECT_THAT(s.log.ConsoleLines(LogLevel::Exception), IsEmpty());
+    EXPECT_THAT(s.log.ConsoleLines(LogLevel::Error), IsEmpty());
+    const auto told = s.log.ConsoleLines(LogLevel::Info);
+    ASSERT_THAT(told, SizeIs(1));
+    EXPECT_THAT(told[0], HasSubstr("Push notifications are off: "));
+    EXPECT_THAT(told[0], HasSubstr("NotAvailable"));
+}
+
+INSTANTIATE_TEST_SUITE_P(AppPushNotificationsTest, AppPushNotificationsNotAvailableTest,
+                         ::testing::Values(FailureCase{"Initialisation", Step::Initialize, 0, 0},
+                                           FailureCase{"ConsentCheck", Step::ConsentCheck, 1, 0},
+                                           FailureCase{"Registration", Step::Register, 1, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(AppPushNotificationsTest, StepsWaitForTheServiceAndStopOnceTheComponentIsGone) {
     services.HoldAt(Step::ConsentCheck);
     auto& push = Make();

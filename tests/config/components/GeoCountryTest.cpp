@@ -117,7 +117,8 @@ TEST_F(GeoCountryTest, AFailedLookupLogsWhyAndKeepsTheStoredValues) {
         {"http status", FakeHttpClient::Outcome::Answer(500, "oops"), LogLevel::Info, "HTTP/1.1 500"},
         {"not json", FakeHttpClient::Outcome::Answer(200, "<html>"), LogLevel::Error, "Could not get geo data"},
         {"empty body", FakeHttpClient::Outcome::Answer(200, ""), LogLevel::Error, "Could not get geo data"},
-        {"service refused", FakeHttpClient::Outcome::Answer(200, refused), LogLevel::Error,
+        // The embedded backend's stand-in answers so for a location it does not know: no fault.
+        {"service refused", FakeHttpClient::Outcome::Answer(200, refused), LogLevel::Info,
          "Unsuccessful geo data request: " + refused},
     };
     for (const Case& c : cases) {
