@@ -48,8 +48,9 @@ void RichTextLayout::Lay(const std::vector<RichTextRun>& runs, float scale, floa
                 // Text widths grow in proportion to the size (and add up: the font has no kerning), so
                 // each piece is measured once, the word and its blanks apart.
                 const auto measure = [&](std::size_t from, std::size_t to) {
-                    return font_.CalcTextSizeA(size, std::numeric_limits<float>::max(), 0.0f, text.data() + from,
-                                               text.data() + to)
+                    return font_
+                        .CalcTextSizeA(size, std::numeric_limits<float>::max(), 0.0f, text.data() + from,
+                                       text.data() + to)
                         .x;
                 };
                 const float blank = measure(word, end);

@@ -46,8 +46,8 @@ std::vector<std::string> LinesOutside(ScreenshotWriter& writer, const std::strin
             line.top < line.boxTop - kSlack || line.bottom > line.boxBottom + kSlack) {
             std::ostringstream told;
             told << where << ": \"" << line.text << "\" at [" << line.left << ", " << line.top << ", " << line.right
-                 << ", " << line.bottom << "] outside [" << line.boxLeft << ", " << line.boxTop << ", "
-                 << line.boxRight << ", " << line.boxBottom << "]";
+                 << ", " << line.bottom << "] outside [" << line.boxLeft << ", " << line.boxTop << ", " << line.boxRight
+                 << ", " << line.boxBottom << "]";
             outside.push_back(told.str());
         }
     }
@@ -135,7 +135,8 @@ protected:
                 UiLayout::Apply(scene);
                 runtime.Step();
             },
-            &runtime.Application(), [this](const std::string& line) {
+            &runtime.Application(),
+            [this](const std::string& line) {
                 if (line.find("\"pass\":false") != std::string::npos) failedExpects.push_back(line);
             });
         runner.Run(UiScriptParser::Parse(Walk(language)));
@@ -146,12 +147,12 @@ protected:
         if (bubble != nullptr) {
             bubble->SetActive(true);
             int index = 0;
-            for (const auto* messages : {&SpeechButtonNotification::_messagesKeepButtonPressed,
-                                         &SpeechButtonNotification::_messagesRequestTookToLongToProcess,
-                                         &SpeechButtonNotification::_messagesTheAppNeedsMicrofone,
-                                         &SpeechButtonNotification::_messagesNoMicrofone,
-                                         &SpeechButtonNotification::_messagesTryAgain,
-                                         &SpeechButtonNotification::_messagesNoSpeechRecognitionForLanguage}) {
+            for (const auto* messages :
+                 {&SpeechButtonNotification::_messagesKeepButtonPressed,
+                  &SpeechButtonNotification::_messagesRequestTookToLongToProcess,
+                  &SpeechButtonNotification::_messagesTheAppNeedsMicrofone,
+                  &SpeechButtonNotification::_messagesNoMicrofone, &SpeechButtonNotification::_messagesTryAgain,
+                  &SpeechButtonNotification::_messagesNoSpeechRecognitionForLanguage}) {
                 bubble->GetComponent<RichTextLabel>()->text =
                     SpeechButtonNotification::GetLocalizedMessage(*messages, language);
                 shoot("notification-" + std::to_string(++index));
@@ -184,8 +185,8 @@ protected:
                "PlayerNamePage/Input \"Ana\"\nscreenshot 2-player-name\n" + next(3) + "click " + menu +
                "PlayerPronounsPage/Options/she\nscreenshot 3-player-pronouns\n" + next(4) + "type " + menu +
                "BotNamePage/Input \"Max\"\nscreenshot 4-bot-name\n" + next(5) + "click " + menu +
-               "BotPronounsPage/Options/he\nscreenshot 5-bot-pronouns\n" + next(6) + "screenshot 6-avatar\n" +
-               next(7) + Traits(menu) + "screenshot 7-traits\n" + next(8) + "click " + menu +
+               "BotPronounsPage/Options/he\nscreenshot 5-bot-pronouns\n" + next(6) + "screenshot 6-avatar\n" + next(7) +
+               Traits(menu) + "screenshot 7-traits\n" + next(8) + "click " + menu +
                "RelationPage/Options/friend\nscreenshot 8-relation\n" + next(9) + "screenshot 9-celebrity\n" +
                "click " + menu +
                "NextButton\n"
