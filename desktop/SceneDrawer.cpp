@@ -365,7 +365,10 @@ void SceneDrawer::DrawObject(SceneObject& object, const PhoneView& view, ImDrawL
             const float textY = (box.top + box.bottom - pixels) / 2;
             list.PushClipRect(box.Min(), box.Max(), true);
             list.AddText(&font_, pixels, {box.left + pad, textY}, IM_COL32(20, 20, 25, 255), field->text.c_str());
-            if (!field->text.empty()) drawn_.push_back({field->text, box.left + pad, textY, box.right, textY + pixels});
+            if (!field->text.empty()) {
+                drawn_.push_back({field->text, box.left + pad, textY, box.right, textY + pixels, box.left, box.top,
+                                  box.right, box.bottom});
+            }
             if (focused && std::fmod(clockSeconds, 1.0) < 0.6) {
                 const float caretX =
                     box.left + pad +
@@ -455,67 +458,15 @@ const std::vector<RichTextRun>& SceneDrawer::RunsOf(const RichTextLabel& label) 
 void SceneDrawer::DrawRichText(ImDrawList& list, const std::vector<RichTextRun>& runs, float scale, float left,
                                float top, float right, float bottom, bool keepDrawn) {
     if (runs.empty()) return;
-    const float maxWidth = std::max(1.0f, right - left);
-    // Pieces: words with their following spaces, sprites and line breaks (width < 0).
-    pieces_.clear();
-    for (const RichTextRun& run : runs) {
-        const float size = run.size * scale;
-        if (run.kind == RichTextRunKind::LineBreak) {
-            pieces_.push_back({&run, 0, 0, -1.0f, size});
-        } else if (run.kind == RichTextRunKind::Sprite) {
-            pieces_.push_back({&run, 0, 0, size * 1.05f, size});
-        } else {
-            const std::string& text = run.text;
-            std::size_t begin = 0;
-            while (begin < text.size()) {
-                std::size_t end = text.find(' ', begin);
-                end = end == std::string::npos ? text.size() : end + 1;
-                const float width = font_
-                                        .CalcTextSizeA(size, std::numeric_limits<float>::max(), 0.0f,
-                                                       text.data() + begin, text.data() + end)
-                                        .x;
-                pieces_.push_back({&run, begin, end, width, size});
-                begin = end;
-            }
-        }
-    }
-    // Lines: measure, then draw centred.
-    struct Line {
-        std::size_t first, last;
-        float width, height;
-    };
-    Line lines[64];
-    int lineCount = 0;
-    Line line{0, 0, 0.0f, 0.0f};
-    for (std::size_t i = 0; i < pieces_.size(); ++i) {
-        const Piece& piece = pieces_[i];
-        const bool breakHere = piece.width < 0.0f || (line.width > 0.0f && line.width + piece.width > maxWidth);
-        if (breakHere && lineCount < 63) {
-            line.last = i;
-            if (line.height == 0.0f) line.height = piece.size;
-            lines[lineCount++] = line;
-            line = {piece.width < 0.0f ? i + 1 : i, 0, 0.0f, 0.0f};
-            if (piece.width < 0.0f) continue;
-        }
-        if (piece.width >= 0.0f) {
-            line.width += piece.width;
-            line.height = std::max(line.height, piece.size);
-        }
-    }
-    line.last = pieces_.size();
-    lines[lineCount++] = line;
-    float total = 0.0f;
-    for (int i = 0; i < lineCount; ++i) total += lines[i].height * 1.15f;
-    float y = (top + bottom - total) / 2;
-    for (int i = 0; i < lineCount; ++i) {
-        const Line& l = lines[i];
-        float x = (left + right - l.width) / 2;
-        const float lineTop = y;
-        for (std::size_t p = l.first; p < l.last; ++p) {
-            const Piece& piece = pieces_[p];
+    layout_.Lay(runs, scale, left, top, right, bottom);
+    const auto& pieces = layout_.Pieces();
+    for (const RichTextLayout::Line& line : layout_.Lines()) {
+        float x = line.left;
+        for (std::size_t p = line.first; p < line.last; ++p) {
+            const RichTextLayout::Piece& piece = pieces[p];
             if (piece.width < 0.0f) continue;
             // Pieces of one line share a baseline: smaller text sits lower.
-            const float pieceY = y + (l.height - piece.size) * 0.8f;
+            const float pieceY = line.top + (line.height - piece.size) * 0.8f;
             if (piece.run->kind == RichTextRunKind::Sprite) {
                 DrawSprite(list, piece.run->sprite, x, pieceY, piece.size, ToU32(piece.run->color));
             } else {
@@ -531,18 +482,18 @@ void SceneDrawer::DrawRichText(ImDrawList& list, const std::vector<RichTextRun>&
             }
             x += piece.width;
         }
-        y += l.height * 1.15f;
         if (keepDrawn) {
             std::string text;
-            for (std::size_t p = l.first; p < l.last; ++p) {
-                const Piece& piece = pieces_[p];
+            for (std::size_t p = line.first; p < line.last; ++p) {
+                const RichTextLayout::Piece& piece = pieces[p];
                 if (piece.width >= 0.0f && piece.run->kind == RichTextRunKind::Text) {
                     text.append(piece.run->text, piece.begin, piece.end - piece.begin);
                 }
             }
-            if (!text.empty())
-                drawn_.push_back(
-                    {std::move(text), (left + right - l.width) / 2, lineTop, (left + right + l.width) / 2, y});
+            if (!text.empty()) {
+                drawn_.push_back({std::move(text), line.left, line.top, line.left + line.width,
+                                  line.top + line.height * RichTextLayout::LineSpacing, left, top, right, bottom});
+            }
         }
     }
 }

@@ -5,7 +5,7 @@
 // object in hierarchy order (parents under children) for every active object with a RectTransform:
 // an Image as its sprite shape in its colour, a Button as a key that darkens while held and fades
 // when not interactable, a RichTextLabel as wrapped, centred rich text with its size tags and
-// sprites, an InputField as a text box with a caret while it has the focus, a Dropdown as its
+// sprites (shrunk to fit its rectangle where it would not, RichTextLayout), an InputField as a text box with a caret while it has the focus, a Dropdown as its
 // selected option with an arrow and, while open, its option list on top. A child named
 // "Placeholder" of an input field shows only while the field is empty.
 //
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "desktop/PhoneView.h"
+#include "desktop/RichTextLayout.h"
 #include "desktop/RichTextRun.h"
 #include "platform/engine/Rect.h"
 #include "platform/engine/ui/Color.h"
@@ -36,7 +37,7 @@ class WidgetInput;
 
 class SceneDrawer {
 public:
-    explicit SceneDrawer(ImFont& font) : font_(font) {}
+    explicit SceneDrawer(ImFont& font) : font_(font), layout_(font) {}
 
     static void Layout(Scene& scene, const PhoneView& view);
     // `input` (may be null) shows what is held, focused and open; `clockSeconds` drives blinking and
@@ -57,11 +58,13 @@ public:
     Color SkyColor(int band) const;
     static Rect SkyBand(const PhoneView& view, int band);
 
-    // The texts drawn in the last frame, with their window rectangles: what a reader of the screen
-    // would see, for tests that check the screen without OCR.
+    // The texts drawn in the last frame, line by line, with their window rectangles: what a reader
+    // of the screen would see, for tests that check the screen without OCR. The box is the
+    // rectangle the line was laid out in (its label's, field's or option's).
     struct DrawnText {
         std::string text;
         float left, top, right, bottom;
+        float boxLeft, boxTop, boxRight, boxBottom;
     };
     const std::vector<DrawnText>& DrawnTexts() const { return drawn_; }
 
@@ -71,11 +74,6 @@ private:
         float size = 0.0f;
         Color color;
         std::vector<RichTextRun> runs;
-    };
-    struct Piece {
-        const RichTextRun* run;
-        std::size_t begin, end;  // byte range in run->text; sprites: 0, 0
-        float width, size;
     };
 
     // Counts the characters without a layout when list is null, draws them otherwise.
@@ -93,7 +91,7 @@ private:
 
     ImFont& font_;
     std::unordered_map<const RichTextLabel*, CachedRuns> runs_;
-    std::vector<Piece> pieces_;
+    RichTextLayout layout_;
     std::vector<RichTextRun> scratch_;
     std::vector<DrawnText> drawn_;
     float scale_ = 1.0f;

@@ -267,7 +267,10 @@ DeploymentSettings DeploymentSettings::ReadFile(const std::filesystem::path& pat
     } catch (const std::runtime_error& problem) {
         Refuse(where, problem.what());
     }
+    return Parse(content, where);
+}
 
+DeploymentSettings DeploymentSettings::Parse(std::string_view content, const std::string& where) {
     SettingsFile file;
     try {
         file = Json::Read<SettingsFile>(content);

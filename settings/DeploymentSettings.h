@@ -35,6 +35,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace CLI {
 class App;
@@ -81,6 +82,8 @@ public:
     // environment, then the flags. Throws DeploymentSettingsError.
     static DeploymentSettings Load(const Flags& flags, const Environment& environment);
     static DeploymentSettings ReadFile(const std::filesystem::path& path);
+    // What ReadFile makes of the file's content; `where` names the file in the errors.
+    static DeploymentSettings Parse(std::string_view content, const std::string& where);
 
     bool UsesEmbeddedBackend() const { return !BackendServerUrl.has_value(); }
     // Every setting present: the backend is the configured one or else the embedded backend at

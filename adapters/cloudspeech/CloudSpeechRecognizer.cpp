@@ -1,7 +1,5 @@
 #include "adapters/cloudspeech/CloudSpeechRecognizer.h"
 
-#include <nlohmann/json.hpp>
-
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -19,6 +17,7 @@
 
 #include "adapters/cloudspeech/CloudSpeechEndpoints.h"
 #include "adapters/cloudspeech/CloudSpeechError.h"
+#include "adapters/cloudspeech/CloudSpeechRecognitionAnswer.h"
 #include "adapters/cloudspeech/CloudSpeechTransfer.h"
 #include "adapters/cloudspeech/VoiceActivityDetector.h"
 
@@ -84,35 +83,6 @@ std::string WavHeader(std::optional<std::uint32_t> dataBytes) {
     header += "data";
     PutLe(header, data, 4);
     return header;
-}
-
-struct Answer {
-    ResultReason reason = ResultReason::NoMatch;
-    std::string text;
-};
-
-// The recognition answer in its detailed or simple form; nothing when it is not one.
-std::optional<Answer> ReadAnswer(const std::string& body, std::string& problem) {
-    const auto json = nlohmann::json::parse(body, nullptr, false);
-    if (!json.is_object() || !json.contains("RecognitionStatus") || !json["RecognitionStatus"].is_string()) {
-        problem = "The speech service's answer is not a recognition result.";
-        return std::nullopt;
-    }
-    const std::string status = json["RecognitionStatus"].get<std::string>();
-    if (status == "Success") {
-        std::string text;
-        if (json.contains("NBest") && json["NBest"].is_array() && !json["NBest"].empty() &&
-            json["NBest"][0].is_object() && json["NBest"][0].contains("Display") &&
-            json["NBest"][0]["Display"].is_string()) {
-            text = json["NBest"][0]["Display"].get<std::string>();
-        } else if (json.contains("DisplayText") && json["DisplayText"].is_string()) {
-            text = json["DisplayText"].get<std::string>();
-        }
-        return Answer{text.empty() ? ResultReason::NoMatch : ResultReason::RecognizedSpeech, text};
-    }
-    if (status == "NoMatch" || status == "InitialSilenceTimeout" || status == "BabbleTimeout") return Answer{};
-    problem = "The speech service could not recognise the audio (" + status + ").";
-    return std::nullopt;
 }
 
 }  // namespace
@@ -296,7 +266,7 @@ private:
             return UtteranceEnd::Failed;
         }
         std::string problem;
-        const auto answer = ReadAnswer(result.body, problem);
+        const auto answer = CloudSpeechRecognitionAnswer::Read(result.body, problem);
         if (!answer) {
             RaiseError(CancellationErrorCode::ServiceError, problem);
             return UtteranceEnd::Failed;
@@ -329,8 +299,8 @@ private:
             thread_ = std::thread([this, request = std::move(request), duration] {
                 const auto result = CloudSpeechTransfer::Perform(request, [this] { return cancelled_.load(); });
                 std::string problem;
-                std::optional<Answer> answer;
-                if (!CloudSpeechError::Of(result)) answer = ReadAnswer(result.body, problem);
+                std::optional<CloudSpeechRecognitionAnswer> answer;
+                if (!CloudSpeechError::Of(result)) answer = CloudSpeechRecognitionAnswer::Read(result.body, problem);
                 std::lock_guard lock(mutex_);
                 if (answer && answer->reason == ResultReason::RecognizedSpeech) {
                     text_ = answer->text;
