@@ -42,14 +42,14 @@ struct NonBlockingLogSink::State {
 
     const std::size_t capacity;
     std::mutex mutex;
-    std::condition_variable wake;      // the writer: lines queued, lines dropped, or stopping
-    std::condition_variable idle;      // Drain and the destructor: all written, or the writer has stopped
-    std::deque<Line> queue;            // guarded by mutex
-    std::size_t heldBytes = 0;         // guarded by mutex; queued and being written
-    std::uint64_t dropped = 0;         // guarded by mutex
-    std::uint64_t unreported = 0;      // guarded by mutex
-    bool stopping = false;             // guarded by mutex
-    bool done = false;                 // guarded by mutex
+    std::condition_variable wake;  // the writer: lines queued, lines dropped, or stopping
+    std::condition_variable idle;  // Drain and the destructor: all written, or the writer has stopped
+    std::deque<Line> queue;        // guarded by mutex
+    std::size_t heldBytes = 0;     // guarded by mutex; queued and being written
+    std::uint64_t dropped = 0;     // guarded by mutex
+    std::uint64_t unreported = 0;  // guarded by mutex
+    bool stopping = false;         // guarded by mutex
+    bool done = false;             // guarded by mutex
 
     bool Idle() const { return done || (queue.empty() && heldBytes == 0 && unreported == 0); }
 };
@@ -138,8 +138,9 @@ void NonBlockingLogSink::Run(const std::shared_ptr<State>& state, int reportDesc
             // Everything queued is out: the destination reads again.
             const auto count = std::exchange(state->unreported, 0);
             lock.unlock();
-            WriteAll(reportDescriptor, "warning: " + std::to_string(count) +
-                                        " log lines were dropped while the log's destination was not reading them\n");
+            WriteAll(reportDescriptor,
+                     "warning: " + std::to_string(count) +
+                         " log lines were dropped while the log's destination was not reading them\n");
             lock.lock();
             continue;
         }

@@ -29,8 +29,7 @@ public:
     static constexpr std::chrono::milliseconds DefaultDrainBound{2000};
 
     explicit NonBlockingLogSink(std::size_t capacityBytes = DefaultCapacityBytes,
-                                std::chrono::milliseconds drainBound = DefaultDrainBound,
-                                int reportDescriptor = 2);
+                                std::chrono::milliseconds drainBound = DefaultDrainBound, int reportDescriptor = 2);
     // Waits at most the drain bound for the queued lines to be written; a writer still blocked
     // then is left to the end of the process, which it does not hold up.
     ~NonBlockingLogSink() override;

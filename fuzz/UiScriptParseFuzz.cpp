@@ -76,7 +76,7 @@ std::optional<std::string> Line(const UiScriptAction& a) {
         case Kind::Wait:
             return "wait " + Number(a.seconds);
         case Kind::ExpectText:
-            return "expect text " + Quoted(a.path) + " " + Quoted(a.text) + within;
+            return "expect text " + Quoted(a.path) + (a.contains ? " contains " : " ") + Quoted(a.text) + within;
         case Kind::ExpectPage:
             return "expect page " + Quoted(a.path) + " " + std::to_string(a.page) + within;
         case Kind::ExpectActive:
@@ -90,7 +90,8 @@ std::optional<std::string> Line(const UiScriptAction& a) {
 
 bool Same(const UiScriptAction& a, const UiScriptAction& b) {
     return a.kind == b.kind && a.path == b.path && a.text == b.text && a.cancel == b.cancel && a.key == b.key &&
-           a.direction == b.direction && a.seconds == b.seconds && a.page == b.page && a.active == b.active;
+           a.direction == b.direction && a.seconds == b.seconds && a.page == b.page && a.active == b.active &&
+           a.contains == b.contains;
 }
 
 }  // namespace

@@ -85,7 +85,8 @@ TEST(NonBlockingLogSinkTest, AFullDestinationDropsAndCountsLinesAndReportsThemOn
     }
     EXPECT_GT(sink.DroppedLines(), 0u);
 
-    const std::regex report(R"(^warning: (\d+) log lines were dropped while the log's destination was not reading them$)");
+    const std::regex report(
+        R"(^warning: (\d+) log lines were dropped while the log's destination was not reading them$)");
     const std::regex numbered(R"(^line (\d+) x{80}$)");
     int arrived = 0;
     int reported = 0;
@@ -145,8 +146,7 @@ TEST(NonBlockingLogSinkTest, WritesEachLineToItsDescriptorAndEverythingQueuedBef
 TEST(NonBlockingLogSinkTest, ADestinationThatHasGoneAwayDropsLinesWithoutEndingTheProcess) {
     Pipe pipe;
     pipe.CloseReadEnd();
-    NonBlockingLogSink sink(NonBlockingLogSink::DefaultCapacityBytes, std::chrono::milliseconds(2000),
-                            pipe.WriteEnd());
+    NonBlockingLogSink sink(NonBlockingLogSink::DefaultCapacityBytes, std::chrono::milliseconds(2000), pipe.WriteEnd());
     for (int i = 0; i < 10; ++i) {
         sink.Deliver(pipe.WriteEnd(), Numbered(i));
     }
