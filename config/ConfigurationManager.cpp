@@ -45,7 +45,7 @@ std::shared_ptr<const ResponseApplicationState> ConfigurationManager::Applicatio
     return applicationServerConfiguration_;
 }
 
-std::shared_ptr<PlayerBotConfiguration> ConfigurationManager::PlayerBotConfiguration() const {
+std::shared_ptr<const PlayerBotConfiguration> ConfigurationManager::PlayerBotConfiguration() const {
     std::lock_guard lock(mutex_);
     return _playerBotConfiguration;
 }
@@ -68,7 +68,7 @@ std::string ConfigurationManager::BuildBotTraitsString(const companion::PlayerBo
     return traits;
 }
 
-void ConfigurationManager::SetPlayerBotConfiguration(std::shared_ptr<companion::PlayerBotConfiguration> profile) {
+void ConfigurationManager::SetPlayerBotConfiguration(std::shared_ptr<const companion::PlayerBotConfiguration> profile) {
     COMPANION_ASSERT_MAIN_THREAD();
     if (!profile) throw std::invalid_argument("SetPlayerBotConfiguration needs a profile");
     std::string traits = BuildBotTraitsString(*profile);

@@ -11,7 +11,9 @@
 //
 // Profile: SetPlayerBotConfiguration makes the caller's record the current profile (shared, not
 // copied), derives the trait list, marks the profile ready and raises OnBotConfigurationChangedEvent.
-// ClearPlayerBotConfiguration forgets the profile and raises nothing.
+// ClearPlayerBotConfiguration forgets the profile and raises nothing. A record handed over is never
+// changed again: whoever edits the profile edits a copy and sets that (the wizard does so on each
+// save), so a reader on another thread holds a whole profile, the old one or the new one.
 //
 // Threads: the signed-in handler, the download, the setters and both events run on the main
 // thread, and subscribers run there, in subscription order. The read-only properties may be read
@@ -62,12 +64,12 @@ public:
     // True once a profile has been set; a clear leaves it true.
     bool BotConfigurationReady() const { return botConfigurationReady_.load(); }
     // The current profile, the very record given to SetPlayerBotConfiguration; null when none.
-    std::shared_ptr<companion::PlayerBotConfiguration> PlayerBotConfiguration() const;
+    std::shared_ptr<const companion::PlayerBotConfiguration> PlayerBotConfiguration() const;
     // The chosen traits joined by ", ", as of the last set.
     std::string BotTraitsString() const;
 
     // Throws std::invalid_argument for a null profile.
-    void SetPlayerBotConfiguration(std::shared_ptr<companion::PlayerBotConfiguration> profile);
+    void SetPlayerBotConfiguration(std::shared_ptr<const companion::PlayerBotConfiguration> profile);
     void ClearPlayerBotConfiguration();
 
     // Starts one download (up to three attempts). Each attempt asks the sign-in service for a fresh
@@ -88,9 +90,9 @@ private:
     std::atomic<bool> applicationServerConfigurationReady_{false};
     std::atomic<bool> botConfigurationReady_{false};
     mutable std::mutex mutex_;
-    std::shared_ptr<const ResponseApplicationState> applicationServerConfiguration_;  // guarded by mutex_
-    std::shared_ptr<companion::PlayerBotConfiguration> _playerBotConfiguration;       // guarded by mutex_
-    std::string botTraitsString_;                                                     // guarded by mutex_
+    std::shared_ptr<const ResponseApplicationState> applicationServerConfiguration_;   // guarded by mutex_
+    std::shared_ptr<const companion::PlayerBotConfiguration> _playerBotConfiguration;  // guarded by mutex_
+    std::string botTraitsString_;                                                      // guarded by mutex_
     Subscription signedInSubscription_;
     Subscription readyLogSubscription_;
     Subscription profileLogSubscription_;

@@ -260,9 +260,11 @@ void BotConfigurationMenuController::OpenForEditSavedConfigurationAtPage(int pag
     ShowMenu(true);
     SetShown(CloseButton, true);
     SetShown(PrevButton, true);
-    // The store's own record: pages saved on Next write into the live profile at once.
-    auto profile = ConfigurationManager != nullptr ? ConfigurationManager->PlayerBotConfiguration() : nullptr;
-    _botConfigurationUnderConstruction = profile != nullptr ? profile : BuildDefaultBotConfigUnderConstructions();
+    // A copy of the store's record: a turn may be reading the current profile on a worker meanwhile,
+    // so the pages never write into it; the edited copy replaces it when the wizard saves.
+    const auto profile = ConfigurationManager != nullptr ? ConfigurationManager->PlayerBotConfiguration() : nullptr;
+    _botConfigurationUnderConstruction = profile != nullptr ? std::make_shared<PlayerBotConfiguration>(*profile)
+                                                            : BuildDefaultBotConfigUnderConstructions();
     SetNextButtonTextToNext(_botConfigurationUnderConstruction->Language.value_or(""));
     for (int page = 0; page < PageCount(); ++page) ShowPage(page, false);
     _activeSetupScreenIndex = pageIndex;
@@ -278,8 +280,10 @@ void BotConfigurationMenuController::SetNextButtonTextToNext(const std::string& 
 }
 
 Task<void> BotConfigurationMenuController::SavePlayerBotConfiguration() {
-    const auto profile = _botConfigurationUnderConstruction;
     if (CloudSaveManager == nullptr || ConfigurationManager == nullptr) co_return;
+    // What is stored and what is published are one snapshot; the record under construction stays the
+    // wizard's own, so a later edit never changes a profile that readers already hold.
+    const auto profile = std::make_shared<const PlayerBotConfiguration>(*_botConfigurationUnderConstruction);
     const auto weak = WeakSelf<BotConfigurationMenuController>();
     co_await CloudSaveManager->SaveUserData(BotConfigurationKey, Json::Write(*profile));
     if (!weak.lock()) co_return;

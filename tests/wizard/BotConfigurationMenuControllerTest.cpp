@@ -183,6 +183,29 @@ TEST_F(BotConfigurationMenuControllerTest, TheBackKeyOnTheFirstPageWhileEditingS
     EXPECT_EQ(stored.ChoosenBotTraits, (std::vector<std::string>{"Funny", "Kind", "Curious", "Calm", "Optimistic"}));
 }
 
+// A turn may hold the current profile on a worker while the wizard is open: pages saved on Next
+// change the wizard's copy, and only the save replaces the current profile, by a new record.
+TEST_F(BotConfigurationMenuControllerTest, EditingChangesACopyAndTheSavePublishesANewProfile) {
+    StartWithSaved(kSaved);
+    const auto held = world->configuration->PlayerBotConfiguration();
+    ASSERT_NE(held, nullptr);
+    world->Click("MainScreen/EditSavedConfiguration");
+    world->ClickNext();
+    world->Type(kPlayerNameInput, "Bea");
+    world->ClickNext();
+    EXPECT_EQ(world->configuration->PlayerBotConfiguration(), held);
+    EXPECT_EQ(held->PlayerName, "Ana");
+
+    world->Click("BotConfigurationMenu/TopBar/CloseButton");
+    world->RunFor(0.1);
+    const auto saved = world->configuration->PlayerBotConfiguration();
+    ASSERT_NE(saved, nullptr);
+    EXPECT_NE(saved, held);
+    EXPECT_EQ(saved->PlayerName, "Bea");
+    EXPECT_EQ(held->PlayerName, "Ana") << "a record once handed out never changes";
+    EXPECT_NE(saved.get(), world->controller->BotConfigurationUnderConstruction().get());
+}
+
 TEST_F(BotConfigurationMenuControllerTest, KeypadEnterOnTheLastPageClosesWithoutTheAfterStartEvent) {
     world->Start();
     world->FillUpToLastPage();
