@@ -7,7 +7,13 @@
 // user's country and continent as query values, in up to three attempts half a second of game time
 // apart. A configuration that arrives is kept (replacing an earlier one), the ready flag is set for
 // good and OnApplicationServerConfigurationReady is raised. Three failures log one error line and
-// leave everything as it was; the next signed-in event tries again.
+// leave everything as it was. Until a first configuration has arrived the app cannot start (the
+// wizard waits on its loading screen), so a download that ends without one is started again by
+// itself after a pause of 1 s, doubling up to 30 s, and asks the connectivity monitor for a probe:
+// an offline device shows the no-connection panel, and when a probe finds the network back after
+// one that found it gone (the panel's Retry, for one) the download starts at once. A signed-in
+// event in the pause replaces the waiting retry. Once a configuration is stored, a failed download
+// is not repeated: the stored one serves.
 //
 // Profile: SetPlayerBotConfiguration makes the caller's record the current profile (shared, not
 // copied), derives the trait list, marks the profile ready and raises OnBotConfigurationChangedEvent.
@@ -33,9 +39,11 @@
 #include "platform/async/Subscription.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/RoutineHandle.h"
 
 namespace companion {
 
+class CheckInternetConnectionService;
 class GeoCountry;
 class HttpClient;
 class UserAutheticationService;
@@ -55,6 +63,12 @@ public:
     Event<> OnBotConfigurationChangedEvent;
     companion::UserAutheticationService* UserAutheticationService = nullptr;
     companion::GeoCountry* GeoCountry = nullptr;
+    // Optional: probed after a failed download; see above.
+    companion::CheckInternetConnectionService* CheckInternetConnectionService = nullptr;
+
+    // The pause before a failed download is started again: the first, and the longest.
+    static constexpr double FirstRetryDelay = 1.0;
+    static constexpr double MaximumRetryDelay = 30.0;
 
     // True once a configuration has been stored; never false again.
     bool ApplicationServerConfigurationReady() const { return applicationServerConfigurationReady_.load(); }
@@ -85,6 +99,10 @@ protected:
 
 private:
     Routine DownloadRoutine(std::string accessToken);
+    // After a download that ended without any configuration.
+    void ScheduleRetry(std::string accessToken);
+    Routine RetryAfter(double seconds, std::string accessToken);
+    void OnConnectivityAnswer(bool connected);
 
     HttpClient& http_;
     std::atomic<bool> applicationServerConfigurationReady_{false};
@@ -93,7 +111,13 @@ private:
     std::shared_ptr<const ResponseApplicationState> applicationServerConfiguration_;   // guarded by mutex_
     std::shared_ptr<const companion::PlayerBotConfiguration> _playerBotConfiguration;  // guarded by mutex_
     std::string botTraitsString_;                                                      // guarded by mutex_
+    // Main thread only.
+    RoutineHandle retry_;
+    std::string retryToken_;
+    int failedDownloads_ = 0;
+    bool offlineSinceFailure_ = false;
     Subscription signedInSubscription_;
+    Subscription connectivitySubscription_;
     Subscription readyLogSubscription_;
     Subscription profileLogSubscription_;
 };

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "avatar/CharacterProperties.h"
@@ -146,6 +147,25 @@ TEST_F(BotConfigurationMenuControllerTest, FinishingSavesTheStoredFormAndAStartR
     EXPECT_EQ(Json::Write(*loaded), stored);
     ASSERT_NE(loaded->AvatarProperties, nullptr);
     EXPECT_EQ(loaded->AvatarProperties->VoiceName, "en-US-AndrewNeural");
+}
+
+TEST_F(BotConfigurationMenuControllerTest, ABackendFailingAtLaunchLeavesTheLoadingScreenOnceItAnswers) {
+    // Every configuration download fails for the first four seconds of the run.
+    const auto started = world->clock.Now();
+    world->http.SetResponder([&](const HttpRequest& request) {
+        if (request.url != std::string(test::kWizardBackend) + "/ApplicationState") {
+            return FakeHttpClient::Outcome::Answer(404);
+        }
+        if (world->clock.Now() - started < std::chrono::seconds(4)) return FakeHttpClient::Outcome::Answer(503);
+        return FakeHttpClient::Outcome::Answer(200, test::WizardConfigurationJson());
+    });
+    world->Frame();
+    world->SignIn();
+    world->RunFor(2.0);
+    EXPECT_TRUE(world->Shown("LoadingScreen")) << "three failed attempts so far";
+    ASSERT_TRUE(world->RunUntil([&] { return !world->Shown("LoadingScreen"); }, 1000)) << "stranded while loading";
+    EXPECT_THAT(world->ShownPages(), ElementsAre("LanguagePage"));
+    EXPECT_GE(world->http.RequestCount(), 4u);
 }
 
 TEST_F(BotConfigurationMenuControllerTest, TheBackKeyOnTheFirstPageDoesNothingAtFirstRun) {
