@@ -107,7 +107,7 @@ void ConfigurationManager::ScheduleRetry(std::string accessToken) {
     ++failedDownloads_;
     const double delay =
         std::min(MaximumRetryDelay, FirstRetryDelay * std::pow(2.0, std::min(failedDownloads_ - 1, 16)));
-    Log::Info("ApplicationState: trying again in " + std::to_string(static_cast<int>(delay)) + " s");
+    Log::App("ApplicationState: trying again in " + std::to_string(static_cast<int>(delay)) + " s");
     retryToken_ = accessToken;
     retry_ = StartRoutine(RetryAfter(delay, std::move(accessToken)));
     // Offline, the probe puts up the no-connection panel, whose Retry is then the user's way on.
