@@ -4,6 +4,15 @@
 
 namespace companion {
 
+bool IsValidUtf8(std::string_view text) noexcept {
+    for (std::size_t at = 0; at < text.size();) {
+        const Utf8Decoder::Step step = Utf8Decoder::Next(text, at);
+        if (step.codePoint == Utf8Decoder::Invalid) return false;
+        at += step.length;
+    }
+    return true;
+}
+
 std::string ValidUtf8(std::string_view text) {
     std::string out;
     AppendValidUtf8(out, text);

@@ -11,6 +11,7 @@ namespace companion {
 
 inline constexpr std::string_view ReplacementCharacter = "\xEF\xBF\xBD";
 
+bool IsValidUtf8(std::string_view text) noexcept;
 std::string ValidUtf8(std::string_view text);
 // Appends text to out, replaced as above; out's own bytes are left as they are.
 void AppendValidUtf8(std::string& out, std::string_view text);

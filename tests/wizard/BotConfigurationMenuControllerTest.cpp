@@ -168,6 +168,50 @@ TEST_F(BotConfigurationMenuControllerTest, ABackendFailingAtLaunchLeavesTheLoadi
     EXPECT_GE(world->http.RequestCount(), 4u);
 }
 
+// Latin-1 bytes from a keyboard or a script: U+FFFD in the field, so the profile can be stored.
+TEST_F(BotConfigurationMenuControllerTest, ANameTypedInBytesThatAreNotUtf8IsStoredAndTheWizardFinishes) {
+    world->Start();
+    world->FillUpToLastPage("Jos\xE9");
+    world->ClickNext();
+    world->RunFor(0.1);
+    EXPECT_FALSE(world->controller->IsMenuVisible()) << "the wizard stayed open";
+    ASSERT_FALSE(world->Stored().empty());
+    EXPECT_EQ(Json::Read<PlayerBotConfiguration>(world->Stored()).PlayerName, "Jos\xEF\xBF\xBD");
+    ASSERT_NE(world->configuration->PlayerBotConfiguration(), nullptr);
+    EXPECT_THAT(log.ConsoleLines(LogLevel::Error), IsEmpty());
+}
+
+// Text put into a field by code is not checked there; the save says so and still stores it.
+TEST_F(BotConfigurationMenuControllerTest, AProfileThatCannotBeWrittenAsItIsIsReportedAndSavedRepaired) {
+    world->Start();
+    world->ClickNext();
+    world->Get<InputField>(kPlayerNameInput).text = "Jos\xE9";
+    world->ClickNext();
+    world->Click("BotConfigurationMenu/PlayerPronounsPage/Options/she");
+    world->ClickNext();
+    world->Type("BotConfigurationMenu/BotNamePage/Input", "Max");
+    world->ClickNext();
+    world->Click("BotConfigurationMenu/BotPronounsPage/Options/he");
+    world->ClickNext();
+    world->ClickNext();
+    for (const char* trait : {"Funny", "Kind", "Curious", "Calm", "Optimistic"}) {
+        world->Click(std::string("BotConfigurationMenu/BotTraitsPage/Options/") + trait);
+    }
+    world->ClickNext();
+    world->Click("BotConfigurationMenu/RelationPage/Options/friend");
+    world->ClickNext();
+    ASSERT_EQ(world->Counter(), "9/9");
+    world->ClickNext();
+    world->RunFor(0.1);
+
+    const auto errors = log.ConsoleLines(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("The companion profile cannot be saved as it is"), std::string::npos) << errors[0];
+    EXPECT_FALSE(world->controller->IsMenuVisible());
+    EXPECT_EQ(Json::Read<PlayerBotConfiguration>(world->Stored()).PlayerName, "Jos\xEF\xBF\xBD");
+    EXPECT_EQ(world->configuration->PlayerBotConfiguration()->PlayerName, "Jos\xEF\xBF\xBD");
+}
+
 TEST_F(BotConfigurationMenuControllerTest, TheBackKeyOnTheFirstPageDoesNothingAtFirstRun) {
     world->Start();
     world->controller->EscapePressed();
