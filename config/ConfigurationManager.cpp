@@ -1,9 +1,12 @@
 #include "config/ConfigurationManager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 #include <stdexcept>
 #include <utility>
 
+#include "config/CheckInternetConnectionService.h"
 #include "config/GeoCountry.h"
 #include "config/UserAutheticationService.h"
 #include "platform/async/MainThread.h"
@@ -34,6 +37,10 @@ void ConfigurationManager::Awake() {
                 self.DownloadApplicationConfiguration(self.UserAutheticationService->AccessToken().value_or(""));
             }));
     }
+    if (CheckInternetConnectionService != nullptr) {
+        connectivitySubscription_ = CheckInternetConnectionService->OnCheckInternetConnectionEvent.Subscribe(
+            Bind(this, &ConfigurationManager::OnConnectivityAnswer));
+    }
     readyLogSubscription_ =
         OnApplicationServerConfigurationReady.Subscribe([] { Log::Info("OnApplicationConfigurationReady"); });
     profileLogSubscription_ =
@@ -45,7 +52,7 @@ std::shared_ptr<const ResponseApplicationState> ConfigurationManager::Applicatio
     return applicationServerConfiguration_;
 }
 
-std::shared_ptr<PlayerBotConfiguration> ConfigurationManager::PlayerBotConfiguration() const {
+std::shared_ptr<const PlayerBotConfiguration> ConfigurationManager::PlayerBotConfiguration() const {
     std::lock_guard lock(mutex_);
     return _playerBotConfiguration;
 }
@@ -68,7 +75,7 @@ std::string ConfigurationManager::BuildBotTraitsString(const companion::PlayerBo
     return traits;
 }
 
-void ConfigurationManager::SetPlayerBotConfiguration(std::shared_ptr<companion::PlayerBotConfiguration> profile) {
+void ConfigurationManager::SetPlayerBotConfiguration(std::shared_ptr<const companion::PlayerBotConfiguration> profile) {
     COMPANION_ASSERT_MAIN_THREAD();
     if (!profile) throw std::invalid_argument("SetPlayerBotConfiguration needs a profile");
     std::string traits = BuildBotTraitsString(*profile);
@@ -89,7 +96,45 @@ void ConfigurationManager::ClearPlayerBotConfiguration() {
 
 void ConfigurationManager::DownloadApplicationConfiguration(std::string accessToken) {
     COMPANION_ASSERT_MAIN_THREAD();
+    if (IsRoutineRunning(retry_)) StopRoutine(retry_);
+    retry_ = {};
     StartRoutine(DownloadRoutine(std::move(accessToken)));
+}
+
+void ConfigurationManager::ScheduleRetry(std::string accessToken) {
+    if (ApplicationServerConfigurationReady()) return;
+    if (IsRoutineRunning(retry_)) StopRoutine(retry_);
+    ++failedDownloads_;
+    const double delay =
+        std::min(MaximumRetryDelay, FirstRetryDelay * std::pow(2.0, std::min(failedDownloads_ - 1, 16)));
+    Log::App("ApplicationState: trying again in " + std::to_string(static_cast<int>(delay)) + " s");
+    retryToken_ = accessToken;
+    retry_ = StartRoutine(RetryAfter(delay, std::move(accessToken)));
+    // Offline, the probe puts up the no-connection panel, whose Retry is then the user's way on.
+    if (CheckInternetConnectionService != nullptr) CheckInternetConnectionService->StartCheckInternetConnection();
+}
+
+Routine ConfigurationManager::RetryAfter(double seconds, std::string accessToken) {
+    co_await WaitForSeconds{seconds};
+    // This routine is the retry in waiting; it ends here rather than be stopped from inside itself.
+    retry_ = {};
+    StartRoutine(DownloadRoutine(std::move(accessToken)));
+}
+
+void ConfigurationManager::OnConnectivityAnswer(bool connected) {
+    if (!IsRoutineRunning(retry_)) {
+        offlineSinceFailure_ = false;
+        return;
+    }
+    if (!connected) {
+        offlineSinceFailure_ = true;
+        return;
+    }
+    // A connected answer right after the failure says only that the backend itself failed: the
+    // pause stands. After an offline one, the network is back and the pause would only delay.
+    if (!offlineSinceFailure_) return;
+    offlineSinceFailure_ = false;
+    DownloadApplicationConfiguration(retryToken_);
 }
 
 Routine ConfigurationManager::DownloadRoutine(std::string accessToken) {
@@ -148,6 +193,7 @@ Routine ConfigurationManager::DownloadRoutine(std::string accessToken) {
 
     if (!success) {
         Log::Error("get ApplicationState failed:" + errorText);
+        ScheduleRetry(std::move(accessToken));
         co_return;
     }
 
@@ -156,8 +202,11 @@ Routine ConfigurationManager::DownloadRoutine(std::string accessToken) {
         configuration = std::make_shared<const ResponseApplicationState>(Json::Read<ResponseApplicationState>(body));
     } catch (const std::exception& error) {
         Log::Error(error.what());
+        ScheduleRetry(std::move(accessToken));
         co_return;
     }
+    failedDownloads_ = 0;
+    offlineSinceFailure_ = false;
     // The record goes in before the flag, so a reader on another thread that sees the flag also
     // finds the record.
     {

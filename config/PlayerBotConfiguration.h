@@ -10,8 +10,8 @@
 // in the player's cloud store. AvatarProperties is a run-time reference into the scene and is not
 // part of it: whoever loads a profile sets it again from UsedAvatartName.
 //
-// A plain record. The current profile is shared by std::shared_ptr through ConfigurationManager and
-// edited on the main thread only.
+// A plain record. The current profile is shared read-only through ConfigurationManager; a change is
+// made on a copy, on the main thread, and set as the new current profile.
 
 #include <optional>
 #include <string>

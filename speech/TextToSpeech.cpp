@@ -16,6 +16,8 @@
 #include "platform/speech/SpeechSynthesizer.h"
 #include "platform/speech/SpeechSynthesizerFactory.h"
 #include "platform/text/TextFormat.h"
+#include "platform/text/Utf8Decoder.h"
+#include "platform/text/ValidUtf8.h"
 #include "speech/WavUtility.h"
 
 namespace companion {
@@ -90,10 +92,34 @@ std::string TextToSpeech::FeelingToSpeakingSyle(ResponseFeeling feeling) {
     return "Chat";
 }
 
+namespace {
+
+// The Char production of XML 1.0: a parser refuses a document holding anything else (a C0 control
+// other than tab, line feed and carriage return, U+FFFE or U+FFFF), even as a character reference.
+constexpr bool IsXmlChar(char32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+}  // namespace
+
 std::string TextToSpeech::EscapeForMarkup(std::string_view text) {
     std::string escaped;
     escaped.reserve(text.size());
-    for (const char c : text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const Utf8Decoder::Step step = Utf8Decoder::Next(text, at);
+        const std::string_view bytes = text.substr(at, step.length);
+        at += step.length;
+        if (step.codePoint == Utf8Decoder::Invalid) {
+            escaped += ReplacementCharacter;
+            continue;
+        }
+        if (!IsXmlChar(step.codePoint)) continue;
+        if (step.length > 1) {
+            escaped += bytes;
+            continue;
+        }
+        const char c = bytes.front();
         switch (c) {
             case '&':
                 escaped += "&amp;";

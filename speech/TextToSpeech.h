@@ -6,7 +6,9 @@
 // Synthesis (ConvertTextToSpeech): the voice follows the profile's language (the Romanian and
 // Spanish neural voices, else the chosen avatar's English voice), the speaking style follows the
 // answer's feeling ("chat" for a line without one), and the text goes into the fixed SSML document
-// `ssml` with its markup characters escaped. The synthesizer is built from the backend's speech
+// `ssml` with its markup characters escaped and the characters XML 1.0 does not allow left out (a
+// name typed with a control character is kept as typed in the profile, and every line holding it
+// is still spoken); a byte sequence that is not UTF-8 goes in as U+FFFD. The synthesizer is built from the backend's speech
 // key and region with profanity passed through raw, when the configuration arrives and again when
 // the profile's language changes (a new avatar alone needs no rebuild). A completed synthesis is
 // decoded into AudioClipData and handed to the frame step; a cancelled one logs the cancellation
@@ -92,7 +94,8 @@ public:
     // "ro-RO" for a Romanian profile, "es-ES" for a Spanish one, "en-us" otherwise (also for none).
     static std::string SpeachLanguageFromConfiguration(const PlayerBotConfiguration* playerBotConfiguration);
     static std::string FeelingToSpeakingSyle(ResponseFeeling feeling);
-    // The five markup characters as character entities.
+    // The five markup characters as character entities; characters outside XML 1.0's Char
+    // production dropped, broken UTF-8 as U+FFFD.
     static std::string EscapeForMarkup(std::string_view text);
     // The filled markup document for a voice, a style and an unescaped text.
     static std::string BuildSsml(std::string_view voiceName, std::string_view style, std::string_view text);

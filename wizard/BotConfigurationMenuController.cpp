@@ -1,6 +1,9 @@
 #include "wizard/BotConfigurationMenuController.h"
 
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "avatar/CharacterProperties.h"
 #include "config/CloudSaveManager.h"
@@ -14,6 +17,7 @@
 #include "platform/json/Json.h"
 #include "platform/json/JsonError.h"
 #include "platform/log/Log.h"
+#include "platform/text/ValidUtf8.h"
 #include "wizard/BotAvatar.h"
 #include "wizard/LanguageScreen.h"
 #include "wizard/MenuScreen.h"
@@ -46,6 +50,31 @@ const char* FinishText(const std::string& language) {
 }
 
 std::string Counter(int page, int count) { return std::to_string(page) + "/" + std::to_string(count); }
+
+// The profile with every text made valid UTF-8 (U+FFFD for what is not), the one thing its JSON form
+// refuses. Text typed into the pages is valid already; this serves a record that got such text
+// some other way, so that it is still saved rather than leaving the wizard unable to close.
+PlayerBotConfiguration WithValidText(PlayerBotConfiguration profile) {
+    const auto fix = [](std::string& text) { text = ValidUtf8(text); };
+    const auto fixOptional = [&](std::optional<std::string>& text) {
+        if (text) fix(*text);
+    };
+    const auto fixList = [&](std::optional<std::vector<std::string>>& list) {
+        if (list) {
+            for (std::string& text : *list) fix(text);
+        }
+    };
+    for (auto* text : {&profile.BotName, &profile.PlayerName, &profile.PlayerPronoun, &profile.PlayerPronoun_loc,
+                       &profile.BotPronoun, &profile.BotPronoun_loc, &profile.RelationDesc, &profile.RelationDesc_loc,
+                       &profile.UsedAvatartName, &profile.Language}) {
+        fixOptional(*text);
+    }
+    fix(profile.QuotedCharacter);
+    fix(profile.QuotedCharacter_loc);
+    fixList(profile.ChoosenBotTraits);
+    fixList(profile.ChoosenBotTraits_loc);
+    return profile;
+}
 
 }  // namespace
 
@@ -260,9 +289,11 @@ void BotConfigurationMenuController::OpenForEditSavedConfigurationAtPage(int pag
     ShowMenu(true);
     SetShown(CloseButton, true);
     SetShown(PrevButton, true);
-    // The store's own record: pages saved on Next write into the live profile at once.
-    auto profile = ConfigurationManager != nullptr ? ConfigurationManager->PlayerBotConfiguration() : nullptr;
-    _botConfigurationUnderConstruction = profile != nullptr ? profile : BuildDefaultBotConfigUnderConstructions();
+    // A copy of the store's record: a turn may be reading the current profile on a worker meanwhile,
+    // so the pages never write into it; the edited copy replaces it when the wizard saves.
+    const auto profile = ConfigurationManager != nullptr ? ConfigurationManager->PlayerBotConfiguration() : nullptr;
+    _botConfigurationUnderConstruction = profile != nullptr ? std::make_shared<PlayerBotConfiguration>(*profile)
+                                                            : BuildDefaultBotConfigUnderConstructions();
     SetNextButtonTextToNext(_botConfigurationUnderConstruction->Language.value_or(""));
     for (int page = 0; page < PageCount(); ++page) ShowPage(page, false);
     _activeSetupScreenIndex = pageIndex;
@@ -278,10 +309,23 @@ void BotConfigurationMenuController::SetNextButtonTextToNext(const std::string& 
 }
 
 Task<void> BotConfigurationMenuController::SavePlayerBotConfiguration() {
-    const auto profile = _botConfigurationUnderConstruction;
     if (CloudSaveManager == nullptr || ConfigurationManager == nullptr) co_return;
+    // What is stored and what is published are one snapshot; the record under construction stays the
+    // wizard's own, so a later edit never changes a profile that readers already hold.
+    auto snapshot = std::make_shared<PlayerBotConfiguration>(*_botConfigurationUnderConstruction);
+    std::string json;
+    try {
+        json = Json::Write(*snapshot);
+    } catch (const JsonError& error) {
+        Log::Error(std::string("The companion profile cannot be saved as it is (") + error.what() +
+                   "); it is saved with U+FFFD in place of the text that is not UTF-8");
+        *snapshot = WithValidText(std::move(*snapshot));
+        *_botConfigurationUnderConstruction = *snapshot;
+        json = Json::Write(*snapshot);
+    }
+    const std::shared_ptr<const PlayerBotConfiguration> profile = std::move(snapshot);
     const auto weak = WeakSelf<BotConfigurationMenuController>();
-    co_await CloudSaveManager->SaveUserData(BotConfigurationKey, Json::Write(*profile));
+    co_await CloudSaveManager->SaveUserData(BotConfigurationKey, std::move(json));
     if (!weak.lock()) co_return;
     ConfigurationManager->SetPlayerBotConfiguration(profile);
 }

@@ -10,6 +10,14 @@
 // completes: a second save or a delete racing a save would apply a profile the store no longer holds
 // (or close the wizard twice), so only one cloud write of the profile is in flight at a time.
 //
+// A profile whose JSON form cannot be written (text that is not UTF-8, which the input fields no
+// longer let in) is logged as an error and saved with U+FFFD in place of that text, so the wizard
+// still closes and the start-up completes.
+//
+// The pages write into the wizard's own record, never into the current profile of
+// ConfigurationManager, which a conversation turn reads on a worker: editing starts from a copy of
+// it, and each save publishes a snapshot of the edited record as the new current profile.
+//
 // Threads: main thread only. The awaited cloud calls yield to the frame loop and their continuations
 // come back on the main thread; input keeps being processed meanwhile.
 

@@ -10,27 +10,21 @@ void InputFiledSaveTextOnCloseKeyboard::Start() {
     inputField = GetObject().GetComponent<InputField>();
     if (inputField == nullptr) return;
     endEdit_ = inputField->onEndEdit.Subscribe(Bind(this, &InputFiledSaveTextOnCloseKeyboard::OnEndEdit));
-    valueChanged_ =
-        inputField->onValueChanged.Subscribe(Bind(this, &InputFiledSaveTextOnCloseKeyboard::OnValueChanged));
     keyboardStatus_ = inputField->onKeyboardStatusChanged.Subscribe(
         Bind(this, &InputFiledSaveTextOnCloseKeyboard::OnKeyboardStatusChanged));
 }
 
-void InputFiledSaveTextOnCloseKeyboard::OnValueChanged(const std::string& currentText) {
-    oldEditText = editText;
-    editText = currentText;
-}
-
 void InputFiledSaveTextOnCloseKeyboard::OnKeyboardStatusChanged(KeyboardStatus status) {
-    if (status == KeyboardStatus::Canceled) keepOldTextInField = true;
+    if (status != KeyboardStatus::Canceled) return;
+    // Reported before the field reverts: it still holds what was typed.
+    keepOldTextInField = true;
+    oldEditText = inputField->text;
 }
 
-void InputFiledSaveTextOnCloseKeyboard::OnEndEdit(const std::string&) {
-    if (keepOldTextInField && !oldEditText.empty()) {
-        editText = oldEditText;
-        inputField->text = oldEditText;
-        keepOldTextInField = false;
-    }
+void InputFiledSaveTextOnCloseKeyboard::OnEndEdit(const std::string& text) {
+    if (!keepOldTextInField) return;
+    keepOldTextInField = false;
+    if (!oldEditText.empty() && text != oldEditText) inputField->text = oldEditText;
 }
 
 }  // namespace companion

@@ -1,8 +1,12 @@
 #pragma once
 // InputFiledSaveTextOnCloseKeyboard: sits on a name input field and keeps what the user typed when
 // the on-screen keyboard is dismissed with cancel. The field itself reverts to its text from before
-// the edit on cancel and reports that as a value change; this component remembers the text before
-// that last change and puts it back when the edit ends.
+// the edit on cancel and reports that as a value change; this component takes the typed text when
+// the keyboard reports the cancel (which the field does before it reverts) and puts it back when the
+// edit ends. An empty typed text is not put back: the field keeps its text from before the edit.
+//
+// It copies the text once per cancelled edit, not at every key, so typing a long text stays
+// linear; and a cancel with nothing typed leaves the field as it is.
 //
 // Threads: main thread only.
 
@@ -21,16 +25,14 @@ protected:
     void Start() override;
 
 private:
-    void OnValueChanged(const std::string& currentText);
     void OnKeyboardStatusChanged(KeyboardStatus status);
     void OnEndEdit(const std::string& text);
 
     InputField* inputField = nullptr;
-    std::string editText;
+    // The text the field held when the keyboard was cancelled.
     std::string oldEditText;
     bool keepOldTextInField = false;
     Subscription endEdit_;
-    Subscription valueChanged_;
     Subscription keyboardStatus_;
 };
 

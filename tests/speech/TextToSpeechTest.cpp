@@ -13,6 +13,7 @@
 
 #include "platform/async/MainThread.h"
 #include "platform/log/Log.h"
+#include "platform/text/TextFormat.h"
 #include "tests/speech/SpeechScene.h"
 #include "tests/speech/WavBuilder.h"
 
@@ -135,6 +136,57 @@ TEST_F(TextToSpeechTest, HostileAnswersStayTextInWellFormedMarkup) {
         EXPECT_EQ(parsed->voice, "en-US-AvaNeural") << text;
         EXPECT_EQ(parsed->style, "Chat") << text;
     }
+}
+
+// XML 1.0's Char production, as libxml2 (the local engine's reader) enforces it: a character it
+// refuses breaks the whole document, so the markup leaves it out.
+TEST_F(TextToSpeechTest, CharactersXmlDoesNotAllowAreLeftOutOfTheMarkup) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string spoken;
+    };
+    std::string c0;
+    for (char c = 1; c < 0x20; ++c) c0 += c;
+    const Case cases[] = {
+        {"the C0 controls but tab, line feed, carriage return", "A" + c0 + "B", "A\t\n\rB"},
+        {"escape in a name", "Hello Ana\x1b!", "Hello Ana!"},
+        {"NUL", std::string("Ana\0Max", 7), "AnaMax"},
+        {"DEL and the C1 controls are characters",
+         "A\x7f\xC2\x80\xC2\x9F"
+         "B",
+         "A\x7f\xC2\x80\xC2\x9F"
+         "B"},
+        {"U+FFFE and U+FFFF",
+         "A\xEF\xBF\xBE\xEF\xBF\xBF"
+         "B",
+         "AB"},
+        {"the edges of the ranges", "\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBD\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",
+         "\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBD\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"},
+        {"bytes that are not UTF-8", "Jos\xE9", "Jos\xEF\xBF\xBD"},
+        {"markup next to a control", "<\x1b&", "&lt;&amp;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string markup = TextToSpeech::BuildSsml("en-US-AvaNeural", "Chat", c.text);
+        ASSERT_TRUE(Parse(markup)) << "libxml2 refuses the document";
+        const std::string expected = TextFormat::Format(TextToSpeech::ssml, "en-US-AvaNeural", "Chat", c.spoken);
+        EXPECT_EQ(markup, expected);
+    }
+    const auto parsed = Parse(TextToSpeech::BuildSsml("en-US-AvaNeural", "Chat\x1b", "Hi"));
+    ASSERT_TRUE(parsed) << "the attributes are filtered too";
+    EXPECT_EQ(parsed->style, "Chat");
+}
+
+TEST_F(TextToSpeechTest, ALineWithAControlCharacterIsSpokenAndTheProfileKeepsIt) {
+    world.DeliverConfiguration();
+    auto profile = std::make_shared<PlayerBotConfiguration>(*world.SetProfile("English"));
+    profile->PlayerName = "Ana\x1b";
+    world.configuration->SetPlayerBotConfiguration(profile);
+    const auto parsed = Parse(SpokenFor(Line("Hello Ana\x1b, how are you?")));
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->text, "Hello Ana, how are you?");
+    EXPECT_EQ(world.configuration->PlayerBotConfiguration()->PlayerName, "Ana\x1b");
 }
 
 TEST_F(TextToSpeechTest, FeelingsChooseTheSpeakingStyle) {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "avatar/CharacterProperties.h"
@@ -148,6 +149,69 @@ TEST_F(BotConfigurationMenuControllerTest, FinishingSavesTheStoredFormAndAStartR
     EXPECT_EQ(loaded->AvatarProperties->VoiceName, "en-US-AndrewNeural");
 }
 
+TEST_F(BotConfigurationMenuControllerTest, ABackendFailingAtLaunchLeavesTheLoadingScreenOnceItAnswers) {
+    // Every configuration download fails for the first four seconds of the run.
+    const auto started = world->clock.Now();
+    world->http.SetResponder([&](const HttpRequest& request) {
+        if (request.url != std::string(test::kWizardBackend) + "/ApplicationState") {
+            return FakeHttpClient::Outcome::Answer(404);
+        }
+        if (world->clock.Now() - started < std::chrono::seconds(4)) return FakeHttpClient::Outcome::Answer(503);
+        return FakeHttpClient::Outcome::Answer(200, test::WizardConfigurationJson());
+    });
+    world->Frame();
+    world->SignIn();
+    world->RunFor(2.0);
+    EXPECT_TRUE(world->Shown("LoadingScreen")) << "three failed attempts so far";
+    ASSERT_TRUE(world->RunUntil([&] { return !world->Shown("LoadingScreen"); }, 1000)) << "stranded while loading";
+    EXPECT_THAT(world->ShownPages(), ElementsAre("LanguagePage"));
+    EXPECT_GE(world->http.RequestCount(), 4u);
+}
+
+// Latin-1 bytes from a keyboard or a script: U+FFFD in the field, so the profile can be stored.
+TEST_F(BotConfigurationMenuControllerTest, ANameTypedInBytesThatAreNotUtf8IsStoredAndTheWizardFinishes) {
+    world->Start();
+    world->FillUpToLastPage("Jos\xE9");
+    world->ClickNext();
+    world->RunFor(0.1);
+    EXPECT_FALSE(world->controller->IsMenuVisible()) << "the wizard stayed open";
+    ASSERT_FALSE(world->Stored().empty());
+    EXPECT_EQ(Json::Read<PlayerBotConfiguration>(world->Stored()).PlayerName, "Jos\xEF\xBF\xBD");
+    ASSERT_NE(world->configuration->PlayerBotConfiguration(), nullptr);
+    EXPECT_THAT(log.ConsoleLines(LogLevel::Error), IsEmpty());
+}
+
+// Text put into a field by code is not checked there; the save says so and still stores it.
+TEST_F(BotConfigurationMenuControllerTest, AProfileThatCannotBeWrittenAsItIsIsReportedAndSavedRepaired) {
+    world->Start();
+    world->ClickNext();
+    world->Get<InputField>(kPlayerNameInput).text = "Jos\xE9";
+    world->ClickNext();
+    world->Click("BotConfigurationMenu/PlayerPronounsPage/Options/she");
+    world->ClickNext();
+    world->Type("BotConfigurationMenu/BotNamePage/Input", "Max");
+    world->ClickNext();
+    world->Click("BotConfigurationMenu/BotPronounsPage/Options/he");
+    world->ClickNext();
+    world->ClickNext();
+    for (const char* trait : {"Funny", "Kind", "Curious", "Calm", "Optimistic"}) {
+        world->Click(std::string("BotConfigurationMenu/BotTraitsPage/Options/") + trait);
+    }
+    world->ClickNext();
+    world->Click("BotConfigurationMenu/RelationPage/Options/friend");
+    world->ClickNext();
+    ASSERT_EQ(world->Counter(), "9/9");
+    world->ClickNext();
+    world->RunFor(0.1);
+
+    const auto errors = log.ConsoleLines(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("The companion profile cannot be saved as it is"), std::string::npos) << errors[0];
+    EXPECT_FALSE(world->controller->IsMenuVisible());
+    EXPECT_EQ(Json::Read<PlayerBotConfiguration>(world->Stored()).PlayerName, "Jos\xEF\xBF\xBD");
+    EXPECT_EQ(world->configuration->PlayerBotConfiguration()->PlayerName, "Jos\xEF\xBF\xBD");
+}
+
 TEST_F(BotConfigurationMenuControllerTest, TheBackKeyOnTheFirstPageDoesNothingAtFirstRun) {
     world->Start();
     world->controller->EscapePressed();
@@ -181,6 +245,29 @@ TEST_F(BotConfigurationMenuControllerTest, TheBackKeyOnTheFirstPageWhileEditingS
     const auto stored = Json::Read<PlayerBotConfiguration>(world->Stored());
     EXPECT_EQ(stored.BotName, "Leo");
     EXPECT_EQ(stored.ChoosenBotTraits, (std::vector<std::string>{"Funny", "Kind", "Curious", "Calm", "Optimistic"}));
+}
+
+// A turn may hold the current profile on a worker while the wizard is open: pages saved on Next
+// change the wizard's copy, and only the save replaces the current profile, by a new record.
+TEST_F(BotConfigurationMenuControllerTest, EditingChangesACopyAndTheSavePublishesANewProfile) {
+    StartWithSaved(kSaved);
+    const auto held = world->configuration->PlayerBotConfiguration();
+    ASSERT_NE(held, nullptr);
+    world->Click("MainScreen/EditSavedConfiguration");
+    world->ClickNext();
+    world->Type(kPlayerNameInput, "Bea");
+    world->ClickNext();
+    EXPECT_EQ(world->configuration->PlayerBotConfiguration(), held);
+    EXPECT_EQ(held->PlayerName, "Ana");
+
+    world->Click("BotConfigurationMenu/TopBar/CloseButton");
+    world->RunFor(0.1);
+    const auto saved = world->configuration->PlayerBotConfiguration();
+    ASSERT_NE(saved, nullptr);
+    EXPECT_NE(saved, held);
+    EXPECT_EQ(saved->PlayerName, "Bea");
+    EXPECT_EQ(held->PlayerName, "Ana") << "a record once handed out never changes";
+    EXPECT_NE(saved.get(), world->controller->BotConfigurationUnderConstruction().get());
 }
 
 TEST_F(BotConfigurationMenuControllerTest, KeypadEnterOnTheLastPageClosesWithoutTheAfterStartEvent) {

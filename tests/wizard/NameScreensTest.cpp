@@ -92,11 +92,9 @@ TEST_F(InputFiledSaveTextOnCloseKeyboardTest, CancellingTheKeyboardKeepsTheTyped
     auto& input = world.Get<InputField>(std::string(kPlayerPage) + "/Input");
     world.Type(std::string(kPlayerPage) + "/Input", "Bob");
     input.SetKeyboardStatus(KeyboardStatus::Visible);
-    input.SetTextFromUser("A");
-    input.SetTextFromUser("An");
-    input.SetTextFromUser("Ana");
-    // The field reverts to its text from before the edit on cancel, and reports that as a change.
-    input.SetTextFromUser("Bob");
+    input.SetTextFromUser("");
+    for (const char* key : {"A", "n", "a"}) input.AppendTextFromUser(key);
+    // The field reverts to "Bob" on cancel, and the helper puts the typed name back.
     input.SetKeyboardStatus(KeyboardStatus::Canceled);
     EXPECT_EQ(input.text, "Ana");
     // A later edit ended with Done is left alone.
@@ -104,6 +102,25 @@ TEST_F(InputFiledSaveTextOnCloseKeyboardTest, CancellingTheKeyboardKeepsTheTyped
     input.SetTextFromUser("Anna");
     input.SetKeyboardStatus(KeyboardStatus::Done);
     EXPECT_EQ(input.text, "Anna");
+}
+
+TEST_F(InputFiledSaveTextOnCloseKeyboardTest, ACancelWithNothingTypedLeavesTheName) {
+    world.ClickNext();
+    auto& input = world.Get<InputField>(std::string(kPlayerPage) + "/Input");
+    world.Type(std::string(kPlayerPage) + "/Input", "Bob");
+    input.SetKeyboardStatus(KeyboardStatus::Visible);
+    input.SetKeyboardStatus(KeyboardStatus::Canceled);
+    EXPECT_EQ(input.text, "Bob");
+    // Nor does it come back at the end of a later edit.
+    input.SetKeyboardStatus(KeyboardStatus::Visible);
+    input.AppendTextFromUser("by");
+    input.SetKeyboardStatus(KeyboardStatus::Done);
+    EXPECT_EQ(input.text, "Bobby");
+    // Everything erased and cancelled: the name from before the edit stays.
+    input.SetKeyboardStatus(KeyboardStatus::Visible);
+    input.SetTextFromUser("");
+    input.SetKeyboardStatus(KeyboardStatus::Canceled);
+    EXPECT_EQ(input.text, "Bobby");
 }
 
 }  // namespace

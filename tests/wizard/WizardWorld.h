@@ -166,9 +166,9 @@ public:
 
     // The first-run pages filled in: English, the names, pronouns, the second avatar and five
     // traits. Ends on the relation page (8/9) with nothing chosen there.
-    void FillUpToRelationPage() {
+    void FillUpToRelationPage(const std::string& playerName = "Ana") {
         ClickNext();
-        Type("BotConfigurationMenu/PlayerNamePage/Input", "Ana");
+        Type("BotConfigurationMenu/PlayerNamePage/Input", playerName);
         ClickNext();
         Click("BotConfigurationMenu/PlayerPronounsPage/Options/she");
         ClickNext();
@@ -184,8 +184,8 @@ public:
         ClickNext();
     }
     // The same, then "friend" as relation. Ends on the last page with its default celebrity.
-    void FillUpToLastPage() {
-        FillUpToRelationPage();
+    void FillUpToLastPage(const std::string& playerName = "Ana") {
+        FillUpToRelationPage(playerName);
         Click("BotConfigurationMenu/RelationPage/Options/friend");
         ClickNext();
     }

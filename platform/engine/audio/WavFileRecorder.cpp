@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,13 @@ constexpr std::uint64_t MaximumDataBytes = 0xFFFFFFFFull - 36;
 WavFileRecorder::WavFileRecorder(std::filesystem::path path)
     : path_(std::move(path)), file_(path_, std::ios::binary | std::ios::trunc) {
     if (!file_) throw std::runtime_error("Cannot write the audio file " + path_.string() + ".");
+}
+
+WavFileRecorder::~WavFileRecorder() {
+    if (samplesWritten_ > 0) return;
+    file_.close();
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
 }
 
 void WavFileRecorder::Write(std::span<const float> interleaved, int channels, int sampleRate) {

@@ -3,7 +3,9 @@
 // output and for tests. The file takes the channel count and rate of the first block; a later block
 // in another format is dropped with one logged error, as the file cannot change format midway.
 // The header's sizes are brought up to date after every block, so the file is a valid WAV file
-// whenever a block has been written, even if the app ends abruptly.
+// whenever a block has been written, even if the app ends abruptly. A recorder that received no
+// audio removes its file when it goes: a line that was never heard (its synthesis failed) leaves no
+// empty file that looks like its voice.
 //
 // Main thread only, like every sink.
 
@@ -20,6 +22,9 @@ class WavFileRecorder final : public AudioSink {
 public:
     // Creates (or truncates) the file; throws std::runtime_error when it cannot be opened.
     explicit WavFileRecorder(std::filesystem::path path);
+    ~WavFileRecorder() override;
+    WavFileRecorder(const WavFileRecorder&) = delete;
+    WavFileRecorder& operator=(const WavFileRecorder&) = delete;
 
     void Write(std::span<const float> interleaved, int channels, int sampleRate) override;
 

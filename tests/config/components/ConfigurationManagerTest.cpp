@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "config/CheckInternetConnectionService.h"
 #include "config/GeoCountry.h"
 #include "config/UserAutheticationService.h"
 #include "platform/engine/Settings.h"
+#include "platform/engine/ui/Button.h"
 #include "platform/log/Log.h"
 #include "tests/config/components/ComponentTestSupport.h"
 #include "tests/doubles/FakeAuthenticationPlatform.h"
@@ -31,6 +33,7 @@ using Outcome = FakeHttpClient::Outcome;
 
 constexpr const char* kBackend = "https://backend.test";
 constexpr const char* kGeoEndpoint = "http://geo.test/json";
+constexpr const char* kProbe = "https://probe.test/oauth2/v3/certs";
 
 std::string Configuration(const std::string& region) {
     return R"({"OpenAiConfiguration":{"OpenAiModel":"gpt","OpenAiMaxTokens":256,"OpenAiTemperature":0.7,"OpenAiKey":""},)"
@@ -54,6 +57,7 @@ public:
         }
         http.SetResponder([this](const HttpRequest& request) {
             if (request.url == kGeoEndpoint) return geoAnswer;
+            if (request.url == kProbe) return probeAnswer;
             backendRequests.push_back(request);
             requestTimes.push_back(harness.GameTime());
             if (backendScript.empty()) return Outcome::Answer(500);
@@ -83,6 +87,25 @@ public:
     // Long enough for three attempts and their pauses.
     void FinishDownload() { harness.RunFor(2.0, 0.05); }
 
+    // The connectivity monitor with its panel and Retry button, wired to the manager; before Load.
+    void AddConnectivityMonitor() {
+        panel = &harness.CreateObject("NoInternetConnectionScreen");
+        retry = &harness.CreateObject("Retry", panel).AddComponent<Button>();
+        panel->SetActive(false);
+        connectivity = &harness.CreateObject("Connectivity").AddComponent<CheckInternetConnectionService>(http);
+        connectivity->NoInternetConnectionScreen = panel;
+        connectivity->ProbeAddress = kProbe;
+        manager->CheckInternetConnectionService = connectivity;
+    }
+    // The game time of the backend requests from `from` on.
+    std::vector<double> RequestTimesFrom(double from) const {
+        std::vector<double> times;
+        for (double time : requestTimes) {
+            if (time >= from) times.push_back(time);
+        }
+        return times;
+    }
+
     testing::MainThreadBinding mainThread;
     TemporaryDirectory directory;
     Settings settings{directory.Path()};
@@ -93,7 +116,11 @@ public:
     UserAutheticationService* auth = nullptr;
     GeoCountry* geo = nullptr;
     ConfigurationManager* manager = nullptr;
+    CheckInternetConnectionService* connectivity = nullptr;
+    SceneObject* panel = nullptr;
+    Button* retry = nullptr;
 
+    Outcome probeAnswer = Outcome::Answer(200);
     Outcome geoAnswer = Outcome::Error(HttpErrorKind::Network, "geolocation unreachable");
     std::deque<Outcome> backendScript;
     std::vector<HttpRequest> backendRequests;
@@ -190,7 +217,6 @@ TEST_F(ConfigurationManagerTest, ThreeFailuresHalfASecondApartLogOneErrorAndChan
     world.Load();
     world.SignIn("token");
     world.FinishDownload();
-    world.harness.RunFor(2.0, 0.05);
 
     ASSERT_EQ(world.requestTimes.size(), 3u);
     EXPECT_NEAR(world.requestTimes[1] - world.requestTimes[0], 0.5, 0.06);
@@ -285,11 +311,14 @@ TEST_F(ConfigurationManagerTest, ABodyThatIsNotTheConfigurationLogsAnErrorAndRai
         caseWorld.backendScript.push_back(Outcome::Answer(200, body));
         caseWorld.Load();
         caseWorld.SignIn("token");
-        caseWorld.FinishDownload();
+        caseWorld.harness.RunFor(0.5, 0.05);
         EXPECT_EQ(caseWorld.backendRequests.size(), 1u);
         EXPECT_EQ(caseLog.ConsoleLines(LogLevel::Error).size(), 1u);
         EXPECT_EQ(caseWorld.readyEvents, 0);
         EXPECT_FALSE(caseWorld.manager->ApplicationServerConfigurationReady());
+        // Tried again after the pause, as any download that brings no configuration.
+        caseWorld.harness.RunFor(1.0, 0.05);
+        EXPECT_EQ(caseWorld.backendRequests.size(), 2u);
     }
 }
 
@@ -331,6 +360,79 @@ TEST_F(ConfigurationManagerTest, ASignInThroughThePlatformStartsTheDownload) {
     EXPECT_THAT(world.backendRequests[0].headers,
                 ::testing::Contains(Pair("Authorization", "bearer " + *world.platform.AccessToken())));
     EXPECT_EQ(world.readyEvents, 1);
+}
+
+// Without a first configuration the app cannot start: the download starts again by itself.
+TEST_F(ConfigurationManagerTest, AFailedFirstDownloadStartsAgainAfterAPauseDoublingUpTo30Seconds) {
+    world.Load();
+    world.SignIn("token");
+    world.harness.RunFor(120.0, 0.05);
+
+    // Downloads of three attempts, each after the last one's failure (0.5 s after its third
+    // attempt) and a pause of 1, 2, 4, 8, 16, then 30 s.
+    ASSERT_EQ(world.requestTimes.size(), 24u);
+    const double pauses[] = {1, 2, 4, 8, 16, 30, 30};
+    for (std::size_t download = 1; download < 8; ++download) {
+        SCOPED_TRACE(download);
+        const std::size_t first = download * 3;
+        EXPECT_NEAR(world.requestTimes[first] - world.requestTimes[first - 1], 0.5 + pauses[download - 1], 0.11);
+        EXPECT_NEAR(world.requestTimes[first + 1] - world.requestTimes[first], 0.5, 0.06);
+    }
+    EXPECT_EQ(log.ConsoleLines(LogLevel::Error).size(), 8u) << "one error line per failed download";
+    EXPECT_EQ(world.readyEvents, 0);
+
+    // The backend answers again: the next download stores the configuration, and that is the end.
+    world.backendScript.push_back(Outcome::Answer(200, Configuration("westeurope")));
+    world.harness.RunFor(35.0, 0.05);
+    EXPECT_TRUE(world.manager->ApplicationServerConfigurationReady());
+    EXPECT_EQ(world.readyEvents, 1);
+    const std::size_t requests = world.requestTimes.size();
+    world.harness.RunFor(120.0, 0.05);
+    EXPECT_EQ(world.requestTimes.size(), requests);
+}
+
+TEST(ConfigurationManagerRetryTest, OfflineThePanelShowsAndItsRetryDownloadsAtOnceWhenTheNetworkIsBack) {
+    LogCapture log;
+    ManagerScene world;
+    world.AddConnectivityMonitor();
+    world.probeAnswer = Outcome::Error(HttpErrorKind::Network, "no network");
+    world.Load();
+    world.SignIn("token");
+    world.FinishDownload();
+    ASSERT_EQ(world.requestTimes.size(), 3u);
+    EXPECT_TRUE(world.panel->ActiveSelf()) << "after the third failure the user sees why and can retry";
+
+    world.probeAnswer = Outcome::Answer(200);
+    world.backendScript.push_back(Outcome::Answer(200, Configuration("westeurope")));
+    const double pressedAt = world.harness.GameTime();
+    ASSERT_TRUE(world.retry->Click());
+    world.harness.RunFor(0.3, 0.05);
+    EXPECT_TRUE(world.manager->ApplicationServerConfigurationReady()) << "not after the rest of the pause";
+    EXPECT_EQ(world.RequestTimesFrom(pressedAt).size(), 1u);
+    EXPECT_FALSE(world.panel->ActiveSelf());
+    world.harness.RunFor(60.0, 0.05);
+    EXPECT_EQ(world.requestTimes.size(), 4u);
+}
+
+TEST(ConfigurationManagerRetryTest, OnlineTheBackendsFailureKeepsThePauseAndASignInReplacesTheWaitingRetry) {
+    LogCapture log;
+    ManagerScene world;
+    world.AddConnectivityMonitor();
+    world.Load();
+    world.SignIn("token");
+    world.harness.RunFor(1.75, 0.05);  // failed at 1.5 s; the probe found the network
+    ASSERT_EQ(world.requestTimes.size(), 3u);
+    EXPECT_FALSE(world.panel->ActiveSelf());
+
+    // A sign-in in the pause downloads at once, and the retry that waited does not run besides.
+    world.SignIn("token");
+    world.harness.RunFor(2.5, 0.05);
+    EXPECT_EQ(world.RequestTimesFrom(1.75).size(), 3u);
+    // That download failed too: the next pause is the doubled one.
+    world.harness.RunFor(3.0, 0.05);
+    const auto later = world.RequestTimesFrom(1.75);
+    ASSERT_GE(later.size(), 4u);
+    EXPECT_NEAR(later[3] - later[2], 0.5 + 2.0, 0.11);
 }
 
 // The companion profile.

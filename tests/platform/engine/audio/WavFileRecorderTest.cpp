@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
 #include "platform/engine/FrameLoop.h"
@@ -66,6 +67,25 @@ TEST(WavFileRecorderTest, KeepsTheFormatOfItsFirstBlock) {
     EXPECT_EQ(recorder.FramesWritten(), 2u);
     EXPECT_EQ(log.ConsoleLines(LogLevel::Error).size(), 1u);
     EXPECT_THROW(WavFileRecorder(sox.Path("no/such/directory/x.wav")), std::runtime_error);
+}
+
+// A greeting whose synthesis failed was never heard: its recorder goes without a file.
+TEST(WavFileRecorderTest, ARecorderThatReceivedNoAudioLeavesNoFile) {
+    test::SoxOracle sox;
+    const auto silent = sox.Path("silent.wav");
+    const auto empty = sox.Path("empty-block.wav");
+    const auto heard = sox.Path("heard.wav");
+    {
+        WavFileRecorder never(silent);
+        EXPECT_TRUE(std::filesystem::exists(silent)) << "opened at once, so a path that cannot be written fails early";
+        WavFileRecorder emptyBlock(empty);
+        emptyBlock.Write(std::vector<float>{}, 1, 8000);
+        WavFileRecorder spoken(heard);
+        spoken.Write(std::vector<float>{0.5f, -0.5f}, 1, 8000);
+    }
+    EXPECT_FALSE(std::filesystem::exists(silent));
+    EXPECT_FALSE(std::filesystem::exists(empty));
+    EXPECT_EQ(sox.ReadAsInt32(heard).size(), 2u);
 }
 
 }  // namespace

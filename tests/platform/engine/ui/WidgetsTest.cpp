@@ -97,6 +97,47 @@ TEST_F(InputFieldTest, ACancelledEditRevertsToTheTextFromBeforeTheEditAsAValueCh
     EXPECT_EQ(journal.entries, (std::vector<std::string>{"status Visible", "status Canceled", "end Bob"}));
 }
 
+TEST_F(InputFieldTest, TypingAppendsWhatIsTypedWithOneChangePerKey) {
+    auto& field = scene.CreateObject("field").AddComponent<InputField>();
+    field.text = "An";
+    FieldJournal journal(field);
+    field.SetKeyboardStatus(KeyboardStatus::Visible);
+    field.AppendTextFromUser("a");
+    field.AppendTextFromUser("");  // nothing typed, no change
+    field.AppendTextFromUser("\xC8\x99");
+    field.SetKeyboardStatus(KeyboardStatus::Done);
+    EXPECT_EQ(journal.entries, (std::vector<std::string>{"status Visible", "value Ana", "value Ana\xC8\x99",
+                                                         "status Done", "end Ana\xC8\x99"}));
+    field.interactable = false;
+    field.AppendTextFromUser("x");
+    EXPECT_EQ(field.text, "Ana\xC8\x99");
+}
+
+TEST_F(InputFieldTest, WhatTheUserEntersIsValidUtf8) {
+    auto& field = scene.CreateObject("field").AddComponent<InputField>();
+    const std::string replacement = "\xEF\xBF\xBD";
+    field.SetTextFromUser("Jos\xE9");
+    EXPECT_EQ(field.text, "Jos" + replacement);
+    field.SetTextFromUser("Jos\xE9");  // the same text once replaced: no change
+    field.AppendTextFromUser(
+        "\xFF"
+        "a");
+    EXPECT_EQ(field.text, "Jos" + replacement + replacement + "a");
+    // A new text that types after the held one: what it adds is checked, from the held text's
+    // last character on.
+    field.text = "Ana";
+    field.SetTextFromUser("Ana\xFF");
+    EXPECT_EQ(field.text, "Ana" + replacement);
+    field.text = "\xC3";  // by code, half a character
+    field.SetTextFromUser("\xC3\xA9");
+    EXPECT_EQ(field.text, "\xC3\xA9");
+    // Each call is whole characters: a sequence split over two is two broken ones.
+    field.text = "";
+    field.AppendTextFromUser("\xC3");
+    field.AppendTextFromUser("\xA9");
+    EXPECT_EQ(field.text, replacement + replacement);
+}
+
 TEST_F(InputFieldTest, DisablingAFieldWithItsKeyboardOpenLosesFocusAndAnInactiveFieldOpensNone) {
     auto& object = scene.CreateObject("field");
     auto& field = object.AddComponent<InputField>();
