@@ -111,6 +111,7 @@ ConfigParts WireConfig(Scene& scene, const ConfigWiringServices& services, const
     parts.Configuration = &scene.CreateObject("ConfigurationManager").AddComponent<ConfigurationManager>(services.http);
     parts.Configuration->UserAutheticationService = parts.Authentication;
     parts.Configuration->GeoCountry = parts.Geo;
+    parts.Configuration->CheckInternetConnectionService = parts.Connectivity;
     parts.CloudSave = &scene.CreateObject("CloudSaveManager").AddComponent<CloudSaveManager>(services.cloudStore);
     parts.CloudSave->UserAutheticationService = parts.Authentication;
     return parts;

@@ -145,7 +145,7 @@ bool WidgetInput::SpaceUp() {
 bool WidgetInput::TypeText(std::string_view utf8) {
     auto* field = Live<InputField>(focused_);
     if (field == nullptr) return false;
-    field->SetTextFromUser(field->text + std::string(utf8));
+    field->AppendTextFromUser(utf8);
     return true;
 }
 

@@ -116,7 +116,7 @@ void UiScriptRunner::Do(const UiScriptAction& action, Result& result) {
             // One value change per character typed, as a keyboard reports them.
             for (std::size_t at = 0; at < action.text.size();) {
                 const std::size_t length = CharacterLength(action.text, at);
-                field->SetTextFromUser(field->text + action.text.substr(at, length));
+                field->AppendTextFromUser(std::string_view(action.text).substr(at, length));
                 at += length;
             }
             field->SetKeyboardStatus(action.cancel ? KeyboardStatus::Canceled : KeyboardStatus::Done);
