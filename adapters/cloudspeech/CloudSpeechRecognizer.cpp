@@ -20,7 +20,7 @@
 #include "adapters/cloudspeech/CloudSpeechEndpoints.h"
 #include "adapters/cloudspeech/CloudSpeechError.h"
 #include "adapters/cloudspeech/CloudSpeechTransfer.h"
-#include "adapters/cloudspeech/VoiceActivityDetector.h"
+#include "platform/speech/recognition/VoiceActivityDetector.h"
 
 namespace companion {
 
