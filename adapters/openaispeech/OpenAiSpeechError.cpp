@@ -16,9 +16,9 @@ std::optional<OpenAiSpeechError> OpenAiSpeechError::Of(const OpenAiSpeechTransfe
         case Failure::Cancelled:
             return OpenAiSpeechError{CancellationErrorCode::NoError, "Cancelled."};
         case Failure::TooLarge:
-            return OpenAiSpeechError{CancellationErrorCode::ServiceError,
-                                     "The " + name + "'s answer is larger than " + std::to_string(limit) +
-                                         " bytes; it was refused."};
+            return OpenAiSpeechError{
+                CancellationErrorCode::ServiceError,
+                "The " + name + "'s answer is larger than " + std::to_string(limit) + " bytes; it was refused."};
         case Failure::Other:
             return OpenAiSpeechError{CancellationErrorCode::RuntimeError,
                                      "The request to the " + name + " failed (" + result.error + ")."};
@@ -33,7 +33,8 @@ std::optional<OpenAiSpeechError> OpenAiSpeechError::Of(const OpenAiSpeechTransfe
                                  code + ": the " + name + " refused the key."};
     }
     if (status == 403) {
-        return OpenAiSpeechError{CancellationErrorCode::Forbidden, code + ": the key has no access to the " + name + "."};
+        return OpenAiSpeechError{CancellationErrorCode::Forbidden,
+                                 code + ": the key has no access to the " + name + "."};
     }
     if (status == 429) {
         std::string details = code + ": too many requests to the " + name;
@@ -41,11 +42,13 @@ std::optional<OpenAiSpeechError> OpenAiSpeechError::Of(const OpenAiSpeechTransfe
         return OpenAiSpeechError{CancellationErrorCode::TooManyRequests, details + "."};
     }
     if (status == 400 || status == 404 || status == 415 || status == 422) {
-        return OpenAiSpeechError{CancellationErrorCode::BadRequest,
-                                 code + ": the " + name + " cannot serve the request (is the address or the model right?)."};
+        return OpenAiSpeechError{
+            CancellationErrorCode::BadRequest,
+            code + ": the " + name + " cannot serve the request (is the address or the model right?)."};
     }
     if (status == 503) {
-        return OpenAiSpeechError{CancellationErrorCode::ServiceUnavailable, code + ": the " + name + " is unavailable."};
+        return OpenAiSpeechError{CancellationErrorCode::ServiceUnavailable,
+                                 code + ": the " + name + " is unavailable."};
     }
     return OpenAiSpeechError{CancellationErrorCode::ServiceError, code + ": the " + name + " failed."};
 }

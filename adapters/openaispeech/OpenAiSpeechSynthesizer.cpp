@@ -133,7 +133,8 @@ SpeechSynthesisResult OpenAiSpeechSynthesizer::Synthesize(const std::string& ssm
         return Cancelled(CancellationReason::Error, CancellationErrorCode::BadRequest, error.what());
     }
     if (speech.text.empty()) {
-        return Cancelled(CancellationReason::Error, CancellationErrorCode::BadRequest, "The line has no text to speak.");
+        return Cancelled(CancellationReason::Error, CancellationErrorCode::BadRequest,
+                         "The line has no text to speak.");
     }
     const auto voice = options_.Voices.find(speech.voiceName);
     nlohmann::ordered_json body;

@@ -68,7 +68,8 @@ OpenAiSpeechTransfer::Result OpenAiSpeechTransfer::Perform(const Request& reques
     CURL* handle = curl.get();
 
     curl_slist* headers = curl_slist_append(nullptr, ("Accept: " + request.accept).c_str());
-    if (!request.apiKey.empty()) headers = curl_slist_append(headers, ("Authorization: Bearer " + request.apiKey).c_str());
+    if (!request.apiKey.empty())
+        headers = curl_slist_append(headers, ("Authorization: Bearer " + request.apiKey).c_str());
     if (request.form.empty()) headers = curl_slist_append(headers, "Content-Type: application/json; charset=utf-8");
     headers = curl_slist_append(headers, "Expect:");
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerList(headers, curl_slist_free_all);

@@ -82,11 +82,10 @@ TEST_F(OpenAiSpeechRecognizerTest, EachUtteranceIsSentOnceAsAWavFormAndGivesItsT
     stream->Close();
     ASSERT_TRUE(events.WaitFor("SessionStopped"));
 
-    EXPECT_EQ(events.All(), (std::vector<std::string>{"SessionStarted", "SpeechStartDetected",
-                                                      "Recognized:Hola, ¿qué tal?", "SpeechEndDetected",
-                                                      "SpeechStartDetected", "Recognized:Hola, ¿qué tal?",
-                                                      "SpeechEndDetected", "Canceled:EndOfStream:NoError",
-                                                      "SessionStopped"}));
+    EXPECT_EQ(events.All(),
+              (std::vector<std::string>{"SessionStarted", "SpeechStartDetected", "Recognized:Hola, ¿qué tal?",
+                                        "SpeechEndDetected", "SpeechStartDetected", "Recognized:Hola, ¿qué tal?",
+                                        "SpeechEndDetected", "Canceled:EndOfStream:NoError", "SessionStopped"}));
     const auto sent = server.Requests();
     ASSERT_EQ(sent.size(), 2u) << "one request per utterance";
     for (const auto& request : sent) {
@@ -125,9 +124,9 @@ TEST_F(OpenAiSpeechRecognizerTest, AReleaseMidUtteranceSendsWhatWasSaidBeforeThe
     Write(800ms, true);  // no silence after it: the user let go while speaking
     ASSERT_TRUE(events.WaitFor("SpeechStartDetected"));
     test::Await(recognizer->StopContinuousRecognitionAsync());
-    EXPECT_EQ(events.All(), (std::vector<std::string>{"SessionStarted", "SpeechStartDetected",
-                                                      "Recognized:Hola, ¿qué tal?", "SpeechEndDetected",
-                                                      "SessionStopped"}));
+    EXPECT_EQ(events.All(),
+              (std::vector<std::string>{"SessionStarted", "SpeechStartDetected", "Recognized:Hola, ¿qué tal?",
+                                        "SpeechEndDetected", "SessionStopped"}));
     EXPECT_EQ(server.RequestCount(), 1u);
 }
 
@@ -167,8 +166,8 @@ TEST_F(OpenAiSpeechRecognizerTest, EveryFailureIsACancellationWithItsCodeAndTheN
         {"no such model", test::Reply(404, "{}", "application/json"), "Canceled:Error:BadRequest", "HTTP 404"},
         {"garbage", test::Reply(200, "<html>hello</html>", "text/html"), "Canceled:Error:ServiceError",
          "not a JSON object with a text"},
-        {"text of the wrong type", test::Reply(200, R"({"text":5})", "application/json"),
-         "Canceled:Error:ServiceError", "not a JSON object with a text"},
+        {"text of the wrong type", test::Reply(200, R"({"text":5})", "application/json"), "Canceled:Error:ServiceError",
+         "not a JSON object with a text"},
         {"huge answer", test::Reply(200, R"({"text":")" + std::string(70000, 'a') + R"("})", "application/json"),
          "Canceled:Error:ServiceError", "larger than 65536 bytes"},
         {"dropped connection", cut, "Canceled:Error:ConnectionFailure", "connection to the transcription server"},
@@ -183,8 +182,8 @@ TEST_F(OpenAiSpeechRecognizerTest, EveryFailureIsACancellationWithItsCodeAndTheN
         test::Await(recognizer->StartContinuousRecognitionAsync());
         SayOneUtterance();
         ASSERT_TRUE(events.WaitFor("SessionStopped"));
-        EXPECT_EQ(events.All(), (std::vector<std::string>{"SessionStarted", "SpeechStartDetected", c.expected,
-                                                          "SessionStopped"}));
+        EXPECT_EQ(events.All(),
+                  (std::vector<std::string>{"SessionStarted", "SpeechStartDetected", c.expected, "SessionStopped"}));
         EXPECT_THAT(events.Details(), HasSubstr(c.details));
         EXPECT_THAT(events.Details(), Not(HasSubstr(test::TranscriptionKey)));
 
@@ -222,8 +221,7 @@ TEST_F(OpenAiSpeechRecognizerTest, AServerThatIsNotThereIsAConnectionFailure) {
         gone = closed.BaseUrl();
     }
     options.Transcription = {gone + "/v1", ""};
-    recognizer =
-        OpenAiSpeechRecognizerFactory(options).Create(SpeechConfig{}, AudioConfig::FromStreamInput(stream));
+    recognizer = OpenAiSpeechRecognizerFactory(options).Create(SpeechConfig{}, AudioConfig::FromStreamInput(stream));
     events.Attach(*recognizer);
     test::Await(recognizer->StartContinuousRecognitionAsync());
     SayOneUtterance();

@@ -65,9 +65,8 @@ TEST(OpenAiSpeechWavTest, WhatIsNoWaveFileIsRefused) {
     const std::string whole = test::Wav(24000, 100);
     std::string dataFirst = whole.substr(0, 12) + whole.substr(36) + whole.substr(12, 24);
     std::string runaway = whole.substr(0, 12) + std::string("LIST\xff\xff\xff\x7f", 8) + whole.substr(12);
-    for (const std::string& answer :
-         {std::string(), std::string("ID3\x03 an mp3"), std::string(R"({"error":"no"})"), whole.substr(0, 30),
-          dataFirst, runaway, whole.substr(0, 36)}) {
+    for (const std::string& answer : {std::string(), std::string("ID3\x03 an mp3"), std::string(R"({"error":"no"})"),
+                                      whole.substr(0, 30), dataFirst, runaway, whole.substr(0, 36)}) {
         EXPECT_FALSE(OpenAiSpeechWav::WithTrueSizes(answer).has_value()) << answer.size();
     }
 }
