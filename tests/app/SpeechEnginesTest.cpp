@@ -31,7 +31,8 @@ std::string Wav() {
     std::string file = "RIFF";
     put(file, 36 + 8, 4);
     file += "WAVEfmt ";
-    for (const auto& [value, bytes] : {std::pair{16u, 4}, {1u, 2}, {1u, 2}, {24000u, 4}, {48000u, 4}, {2u, 2}, {16u, 2}}) {
+    for (const auto& [value, bytes] :
+         {std::pair{16u, 4}, {1u, 2}, {1u, 2}, {24000u, 4}, {48000u, 4}, {2u, 2}, {16u, 2}}) {
         put(file, value, bytes);
     }
     file += "data";

@@ -1,6 +1,7 @@
 #pragma once
 // Running a program of the build as a test runs it: directly (no shell), standard input from
 // /dev/null, standard output and error into files of a folder, and their text once it has ended.
+// The program gets the test's environment, with the given NAME=value entries added.
 // Test threads only.
 
 #include <fcntl.h>
@@ -31,7 +32,8 @@ inline std::string ReadText(const std::filesystem::path& file) {
     return text.str();
 }
 
-inline Outcome Spawn(std::vector<std::string> arguments, const std::filesystem::path& directory) {
+inline Outcome Spawn(std::vector<std::string> arguments, const std::filesystem::path& directory,
+                     std::vector<std::string> environment = {}) {
     const std::string out = (directory / "stdout").string();
     const std::string err = (directory / "stderr").string();
     posix_spawn_file_actions_t actions;
@@ -42,9 +44,13 @@ inline Outcome Spawn(std::vector<std::string> arguments, const std::filesystem::
     std::vector<char*> argv;
     for (auto& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (char** entry = environ; *entry != nullptr; ++entry) envp.push_back(*entry);
+    for (auto& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
     pid_t child = 0;
     Outcome outcome;
-    if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
         int status = 0;
         if (waitpid(child, &status, 0) == child && WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
     }
