@@ -28,7 +28,7 @@ constexpr std::int32_t Rate = OpenAiSpeechWav::UploadRate;
 constexpr std::size_t FrameBytes = VoiceActivityDetector::FrameSamples * 2;
 // Audio kept from before the detected start of speech, so its first sound is not cut.
 constexpr std::size_t PrerollFrames = 15;
-constexpr const char* ServerName = "transcription server";
+constexpr const char* kTranscriptionServer = "transcription server";
 
 std::chrono::nanoseconds SamplesToTime(std::int64_t samples) {
     return std::chrono::nanoseconds(samples * 1'000'000'000 / Rate);
@@ -210,7 +210,7 @@ private:
         // A stop lets the utterance be transcribed (it is the user's question); only a quit drops it.
         const auto result = OpenAiSpeechTransfer::Perform(request, [this] { return Quitting(); });
 
-        if (const auto error = OpenAiSpeechError::Of(result, ServerName, request.answerLimit)) {
+        if (const auto error = OpenAiSpeechError::Of(result, kTranscriptionServer, request.answerLimit)) {
             if (result.failure != OpenAiSpeechTransfer::Failure::Cancelled) RaiseError(error->code, error->details);
             return UtteranceEnd::Failed;
         }

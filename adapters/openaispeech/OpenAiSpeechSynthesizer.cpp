@@ -16,7 +16,7 @@ namespace companion {
 
 namespace {
 
-constexpr const char* ServerName = "speech server";
+constexpr const char* kSpeechServer = "speech server";
 
 SpeechSynthesisResult Cancelled(CancellationReason reason, CancellationErrorCode code, std::string details) {
     return SpeechSynthesisResult::Canceled(SpeechSynthesisCancellationDetails{reason, code, std::move(details)});
@@ -160,7 +160,7 @@ SpeechSynthesisResult OpenAiSpeechSynthesizer::Synthesize(const std::string& ssm
     const auto result = OpenAiSpeechTransfer::Perform(request, stopped);
 
     if (stopped()) return Cancelled(CancellationReason::CancelledByUser, CancellationErrorCode::NoError, {});
-    if (const auto error = OpenAiSpeechError::Of(result, ServerName, request.answerLimit)) {
+    if (const auto error = OpenAiSpeechError::Of(result, kSpeechServer, request.answerLimit)) {
         return Cancelled(CancellationReason::Error, error->code, error->details);
     }
     auto audio = OpenAiSpeechWav::WithTrueSizes(result.body);

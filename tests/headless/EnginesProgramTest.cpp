@@ -23,7 +23,8 @@
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/TemporaryDirectory.h"
 
-namespace companion {
+// A namespace of its own: the headless test sources are compiled together in the sanitizer builds.
+namespace companion::engines_program {
 namespace {
 
 using test::Outcome;
@@ -145,7 +146,8 @@ public:
             return Reply(200, R"({"RecognitionStatus":"Success","DisplayText":"What is the weather like today?"})",
                          "application/json");
         });
-        server.Handle("POST", "/cognitiveservices/v1", [](const Request&) { return Reply(200, VoiceWav(), "audio/wav"); });
+        server.Handle("POST", "/cognitiveservices/v1",
+                      [](const Request&) { return Reply(200, VoiceWav(), "audio/wav"); });
     }
 
     std::string Base() const { return server.BaseUrl() + "/v1"; }
@@ -213,15 +215,15 @@ protected:
 
     std::string Profile(const std::string& language) {
         const auto file = Path("profile-" + language + ".json");
-        std::ofstream(file) << nlohmann::json{{"BotName", "Max"},
-                                              {"PlayerName", "Ana"},
-                                              {"RelationDesc", "friend"},
-                                              {"RelationDesc_loc", "friend"},
-                                              {"ChoosenBotTraits", {"Funny", "Kind"}},
-                                              {"ChoosenBotTraits_loc", {"Funny", "Kind"}},
-                                              {"UsedAvatartName", "Ava"},
-                                              {"Language", language}}
-                                   .dump();
+        std::ofstream(file) << nlohmann::json{
+            {"BotName", "Max"},
+            {"PlayerName", "Ana"},
+            {"RelationDesc", "friend"},
+            {"RelationDesc_loc", "friend"},
+            {"ChoosenBotTraits", {"Funny", "Kind"}},
+            {"ChoosenBotTraits_loc", {"Funny", "Kind"}},
+            {"UsedAvatartName", "Ava"},
+            {"Language", language}}.dump();
         return file.string();
     }
 
@@ -229,8 +231,9 @@ protected:
     std::vector<nlohmann::json> Run(const std::string& language, std::size_t turns, std::vector<std::string> flags,
                                     std::vector<std::string> environment, double questionSeconds = 1.8) {
         WriteQuestion(questionSeconds);
-        std::vector<std::string> arguments{COMPANION_APP, "--json", "--data-dir", Path("data").string(), "--headless",
-                                           "--profile",   Profile(language), "--out", Path("out").string()};
+        std::vector<std::string> arguments{COMPANION_APP,         "--json",     "--data-dir",
+                                           Path("data").string(), "--headless", "--profile",
+                                           Profile(language),     "--out",      Path("out").string()};
         for (std::size_t turn = 0; turn < turns; ++turn) {
             arguments.push_back("--say");
             arguments.push_back(Path("question.wav").string());
@@ -326,12 +329,12 @@ TEST_F(EnginesProgramTest, ASpanishProfileHearsWhatTheServerTranscribesAndSpeaks
 }
 
 TEST_F(EnginesProgramTest, TheChatServerAnswersAndEachOfItsFailuresEndsTheTurnWithTryAgain) {
-    const std::vector<std::string> questions{"chat 500",     "chat 401",     "chat 429", "chat garbage",
-                                             "chat huge",    "chat dropped", "hola"};
+    const std::vector<std::string> questions{"chat 500",  "chat 401",     "chat 429", "chat garbage",
+                                             "chat huge", "chat dropped", "hola"};
     EngineFakes fakes(questions);
     const auto turns = Run("Español", questions.size(),
-                           {"--speech-engine", "openai", "--speech-server", fakes.Base(), "--chat-server",
-                            fakes.Base(), "--chat-model", "fake-model"},
+                           {"--speech-engine", "openai", "--speech-server", fakes.Base(), "--chat-server", fakes.Base(),
+                            "--chat-model", "fake-model"},
                            {std::string("COMPANION_CHAT_API_KEY=") + ChatKey}, 4.0);
     ASSERT_THAT(turns, SizeIs(questions.size())) << run.out << run.err;
     for (std::size_t turn = 0; turn + 1 < questions.size(); ++turn) {
@@ -357,9 +360,9 @@ TEST_F(EnginesProgramTest, TheChatServerAnswersAndEachOfItsFailuresEndsTheTurnWi
 TEST_F(EnginesProgramTest, EachTranscriptionFailureEndsThePressAndTheNextQuestionIsHeard) {
     const std::vector<std::string> transcripts{"!401", "!429", "!500", "!garbage", "!huge", "!dropped", "hola"};
     EngineFakes fakes(transcripts);
-    const auto turns = Run("Español", transcripts.size(),
-                           {"--speech-engine", "openai", "--speech-server", fakes.Base()},
-                           {std::string("COMPANION_SPEECH_SERVER_KEY=") + SpeechKey}, 4.0);
+    const auto turns =
+        Run("Español", transcripts.size(), {"--speech-engine", "openai", "--speech-server", fakes.Base()},
+            {std::string("COMPANION_SPEECH_SERVER_KEY=") + SpeechKey}, 4.0);
     ASSERT_THAT(turns, SizeIs(transcripts.size())) << run.out << run.err;
     for (std::size_t turn = 0; turn + 1 < transcripts.size(); ++turn) {
         SCOPED_TRACE(transcripts[turn]);
@@ -380,13 +383,13 @@ TEST_F(EnginesProgramTest, EachTranscriptionFailureEndsThePressAndTheNextQuestio
 }
 
 TEST_F(EnginesProgramTest, EachSpeechFailureLeavesTheAnswerUnspokenAndTheNextIsSpoken) {
-    const std::vector<std::string> questions{"speech 500", "speech 401",     "speech garbage",
+    const std::vector<std::string> questions{"speech 500",  "speech 401",     "speech garbage",
                                              "speech huge", "speech dropped", "hola"};
     EngineFakes fakes(questions);
-    const auto turns = Run("English", questions.size(),
-                           {"--speech-engine", "openai", "--speech-server", fakes.Base(), "--chat-server",
-                            fakes.Base()},
-                           {std::string("COMPANION_SPEECH_SERVER_KEY=") + SpeechKey});
+    const auto turns =
+        Run("English", questions.size(),
+            {"--speech-engine", "openai", "--speech-server", fakes.Base(), "--chat-server", fakes.Base()},
+            {std::string("COMPANION_SPEECH_SERVER_KEY=") + SpeechKey});
     ASSERT_THAT(turns, SizeIs(questions.size())) << run.out << run.err;
     for (std::size_t turn = 0; turn + 1 < questions.size(); ++turn) {
         SCOPED_TRACE(questions[turn]);
@@ -423,4 +426,4 @@ TEST_F(EnginesProgramTest, TheCloudSpeechUrlTakesTheAppToTheFakeService) {
 }
 
 }  // namespace
-}  // namespace companion
+}  // namespace companion::engines_program

@@ -22,12 +22,12 @@ using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-constexpr const char* Route = "/v1/audio/transcriptions";
+constexpr const char* kTranscriptionRoute = "/v1/audio/transcriptions";
 
 class OpenAiSpeechRecognizerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        server.Handle("POST", Route, [this](const LoopbackHttpServer::Request&) {
+        server.Handle("POST", kTranscriptionRoute, [this](const LoopbackHttpServer::Request&) {
             std::lock_guard lock(mutex);
             if (answers.empty()) return test::Reply(200, R"({"text":" Hola, ¿qué tal? "})", "application/json");
             auto answer = answers.front();
@@ -89,7 +89,7 @@ TEST_F(OpenAiSpeechRecognizerTest, EachUtteranceIsSentOnceAsAWavFormAndGivesItsT
     const auto sent = server.Requests();
     ASSERT_EQ(sent.size(), 2u) << "one request per utterance";
     for (const auto& request : sent) {
-        EXPECT_EQ(request.path, Route);
+        EXPECT_EQ(request.path, kTranscriptionRoute);
         EXPECT_EQ(request.Header("Authorization"), std::string("Bearer ") + test::TranscriptionKey);
         EXPECT_THAT(request.Header("Content-Type"), HasSubstr("multipart/form-data"));
         EXPECT_FALSE(request.HasHeader("Expect"));

@@ -23,12 +23,12 @@ using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-constexpr const char* Route = "/v1/audio/speech";
+constexpr const char* kSpeechRoute = "/v1/audio/speech";
 
 class OpenAiSpeechSynthesizerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        server.Handle("POST", Route, [this](const LoopbackHttpServer::Request&) {
+        server.Handle("POST", kSpeechRoute, [this](const LoopbackHttpServer::Request&) {
             std::lock_guard lock(mutex);
             if (answers.empty()) return test::Reply(200, audio, "audio/wav");
             auto answer = answers.front();
