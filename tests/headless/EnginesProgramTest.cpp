@@ -425,5 +425,17 @@ TEST_F(EnginesProgramTest, TheCloudSpeechUrlTakesTheAppToTheFakeService) {
     ExpectNoFileHolds({CloudKey});
 }
 
+TEST_F(EnginesProgramTest, HelpNamesEverySettingAndTheKeysVariables) {
+    const Outcome help = Spawn({COMPANION_APP, "--help"}, directory.Path());
+    ASSERT_EQ(help.status, 0);
+    for (const char* named : {"--chat-server", "--chat-model", "--speech-engine", "openai", "--speech-server",
+                              "--speech-model", "--transcription-server", "--transcription-model", "--cloud-speech-url",
+                              "--cloud-speech-region", "COMPANION_CHAT_API_KEY", "COMPANION_SPEECH_SERVER_KEY",
+                              "COMPANION_TRANSCRIPTION_SERVER_KEY", "COMPANION_SPEECH_API_KEY"}) {
+        EXPECT_THAT(help.out, HasSubstr(named));
+    }
+    EXPECT_THAT(help.out, Not(HasSubstr("-key "))) << "a key is never a flag";
+}
+
 }  // namespace
 }  // namespace companion::engines_program
