@@ -7,20 +7,18 @@
 #include "adapters/backend_client/BackendAuthenticationPlatform.h"
 #include "adapters/backend_client/BackendCloudKeyValueStore.h"
 #include "adapters/backend_client/BackendSession.h"
-#include "adapters/cloudspeech/CloudSpeechRecognizerFactory.h"
-#include "adapters/cloudspeech/CloudSpeechSynthesizerFactory.h"
 #include "adapters/curl/CurlHttpClient.h"
-#include "adapters/espeak/EspeakSpeechSynthesizerFactory.h"
 #include "adapters/gameservices/UnavailableAnalyticsConsent.h"
 #include "adapters/gameservices/UnavailableGameServicesPlatform.h"
 #include "adapters/gameservices/UnavailableGameServicesSignIn.h"
 #include "adapters/gameservices/UnavailableInAppReview.h"
 #include "adapters/gameservices/UnavailablePushNotifications.h"
-#include "adapters/pocketsphinx/PocketsphinxRecognizerFactory.h"
 #include "app/CompanionScene.h"
+#include "app/EmbeddedBackendOptions.h"
 #include "app/HeadlessApplicationService.h"
 #include "app/ProfilePreStore.h"
 #include "app/ReplaceableMicrophone.h"
+#include "app/SpeechEngines.h"
 #include "app/TimedSpeechSynthesizerFactory.h"
 #include "backend/BackendServer.h"
 #include "config/PlayerBotConfiguration.h"
@@ -33,14 +31,10 @@
 #include "platform/engine/microphone/AlwaysGrantedMicrophonePermission.h"
 #include "platform/json/Json.h"
 #include "platform/log/Log.h"
-#include "platform/speech/RegionalSpeechSynthesizerFactory.h"
-#include "platform/speech/recognition/RegionalSpeechRecognizerFactory.h"
 
 namespace companion {
 namespace {
 
-// The speech region the backend names for the on-device engines.
-constexpr const char* kLocalSpeechRegion = "local";
 constexpr std::size_t kWorkerThreads = 4;
 // How long the end of a run waits for work still coming back to the main thread, and how long
 // without any that counts as settled.
@@ -50,16 +44,14 @@ constexpr std::chrono::milliseconds kSettleQuiet{300};
 std::string StartEmbeddedBackend(BackendServer& backend, const DeploymentSettings& settings,
                                  const std::filesystem::path& data) {
     if (!settings.UsesEmbeddedBackend()) return {};
-    BackendOptions options;
     std::filesystem::create_directories(data);
-    options.databasePath = data / "backend.db";
-    // What the geolocation stand-in answers; unset, the location is unknown.
-    options.geo.country = settings.EmbeddedCountry.value_or("");
-    options.geo.countryCode = settings.EmbeddedCountryCode.value_or("");
-    options.geo.timezone = settings.EmbeddedTimeZone.value_or("");
+    const BackendOptions options = EmbeddedBackendOptions(settings, data);
     const int port = backend.Start(options);
     const std::string url = "http://127.0.0.1:" + std::to_string(port);
-    Log::App("Embedded backend on " + url);
+    Log::App("Embedded backend on " + url +
+             (options.responder == BackendOptions::Responder::OpenAi
+                  ? ", answering with " + options.openAi.model + " at " + options.openAi.url
+                  : std::string(", answering with the builtin responder")));
     return url;
 }
 
@@ -108,24 +100,13 @@ struct AppRuntime::Parts {
           session(BackendSession::Create(http, ClientOptions(deployment, data))),
           authentication(session),
           cloudStore(session),
-          synthesizers(regionalSynthesizers),
+          speechEngines(deployment, CompanionScene::Avatars()),
+          synthesizers(speechEngines.Synthesizers()),
           application(options.application != nullptr ? *options.application : headlessApplication) {
-        // The backend's configuration names the speech region: "local" is the on-device engines,
-        // any other region the speech service. --speech-engine local keeps every region on the
-        // device.
-        regionalSynthesizers.Register(kLocalSpeechRegion, espeak);
-        regionalRecognizers.Register(kLocalSpeechRegion, pocketsphinx);
-        if (options.deployment.SpeechEngine == SpeechEngineChoice::Local) {
-            regionalSynthesizers.RegisterOtherRegions(espeak);
-            regionalRecognizers.RegisterOtherRegions(pocketsphinx);
-        } else {
-            regionalSynthesizers.RegisterOtherRegions(cloudSynthesizers);
-            regionalRecognizers.RegisterOtherRegions(cloudRecognizers);
-        }
         if (options.profile) PreStore(*session, cloudStore, *options.profile);
         CompanionScene::Platform platform{http,         authentication,
                                           gameServices, cloudStore,
-                                          store,        regionalRecognizers,
+                                          store,        speechEngines.Recognizers(),
                                           synthesizers, microphone,
                                           permission,   application,
                                           review,       gameServicesPlatform,
@@ -158,12 +139,7 @@ struct AppRuntime::Parts {
     UnavailableGameServicesPlatform gameServicesPlatform;
     UnavailableAnalyticsConsent consent;
     UnavailablePushNotifications push;
-    EspeakSpeechSynthesizerFactory espeak;
-    PocketsphinxRecognizerFactory pocketsphinx;
-    CloudSpeechSynthesizerFactory cloudSynthesizers;
-    CloudSpeechRecognizerFactory cloudRecognizers;
-    RegionalSpeechSynthesizerFactory regionalSynthesizers;
-    RegionalSpeechRecognizerFactory regionalRecognizers;
+    SpeechEngines speechEngines;
     TimedSpeechSynthesizerFactory synthesizers;
     ReplaceableMicrophone microphone;
     AlwaysGrantedMicrophonePermission permission;

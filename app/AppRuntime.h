@@ -2,8 +2,7 @@
 // Everything one run of the app needs, made in dependency order and torn down in reverse: the
 // embedded companion-backend when no backend address is configured, the settings store, the thread
 // pool and the libcurl HTTP client, the sign-in platform and cloud store of the backend client, the
-// local speech engines (espeak-ng, pocketsphinx) and the cloud speech service behind their regional
-// factories, the stand-ins of the store review and push services, the microphone
+// speech engines the deployment chose (SpeechEngines), the stand-ins of the store review and push services, the microphone
 // (a ReplaceableMicrophone the caller fills) and its permission, the steady clock, the scene with
 // every component (CompanionScene), the frame loop and the application service.
 //

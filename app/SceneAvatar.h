@@ -1,6 +1,7 @@
 #pragma once
 // One avatar of the scene data: the name of its scene object (what a profile's UsedAvatartName
-// names) and the neural voice that speaks English for it. CompanionScene::Avatars lists them.
+// names), the neural voice that speaks English for it, and the voice an OpenAI-compatible speech
+// server speaks that voice with (--speech-engine openai). CompanionScene::Avatars lists them.
 // A plain value.
 
 #include <string>
@@ -10,6 +11,7 @@ namespace companion {
 struct SceneAvatar {
     std::string name;
     std::string voiceName;
+    std::string serverVoice;
 };
 
 }  // namespace companion

@@ -45,10 +45,10 @@ const WizardOptionSet& WizardSceneData::Relationships() {
 
 const std::vector<SceneAvatar>& WizardSceneData::AvatarModels() {
     static const std::vector<SceneAvatar> models{
-        {"Ava", "en-US-AvaNeural"},
-        {"Andrew", "en-US-AndrewNeural"},
-        {"Emma", "en-US-EmmaNeural"},
-        {"Brian", "en-US-BrianNeural"},
+        {"Ava", "en-US-AvaNeural", "nova"},
+        {"Andrew", "en-US-AndrewNeural", "onyx"},
+        {"Emma", "en-US-EmmaNeural", "shimmer"},
+        {"Brian", "en-US-BrianNeural", "echo"},
     };
     return models;
 }

@@ -29,7 +29,8 @@ struct BackendOptions {
         // loopback host only, so the key never crosses a network in the clear.
         std::string url = "https://api.openai.com/v1";
         std::string model = "gpt-4o-mini";
-        // From COMPANION_OPENAI_API_KEY; empty sends no Authorization header (local servers).
+        // From COMPANION_OPENAI_API_KEY (the app's embedded backend: COMPANION_CHAT_API_KEY); empty sends
+        // no Authorization header (local servers).
         std::string apiKey;
         // Per upstream call; the app gives a whole turn 25 seconds, and a turn makes two calls.
         std::chrono::milliseconds timeout{10000};

@@ -24,8 +24,19 @@ struct CurlDeleter {
     void operator()(CURLU* url) const { curl_url_cleanup(url); }
 };
 
+struct Received {
+    std::string* body;
+    bool tooLarge = false;
+};
+
 std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* target) {
-    static_cast<std::string*>(target)->append(data, size * count);
+    auto* received = static_cast<Received*>(target);
+    if (received->body->size() + size * count > UpstreamHttpClient::AnswerLimit) {
+        // Returning less than was given aborts the transfer: nothing more is read or kept.
+        received->tooLarge = true;
+        return 0;
+    }
+    received->body->append(data, size * count);
     return size * count;
 }
 
@@ -104,9 +115,14 @@ UpstreamHttpClient::Answer UpstreamHttpClient::Post(const std::string& jsonBody)
     curl_easy_setopt(handle, CURLOPT_POSTFIELDS, jsonBody.data());
     curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(jsonBody.size()));
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &AppendBody);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &answer.body);
+    Received received{&answer.body};
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &received);
 
     const CURLcode code = curl_easy_perform(handle);
+    if (received.tooLarge) {
+        throw UpstreamError(UpstreamError::Kind::BadAnswer,
+                            "the chat server's answer is larger than " + std::to_string(AnswerLimit / 1024) + " KiB");
+    }
     if (code == CURLE_OPERATION_TIMEDOUT) {
         throw UpstreamError(UpstreamError::Kind::Timeout,
                             "the chat server did not answer within " + std::to_string(timeout_.count()) + " ms");

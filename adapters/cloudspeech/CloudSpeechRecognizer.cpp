@@ -19,7 +19,7 @@
 #include "adapters/cloudspeech/CloudSpeechError.h"
 #include "adapters/cloudspeech/CloudSpeechRecognitionAnswer.h"
 #include "adapters/cloudspeech/CloudSpeechTransfer.h"
-#include "adapters/cloudspeech/VoiceActivityDetector.h"
+#include "platform/speech/recognition/VoiceActivityDetector.h"
 
 namespace companion {
 

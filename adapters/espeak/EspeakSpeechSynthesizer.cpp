@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "adapters/espeak/EspeakVoiceMap.h"
-#include "adapters/espeak/SsmlError.h"
-#include "adapters/espeak/SsmlReader.h"
 #include "platform/async/TaskCompletionSource.h"
 #include "platform/engine/audio/RiffWaveWriter.h"
+#include "platform/speech/ssml/SsmlError.h"
+#include "platform/speech/ssml/SsmlReader.h"
 
 namespace companion {
 

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "backend/BackendError.h"
+#include "backend/UpstreamHttpClient.h"
 #include "conversation/ChatResponse.h"
 #include "platform/json/Json.h"
 #include "platform/log/Log.h"
@@ -25,7 +26,7 @@ constexpr const char* ApiKey = "sk-test-0123456789abcdef";
 // A chat-completions server whose answer each test sets; records what it received.
 class FakeOpenAiServer {
 public:
-    enum class Mode { Answer, Stall };
+    enum class Mode { Answer, Stall, Drop };
 
     FakeOpenAiServer() {
         server_.Post("/v1/chat/completions", [this](const httplib::Request& req, httplib::Response& res) {
@@ -40,7 +41,16 @@ public:
             const std::size_t call = bodies_.size() - 1;
             ++answered_;
             res.status = status_;
-            res.set_content(call < answers_.size() ? answers_[call] : answers_.back(), "application/json");
+            const std::string answer = call < answers_.size() ? answers_[call] : answers_.back();
+            if (mode_ == Mode::Drop) {
+                // The connection goes away in the middle of the answer.
+                res.set_chunked_content_provider("application/json", [answer](std::size_t, httplib::DataSink& sink) {
+                    sink.write(answer.data(), answer.size() / 2);
+                    return false;
+                });
+                return;
+            }
+            res.set_content(answer, "application/json");
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -171,6 +181,9 @@ TEST_F(OpenAiChatResponderTest, UpstreamFailuresAnswer502WithAClearError) {
         {"not JSON", 200, "<html>gateway</html>", "not JSON"},
         {"no choices", 200, R"({"choices":[]})", "no choices"},
         {"content not text", 200, R"({"choices":[{"message":{"content":5}}]})", "not text"},
+        {"too many requests", 429, R"({"error":{"message":"rate limited"}})", "status 429"},
+        {"huge answer", 200, Completion(std::string(UpstreamHttpClient::AnswerLimit, 'x'), 1, 1),
+         "larger than 1024 KiB"},
     };
     for (const auto& [name, status, body, message] : cases) {
         SCOPED_TRACE(name);
@@ -184,6 +197,20 @@ TEST_F(OpenAiChatResponderTest, UpstreamFailuresAnswer502WithAClearError) {
         // The upstream body is not passed on.
         EXPECT_EQ(answer->body.find("sk-t"), std::string::npos);
     }
+    // A failed turn leaves nothing behind: the next one is answered.
+    upstream_.Set(200, {Completion("back again", 1, 1)});
+    const auto answer = Chat(MakeAppChatRequest({}));
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(answer->status, 200);
+    EXPECT_EQ(Json::Read<ChatResponse>(answer->body).content, "back again");
+}
+
+TEST_F(OpenAiChatResponderTest, AConnectionDroppedInTheAnswerAnswers502) {
+    upstream_.Set(200, {Completion("cut short", 1, 1)}, FakeOpenAiServer::Mode::Drop);
+    const auto answer = Chat(MakeAppChatRequest({}));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 502);
+    EXPECT_EQ(ParseJson(answer->body)["error"], "upstream_error");
 }
 
 TEST_F(OpenAiChatResponderTest, UpstreamTimeOutAnswers502) {

@@ -2,7 +2,8 @@
 // Running a program of the build as a test runs it: directly (no shell), standard input from
 // /dev/null, standard output and error into files of a folder, and their text once it has ended.
 // A run may be bounded: a program still running when its time is up is killed (by its own id), so
-// a program that blocks or runs for ever fails its test instead of hanging it. Test threads only.
+// a program that blocks or runs for ever fails its test instead of hanging it. The program gets the
+// test's environment with the given changes. Test threads only.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -96,8 +97,9 @@ inline Outcome SpawnWithin(std::vector<std::string> arguments, const std::filesy
     return outcome;
 }
 
-inline Outcome Spawn(std::vector<std::string> arguments, const std::filesystem::path& directory) {
-    return SpawnWithin(std::move(arguments), directory, std::nullopt);
+inline Outcome Spawn(std::vector<std::string> arguments, const std::filesystem::path& directory,
+                     const std::vector<std::string>& environmentChanges = {}) {
+    return SpawnWithin(std::move(arguments), directory, std::nullopt, environmentChanges);
 }
 
 }  // namespace companion::test

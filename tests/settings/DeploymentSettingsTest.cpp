@@ -143,7 +143,7 @@ TEST_F(DeploymentSettingsTest, UnusableValuesAreRefusedNamingSourceAndSetting) {
         {{"--geolocation-url", "https://"}, {}, "--geolocation-url: has no host"},
         {{"--privacy-url", "https://a b/"}, {}, "--privacy-url: must not contain spaces"},
         {{"--terms-url", ""}, {}, "--terms-url: must not be empty"},
-        {{"--speech-engine", "azure"}, {}, "--speech-engine: must be \"local\" or \"cloud\""},
+        {{"--speech-engine", "azure"}, {}, "--speech-engine: must be \"local\", \"cloud\" or \"openai\""},
         {{},
          {{"COMPANION_BACKEND_SERVER_URL", "https://user:hunter2@b.example"}},
          "the environment variable COMPANION_BACKEND_SERVER_URL: must not carry a user name or password"},
@@ -166,7 +166,7 @@ TEST_F(DeploymentSettingsTest, MalformedSettingsFileIsRefused) {
     } cases[] = {
         {"{", "is not a valid settings object"},
         {R"({"BackendServerUrl": 5})", "BackendServerUrl"},
-        {R"({"SpeechEngine": "fast"})", "key SpeechEngine: must be \"local\" or \"cloud\""},
+        {R"({"SpeechEngine": "fast"})", "key SpeechEngine: must be \"local\", \"cloud\" or \"openai\""},
         {"[]", "is not a valid settings object"},
     };
     for (const auto& c : cases) {
@@ -202,6 +202,92 @@ TEST_F(DeploymentSettingsTest, LoopbackBackendMaySpeakPlainHttp) {
         EXPECT_FALSE(settings.UsesEmbeddedBackend());
         EXPECT_EQ(settings.BackendServerUrl->back() == '/', false) << url;
     }
+}
+
+// The engines people run themselves: servers and models from the file, the environment and the
+// flags like the others; keys from the environment only.
+TEST_F(DeploymentSettingsTest, EngineServersAndModelsComeFromEverySourceAndKeysFromTheEnvironment) {
+    environment = {
+        {"COMPANION_SETTINGS_FILE",
+         WriteFile("engines.json", R"({"ChatServerUrl":"http://127.0.0.1:11434/v1/","ChatModel":"file-model",
+             "SpeechEngine":"openai","SpeechServerUrl":"https://speech.example/v1","SpeechModel":"kokoro",
+             "CloudSpeechUrl":"https://proxy.example:8443/"})")},
+        {"COMPANION_CHAT_MODEL", "llama3.2"},
+        {"COMPANION_TRANSCRIPTION_MODEL", "Systran/faster-whisper-small"},
+        {"COMPANION_CHAT_API_KEY", "sk-chat-1"},
+        {"COMPANION_SPEECH_SERVER_KEY", "sk-speech-2"},
+        {"COMPANION_TRANSCRIPTION_SERVER_KEY", "sk-whisper-3"},
+        {"COMPANION_SPEECH_API_KEY", "cloud-4"},
+    };
+    const auto settings = Load({"--transcription-server", "http://localhost:8080/v1", "--speech-model", "tts-1"});
+    EXPECT_EQ(settings.ChatServerUrl, "http://127.0.0.1:11434/v1");
+    EXPECT_EQ(settings.ChatModel, "llama3.2");
+    EXPECT_EQ(settings.SpeechEngine, SpeechEngineChoice::OpenAi);
+    EXPECT_EQ(settings.SpeechServerUrl, "https://speech.example/v1");
+    EXPECT_EQ(settings.SpeechModel, "tts-1");
+    EXPECT_EQ(settings.TranscriptionServerUrl, "http://localhost:8080/v1");
+    EXPECT_EQ(settings.TranscriptionModel, "Systran/faster-whisper-small");
+    EXPECT_EQ(settings.CloudSpeechUrl, "https://proxy.example:8443");
+    EXPECT_EQ(settings.ChatApiKey, "sk-chat-1");
+    EXPECT_EQ(settings.SpeechServerKey, "sk-speech-2");
+    EXPECT_EQ(settings.TranscriptionServerKey, "sk-whisper-3");
+    EXPECT_EQ(settings.CloudSpeechKey, "cloud-4");
+
+    // A key is no flag, and a key in the settings file is not read.
+    environment = {{"COMPANION_SETTINGS_FILE", WriteFile("key.json", R"({"ChatApiKey":"sk-file"})")}};
+    EXPECT_EQ(Load({}).ChatApiKey, std::nullopt);
+    CLI::App app("test");
+    DeploymentSettings::Flags flags;
+    DeploymentSettings::AddFlags(app, flags);
+    const char* argv[] = {"companion", "--chat-api-key", "sk-flag"};
+    EXPECT_THROW(app.parse(3, argv), CLI::ParseError);
+}
+
+TEST_F(DeploymentSettingsTest, EngineSettingsThatCannotWorkAreRefusedWithoutShowingAKey) {
+    const struct {
+        std::vector<std::string> args;
+        std::map<std::string, std::string> environment;
+        std::string expected;  // a part of the message
+    } cases[] = {
+        {{"--chat-server", "http://192.168.1.5:11434/v1"}, {}, "--chat-server: must use https (its key and what"},
+        {{"--chat-server", "https://chat.example/v1?key=1"},
+         {},
+         "--chat-server: must be a base address without a query"},
+        {{"--speech-server", "https://user:hunter2@speech.example/v1"}, {}, "must not carry a user name or password"},
+        {{"--transcription-server", "ws://127.0.0.1:1/v1"}, {}, "--transcription-server: must be an http or https"},
+        {{"--cloud-speech-url", "https://proxy.example/speech"}, {}, "--cloud-speech-url: must be an origin"},
+        {{"--cloud-speech-url", "http://proxy.example"}, {}, "--cloud-speech-url: must use https (the speech key"},
+        {{"--chat-model", "llama 3"}, {}, "--chat-model: must not contain spaces"},
+        {{"--speech-model", ""}, {}, "--speech-model: must be a model name"},
+        {{"--cloud-speech-region", "evil.example.com/"}, {}, "--cloud-speech-region: must be a region name"},
+        {{"--speech-engine", "openai"}, {}, "--speech-engine openai needs an OpenAI-compatible speech server"},
+        {{"--speech-engine", "cloud"}, {{"COMPANION_SPEECH_API_KEY", "hunter2"}}, "needs the service's region"},
+        {{"--speech-engine", "cloud", "--cloud-speech-region", "westeurope"}, {}, "needs the service's key in"},
+        {{"--backend-url", "https://b.example", "--chat-server", "http://127.0.0.1:1/v1"},
+         {},
+         "a configured backend (--backend-url) answers chats"},
+        {{"--backend-url", "https://b.example", "--cloud-speech-region", "westeurope"},
+         {},
+         "a configured backend (--backend-url) names the region"},
+        {{}, {{"COMPANION_CHAT_API_KEY", "hunter2\r\nX-Injected: 1"}}, "COMPANION_CHAT_API_KEY: must not contain"},
+        {{}, {{"COMPANION_SPEECH_SERVER_KEY", std::string(5000, 'k') + "hunter2"}}, "is longer than 4096 bytes"},
+    };
+    for (const auto& c : cases) {
+        environment = c.environment;
+        const auto message = ErrorOf(c.args);
+        EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+        EXPECT_EQ(message.find("hunter2"), std::string::npos) << message;
+    }
+    // What works: a cloud engine with the embedded backend's region and key, or with a backend that
+    // names its own region; an OpenAI-compatible engine with its server.
+    environment = {{"COMPANION_SPEECH_API_KEY", "cloud-key"}};
+    EXPECT_EQ(Load({"--speech-engine", "cloud", "--cloud-speech-region", "westeurope"}).CloudSpeechRegion,
+              "westeurope");
+    environment.clear();
+    EXPECT_EQ(Load({"--speech-engine", "cloud", "--backend-url", "https://b.example"}).SpeechEngine,
+              SpeechEngineChoice::Cloud);
+    EXPECT_EQ(Load({"--speech-engine", "openai", "--speech-server", "http://[::1]:8880/v1"}).SpeechServerUrl,
+              "http://[::1]:8880/v1");
 }
 
 }  // namespace

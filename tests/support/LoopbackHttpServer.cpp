@@ -37,6 +37,13 @@ std::string LoopbackHttpServer::Request::QueryValue(const std::string& key) cons
     return {};
 }
 
+const LoopbackHttpServer::Request::FormField* LoopbackHttpServer::Request::Field(const std::string& name) const {
+    for (const auto& field : form) {
+        if (field.name == name) return &field;
+    }
+    return nullptr;
+}
+
 LoopbackHttpServer::LoopbackHttpServer() : server_(std::make_unique<httplib::Server>()) {
     auto serve = [this](const httplib::Request& in, httplib::Response& out) {
         Request request;
@@ -46,6 +53,9 @@ LoopbackHttpServer::LoopbackHttpServer() : server_(std::make_unique<httplib::Ser
         for (const auto& [key, value] : in.params) request.query.emplace_back(key, value);
         for (const auto& [key, value] : in.headers) request.headers.emplace_back(key, value);
         request.body = in.body;
+        for (const auto& [name, field] : in.files) {
+            request.form.push_back({field.name, field.content, field.filename, field.content_type});
+        }
         Answer answer = Dispatch(request);
 
         if (answer.delay.count() > 0 && WaitOrStop(std::chrono::steady_clock::now() + answer.delay)) {
@@ -54,6 +64,14 @@ LoopbackHttpServer::LoopbackHttpServer() : server_(std::make_unique<httplib::Ser
         }
         out.status = answer.status;
         for (const auto& [key, value] : answer.headers) out.set_header(key, value);
+        if (answer.cutOff) {
+            const auto half = answer.body.substr(0, answer.body.size() / 2);
+            out.set_chunked_content_provider(answer.contentType, [half](std::size_t, httplib::DataSink& sink) {
+                sink.write(half.data(), half.size());
+                return false;
+            });
+            return;
+        }
         if (answer.trickleChunks <= 0) {
             out.set_content(answer.body, answer.contentType);
             return;

@@ -4,8 +4,9 @@
 // (method plus a regular expression over the decoded path); a request no route takes answers 404.
 // Every request is recorded, with its raw target, so a test can check exactly what went on the wire.
 //
-// An answer may be delayed, or trickled out chunk by chunk; both wait on a condition, not a sleep, so
-// stopping the server ends them at once. A trickled answer notices when the client goes away, which
+// A multipart form's fields are recorded one by one. An answer may be delayed, trickled out chunk by
+// chunk, or cut off (its connection closed half-way through the body); the waits are on a condition,
+// not a sleep, so stopping the server ends them at once. A trickled answer notices when the client goes away, which
 // is how a test proves that a cancelled transfer was really aborted (WaitForClientGone).
 //
 // Thread rules: every method may be called from any thread; handlers run on the server's threads,
@@ -38,12 +39,22 @@ public:
         std::vector<std::pair<std::string, std::string>> headers;  // as sent
         std::string body;
         std::vector<std::string> captures;  // the route's regular-expression groups
+        struct FormField {
+            std::string name;
+            std::string content;
+            std::string fileName;
+            std::string contentType;
+        };
+        // A multipart/form-data body, field by field (its raw body is then not recorded).
+        std::vector<FormField> form;
 
         // The first header of that name (any letter case); empty when absent.
         std::string Header(const std::string& name) const;
         bool HasHeader(const std::string& name) const;
         // The first query value of that key; empty when absent.
         std::string QueryValue(const std::string& key) const;
+        // The first form field of that name; null when absent.
+        const FormField* Field(const std::string& name) const;
     };
 
     struct Answer {
@@ -56,6 +67,8 @@ public:
         // When positive: the body is sent in this many chunks, one per trickleInterval.
         int trickleChunks = 0;
         std::chrono::milliseconds trickleInterval{100};
+        // The status line, the headers and half the body go out, then the connection closes.
+        bool cutOff = false;
     };
 
     using Handler = std::function<Answer(const Request&)>;

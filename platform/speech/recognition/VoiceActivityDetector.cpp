@@ -1,4 +1,4 @@
-#include "adapters/cloudspeech/VoiceActivityDetector.h"
+#include "platform/speech/recognition/VoiceActivityDetector.h"
 
 #include <algorithm>
 #include <cmath>

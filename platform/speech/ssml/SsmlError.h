@@ -1,5 +1,5 @@
 #pragma once
-// An SSML document the local engine cannot speak: not well-formed, not a speak document, or
+// An SSML document no synthesizer can speak: not well-formed, not a speak document, or
 // declaring a DTD. The message says which. Safe to pass between threads.
 
 #include <stdexcept>

@@ -7,13 +7,12 @@
 // The document is outside input (it carries the chat answer): the parser loads nothing from the
 // network or disk, substitutes no entities beyond the five predefined ones, and a document that
 // declares a DTD is refused, so no entity expansion can blow it up. Failures throw SsmlError.
-// libxml2 must have been initialised (xmlInitParser) before the first call from a second thread.
 //
 // Stateless; safe from any thread.
 
 #include <string_view>
 
-#include "adapters/espeak/SsmlSpeech.h"
+#include "platform/speech/ssml/SsmlSpeech.h"
 
 namespace companion {
 

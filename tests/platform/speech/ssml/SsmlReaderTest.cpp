@@ -1,10 +1,10 @@
-#include "adapters/espeak/SsmlReader.h"
+#include "platform/speech/ssml/SsmlReader.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "adapters/espeak/SsmlError.h"
+#include "platform/speech/ssml/SsmlError.h"
 #include "speech/TextToSpeech.h"
 
 namespace companion {

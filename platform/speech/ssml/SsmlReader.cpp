@@ -1,13 +1,14 @@
-#include "adapters/espeak/SsmlReader.h"
+#include "platform/speech/ssml/SsmlReader.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include <climits>
 #include <memory>
+#include <mutex>
 #include <string>
 
-#include "adapters/espeak/SsmlError.h"
+#include "platform/speech/ssml/SsmlError.h"
 
 namespace companion {
 
@@ -53,6 +54,9 @@ std::string Trimmed(std::string text) {
 }  // namespace
 
 SsmlSpeech SsmlReader::Read(std::string_view ssml) {
+    // libxml2 must be initialised once before threads parse at the same time.
+    static std::once_flag initialised;
+    std::call_once(initialised, [] { xmlInitParser(); });
     if (ssml.size() > static_cast<std::size_t>(INT_MAX)) throw SsmlError("The SSML document is too large.");
     std::unique_ptr<xmlParserCtxt, ContextDeleter> context(xmlNewParserCtxt());
     if (!context) throw SsmlError("The SSML parser could not be created.");
