@@ -75,8 +75,8 @@ protected:
 
     static std::string Only(const std::multimap<std::string, std::string>& settings, const std::string& key) {
         const auto [first, last] = settings.equal_range(key);
-        if (first == last || std::next(first) != last) return "(" + key + " is set " +
-                                                              std::to_string(std::distance(first, last)) + " times)";
+        if (first == last || std::next(first) != last)
+            return "(" + key + " is set " + std::to_string(std::distance(first, last)) + " times)";
         return first->second;
     }
 
@@ -124,7 +124,8 @@ TEST_F(DebianPackageTest, ControlNamesTheVersionTheDataPackagesAndNoServer) {
     EXPECT_EQ(Output({"dpkg-deb", "--field", deb_.string(), "Version"}), std::string(COMPANION_VERSION) + "\n");
     const std::string depends = Output({"dpkg-deb", "--field", deb_.string(), "Depends"});
     // What the programs read at run time from other packages, and a library found by dpkg-shlibdeps.
-    for (const char* package : {"pocketsphinx-en-us", "fonts-dejavu-core", "espeak-ng-data", "libsdl2-2.0-0", "libpq5"}) {
+    for (const char* package :
+         {"pocketsphinx-en-us", "fonts-dejavu-core", "espeak-ng-data", "libsdl2-2.0-0", "libpq5"}) {
         EXPECT_THAT(depends, HasSubstr(package));
     }
     for (const char* server : {"postgresql", "nginx"}) EXPECT_THAT(depends, Not(HasSubstr(server)));
@@ -135,7 +136,8 @@ TEST_F(DebianPackageTest, ControlNamesTheVersionTheDataPackagesAndNoServer) {
     EXPECT_THAT(test::ReadText(control / "postinst"), HasSubstr("systemd-sysusers companion-backend.conf"));
     EXPECT_EQ(fs::status(control / "postinst").permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
     const std::string sysusers = PackagedFile("usr/lib/sysusers.d/companion-backend.conf");
-    EXPECT_TRUE(std::regex_search(sysusers, std::regex("(^|\n)u companion-backend - \"[^\"]+\" /var/lib/companion-backend")))
+    EXPECT_TRUE(
+        std::regex_search(sysusers, std::regex("(^|\n)u companion-backend - \"[^\"]+\" /var/lib/companion-backend")))
         << sysusers;
 }
 
