@@ -19,8 +19,8 @@ set -euo pipefail
 # The run set: the toolchain, the libraries the programs link, espeak-ng (speaks the bundled
 # question at build time; its voices at run time), pocketsphinx's English model, the interface
 # font, alsa-utils (the app's advice plays answers with aplay and records questions with arecord),
-# help2man (the manual pages, made from --help) and dpkg-dev (dpkg-shlibdeps for the package's
-# dependencies).
+# help2man (the manual pages, made from --help), dpkg-dev and file (CPack finds the package's
+# library dependencies with dpkg-shlibdeps, and the programs among its files with file).
 run_packages=(
   cmake g++ make pkg-config ninja-build
   libcurl4-openssl-dev libssl-dev ca-certificates
@@ -31,20 +31,21 @@ run_packages=(
   libsndfile1-dev libsamplerate0-dev libxml2-dev
   libboost1.81-dev libpq-dev libsimdjson-dev
   alsa-utils
-  help2man dpkg-dev
+  help2man dpkg-dev file
 )
 # The test set adds: the test and benchmark libraries; flite and sox (a second voice, and the audio
 # oracle); xmllint; clang with its sanitizer and fuzzer runtimes and clang-format (the fuzz stage
 # and the format check); a virtual display and OCR for the desktop window's tests; the PostgreSQL
 # and nginx servers, wrk and libmicrohttpd (backend and deployment tests, load benchmarks); ccache
-# (CI shares compilations between its stages).
+# (CI shares compilations between its stages); python3 (the load and turn-timing scripts of the
+# benchmarks).
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   flite sox libxml2-utils
   clang libclang-rt-14-dev clang-format
   xvfb xauth tesseract-ocr tesseract-ocr-eng tesseract-ocr-spa
   postgresql nginx-light wrk libmicrohttpd-dev
-  ccache
+  ccache python3
 )
 # Packages of the test set that install a system service, with the units to keep off.
 declare -A service_units=([postgresql]="postgresql.service" [nginx-light]="nginx.service")
