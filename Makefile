@@ -9,7 +9,7 @@ SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 # What the package installs: the programs, the bundled question and the manual pages.
 INSTALLED_TARGETS = companion companion-backend companion_bundled_question companion_manpages
 
-.PHONY: run test bench package install format deps-run deps-test clean
+.PHONY: run test bench soak package install format deps-run deps-test clean
 
 deps-run:
 	@./scripts/install-deps.sh run
@@ -27,10 +27,16 @@ test: deps-test
 	@./scripts/build.sh $(PRESET)
 	ctest --preset $(PRESET) -j $(JOBS)
 
-# The benchmarks, in the optimised build (they share build/default with `make run` and `make test`).
+# The benchmarks, in the optimised build (they share build/default with `make run` and `make test`):
+# each repeated and reported as median and spread. `make soak` runs the long idle soak of the
+# window alone (30 minutes; SOAK_ARGS="MINUTES SECONDS_BETWEEN_SAMPLES" for another length).
 bench: deps-test
 	@./scripts/build.sh bench
 	@./scripts/run-bench.sh build/default
+
+soak: deps-test
+	@./scripts/build.sh bench
+	@./scripts/run-bench.sh --soak build/default $(SOAK_ARGS)
 
 # The Debian package: build/$(PRESET)/package/companion_<version>_<arch>.deb.
 package: deps-run

@@ -6,8 +6,7 @@
 
 namespace companion {
 
-std::optional<std::filesystem::path> InstalledData::Find(const std::string& name,
-                                                         const std::filesystem::path& program,
+std::optional<std::filesystem::path> InstalledData::Find(const std::string& name, const std::filesystem::path& program,
                                                          const std::filesystem::path& configured) {
     namespace fs = std::filesystem;
     std::error_code ec;

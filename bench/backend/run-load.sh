@@ -11,7 +11,8 @@
 #
 # Everything runs on loopback from a temporary folder: nginx with its own configuration, the
 # backend program, and a PostgreSQL server on a Unix socket (as an unprivileged user when run as
-# root, since PostgreSQL refuses root). Needs wrk, nginx and the PostgreSQL server binaries.
+# root, since PostgreSQL refuses root). Needs wrk, nginx, python3 and the PostgreSQL server binaries
+# (scripts/install-deps.sh test).
 set -euo pipefail
 
 build=build/default
@@ -33,7 +34,8 @@ backend=$build/bin/companion-backend
 work=$(mktemp -d /tmp/cb-load-XXXXXX)
 chmod 755 "$work"
 pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | tail -1)
-pg_user=companion-pgtest
+# PostgreSQL refuses root: under root it runs as the postgres user of Debian's postgresql package.
+pg_user=postgres
 as_user=()
 cleanup() {
   for pidfile in "$work"/*.pid; do [ -f "$pidfile" ] && kill "$(cat "$pidfile")" 2>/dev/null || true; done
@@ -208,7 +210,7 @@ if [ "$sqlite_only" = 1 ]; then
   :
 elif [ -n "$pg_bin" ]; then
   if [ "$(id -u)" = 0 ]; then
-    id "$pg_user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$pg_user"
+    id "$pg_user" >/dev/null 2>&1 || { echo "run-load: no $pg_user user (Debian's postgresql package makes it)" >&2; exit 1; }
     as_user=(runuser -u "$pg_user" --)
     mkdir -p "$work/pg" "$work/pgsock"
     chown "$pg_user" "$work/pg" "$work/pgsock"
