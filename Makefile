@@ -41,7 +41,8 @@ soak: deps-test
 # The Debian package: build/$(PRESET)/package/companion_<version>_<arch>.deb.
 package: deps-run
 	@./scripts/build.sh $(PRESET) $(INSTALLED_TARGETS)
-	@cd build/$(PRESET) && cpack -G DEB >/dev/null && echo "package: $$(ls package/*.deb)"
+	@cd build/$(PRESET) && { cpack -G DEB >cpack.log 2>&1 || { cat cpack.log >&2; exit 1; }; } && \
+	  echo "package: build/$(PRESET)/$$(ls package/*.deb)"
 
 # Installs the package with apt (so that `apt remove companion` takes it away again).
 install: package
