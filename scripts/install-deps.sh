@@ -37,8 +37,8 @@ run_packages=(
 # oracle); xmllint; clang with its sanitizer and fuzzer runtimes and clang-format (the fuzz stage
 # and the format check); a virtual display and OCR for the desktop window's tests; the PostgreSQL
 # and nginx servers, wrk and libmicrohttpd (backend and deployment tests, load benchmarks); ccache
-# (CI shares compilations between its stages); python3 (the load and turn-timing scripts of the
-# benchmarks).
+# (the developers' compiler cache, CMAKE_CXX_COMPILER_LAUNCHER=ccache); python3 (the load and
+# turn-timing scripts of the benchmarks).
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   flite sox libxml2-utils
