@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "ProjectInfo.h"
 #include "backend/BackendError.h"
 #include "backend/UpstreamHttpClient.h"
 
@@ -64,6 +65,8 @@ BackendCommandLine::Result BackendCommandLine::Parse(const std::vector<std::stri
         "  COMPANION_SPEECH_API_KEY  speech service key handed to the app with a cloud --speech-region\n"
         "\n"
         "When ready, prints one line: listening on http://HOST:PORT");
+
+    app.set_version_flag("--version", "companion-backend " COMPANION_VERSION, "Print the version and exit");
 
     std::string listen = "127.0.0.1:8787";
     std::string database;
@@ -146,6 +149,10 @@ BackendCommandLine::Result BackendCommandLine::Parse(const std::vector<std::stri
     try {
         app.parse(static_cast<int>(argv.size()), argv.data());
         ParseListen(listen, options.host, options.port);
+    } catch (const CLI::CallForVersion& version) {
+        result.exitCode = 0;
+        result.message = std::string(version.what()) + "\n";
+        return result;
     } catch (const CLI::CallForHelp&) {
         result.exitCode = 0;
         result.message = app.help();

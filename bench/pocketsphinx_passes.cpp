@@ -5,9 +5,9 @@
 // timed) is the reference the end-of-utterance time stands beside: it is what the decoder already
 // did while the user spoke.
 //
-// The question set comes from scripts/turn-timings.sh: COMPANION_PASSES_QUESTIONS names a file of
-// lines "voice<TAB>raw 16 kHz 16-bit mono file<TAB>reference text". Without it the program says so
-// and runs nothing.
+// The question set is a file of lines "voice<TAB>raw 16 kHz 16-bit mono file<TAB>reference text":
+// the one the build speaks (bench/passes-questions.sh), or the one COMPANION_PASSES_QUESTIONS names
+// (scripts/turn-timings.sh passes its own).
 
 #include <benchmark/benchmark.h>
 
@@ -125,11 +125,12 @@ void EndOfUtterance(benchmark::State& state, const std::vector<Question>* questi
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     const char* file = std::getenv("COMPANION_PASSES_QUESTIONS");
-    if (file == nullptr) {
-        std::fprintf(stderr, "pocketsphinx_passes: set COMPANION_PASSES_QUESTIONS (scripts/turn-timings.sh does)\n");
-        return 0;
-    }
+    if (file == nullptr) file = COMPANION_PASSES_QUESTIONS_DEFAULT;
     static const auto voices = ReadQuestions(file);
+    if (voices.empty()) {
+        std::fprintf(stderr, "pocketsphinx_passes: no questions in %s\n", file);
+        return 1;
+    }
     for (const auto& [voice, questions] : voices) {
         struct Passes {
             const char* name;

@@ -12,7 +12,7 @@
 # Everything runs on loopback from a temporary folder: nginx with its own configuration, the
 # backend program, and a PostgreSQL server on a Unix socket (as the system user postgres that the
 # postgresql package creates, when run as root, since PostgreSQL refuses root). Needs wrk, nginx and
-# the PostgreSQL server binaries.
+# the PostgreSQL server binaries (scripts/install-deps.sh test).
 set -euo pipefail
 
 build=build/default

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "ProjectInfo.h"
 #include "app/AppRuntime.h"
 #include "app/CompanionScene.h"
 #include "app/HeadlessApplicationService.h"
@@ -40,6 +41,7 @@
 #include "settings/BoundedFile.h"
 #include "settings/DeploymentSettings.h"
 #include "settings/DeploymentSettingsError.h"
+#include "settings/InstalledData.h"
 #include "settings/NumberFlagRange.h"
 
 namespace companion {
@@ -274,6 +276,7 @@ int main(int argc, char** argv) {
     CLI::App app{
         "Companion: a hold-to-talk voice companion. Without --headless it runs the start-up and says how to "
         "talk to the companion; with --headless it answers WAV questions and tells what it heard and answered."};
+    app.set_version_flag("--version", "companion " COMPANION_VERSION, "Print the version and exit");
     companion::Options options;
     companion::DeploymentSettings::AddFlags(app, options.deployment);
     auto* headless = app.add_flag(
@@ -316,6 +319,12 @@ int main(int argc, char** argv) {
         if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(error);
         std::fprintf(stderr, "companion: %s (see --help)\n", error.what());
         return 2;
+    }
+    // Installed or built, a headless turn without --profile talks to the sample companion that comes
+    // with the app (share/companion/profile.json beside bin/); a ui-script without one starts from
+    // the first-run wizard as before.
+    if (options.headless && options.profile.empty() && options.uiScript.empty()) {
+        if (const auto sample = companion::InstalledData::Find("profile.json")) options.profile = sample->string();
     }
     if (options.headless && options.uiScript.empty() &&
         (options.profile.empty() || options.questions.empty() || options.out.empty())) {

@@ -7,6 +7,8 @@
 
 #include <map>
 
+#include "ProjectInfo.h"
+
 namespace companion {
 namespace {
 
@@ -130,6 +132,13 @@ TEST(BackendCommandLineTest, HelpExplainsEveryFlagAndTheKeyVariables) {
           "--geo-timezone", "COMPANION_OPENAI_API_KEY", "COMPANION_SPEECH_API_KEY", "listening on http://HOST:PORT"}) {
         EXPECT_THAT(result.message, HasSubstr(text));
     }
+}
+
+// Without --db, which every other run needs: help2man and a person's check ask only this.
+TEST(BackendCommandLineTest, VersionPrintsTheProjectVersionAlone) {
+    const auto result = Parse({"--version"});
+    ASSERT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.message, std::string("companion-backend ") + COMPANION_VERSION + "\n");
 }
 
 TEST(BackendCommandLineTest, WarnsAboutANetworkAddressAndAMissingKey) {
