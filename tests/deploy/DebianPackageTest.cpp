@@ -58,7 +58,7 @@ protected:
     std::string PackagedFile(const std::string& path) {
         const fs::path root = scratch.Path() / "root";
         if (!fs::exists(root)) Output({"dpkg-deb", "-x", deb_.string(), root.string()});
-        return test::ReadText(root / path);
+        return test::FileContent(root / path);
     }
 
     // The settings of a systemd unit, each key with every value it is given.
@@ -133,7 +133,7 @@ TEST_F(DebianPackageTest, ControlNamesTheVersionTheDataPackagesAndNoServer) {
     // The maintainer script makes the service's user from the sysusers entry the package ships.
     const fs::path control = scratch.Path() / "control";
     Output({"dpkg-deb", "--control", deb_.string(), control.string()});
-    EXPECT_THAT(test::ReadText(control / "postinst"), HasSubstr("systemd-sysusers companion-backend.conf"));
+    EXPECT_THAT(test::FileContent(control / "postinst"), HasSubstr("systemd-sysusers companion-backend.conf"));
     EXPECT_EQ(fs::status(control / "postinst").permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
     const std::string sysusers = PackagedFile("usr/lib/sysusers.d/companion-backend.conf");
     EXPECT_TRUE(
@@ -173,7 +173,7 @@ TEST_F(DebianPackageTest, UnpackedInAScratchRootTheAppAnswersATurnFromItsOwnData
     // The packaged sample profile, given another player's name: an answer that names that player
     // shows that the program found the data beside it in the scratch root (no --profile given).
     const fs::path profile = root / "usr/share/companion/profile.json";
-    std::string text = test::ReadText(profile);
+    std::string text = test::FileContent(profile);
     const auto name = text.find("\"PlayerName\":\"Ana\"");
     ASSERT_NE(name, std::string::npos) << text;
     text.replace(name, std::string("\"PlayerName\":\"Ana\"").size(), "\"PlayerName\":\"Quentin\"");
