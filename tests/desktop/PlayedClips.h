@@ -17,7 +17,7 @@ namespace companion::test {
 struct PlayedClip {
     bool found = false;
     std::size_t paddedPulls = 0;
-    std::size_t pulls = 0;        // the pulls the clip spans
+    std::size_t pulls = 0;  // the pulls the clip spans
     std::size_t paddedFrames = 0;
     std::size_t wrongFrames = 0;  // neither the clip's next sample nor silence
     std::size_t end = 0;          // where the clip's last sounding sample lies in the file
