@@ -37,7 +37,6 @@ bool FramePacer::Wakes(const SDL_Event& event) const {
     if (event.type == wakeEvent_) return true;
     switch (event.type) {
         case SDL_QUIT:
-        case SDL_WINDOWEVENT:
         case SDL_KEYDOWN:
         case SDL_KEYUP:
         case SDL_TEXTINPUT:
@@ -53,9 +52,9 @@ bool FramePacer::Wakes(const SDL_Event& event) const {
 
 void FramePacer::Wait(const std::function<void(const SDL_Event&)>& handle) {
     {
-        // The frame just run has drained the main-thread queue: the watcher may look again.
         std::lock_guard lock(mutex_);
         ++frames_;
+        waiting_ = true;
     }
     frameRan_.notify_all();
     const auto deadline = lastFrame_ + shortestFrame_;
@@ -70,6 +69,8 @@ void FramePacer::Wait(const std::function<void(const SDL_Event&)>& handle) {
         if (Wakes(event)) break;
     }
     lastFrame_ = std::chrono::steady_clock::now();
+    std::lock_guard lock(mutex_);
+    waiting_ = false;
 }
 
 void FramePacer::WatchPostedWork() {
@@ -82,10 +83,11 @@ void FramePacer::WatchPostedWork() {
         SDL_Event wake{};
         wake.type = wakeEvent_;
         SDL_PushEvent(&wake);
-        // The work stays queued until the next frame drains it; looking again before that frame has
-        // run would only push the same wake-up again.
-        const std::uint64_t frame = frames_;
-        frameRan_.wait(lock, [&] { return stopping_ || frames_ != frame; });
+        // The work stays queued until a frame begun after the wake-up drains it; looking again
+        // before that frame has run would only push the same wake-up again. A frame under way may
+        // have drained before the work came, so it does not count.
+        const std::uint64_t drained = frames_ + (waiting_ ? 1 : 2);
+        frameRan_.wait(lock, [&] { return stopping_ || frames_ >= drained; });
     }
 }
 

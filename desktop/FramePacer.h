@@ -1,9 +1,9 @@
 #pragma once
 // Paces the window's frames: after a frame the loop waits for the rest of the shortest frame, and
 // wakes at once for what the next frame must answer: a press or release of a key, button or
-// finger, a window event, or work posted to the main thread (a chat answer, a synthesised line).
-// Other events (pointer motion) are handled while waiting but do not cut the wait, so moving the
-// mouse does not run frames faster.
+// finger, typed text, a quit, or work posted to the main thread (a chat answer, a synthesised
+// line). Other events (pointer motion, window events) are handled while waiting but do not cut the
+// wait, so moving the mouse does not run frames faster.
 //
 // The wait is SDL's own (SDL_WaitEventTimeout), which sleeps on the display connection. Posted
 // work reaches it through a small thread that waits on the main-thread queue and pushes an SDL
@@ -46,7 +46,8 @@ private:
 
     std::mutex mutex_;
     std::condition_variable frameRan_;
-    std::uint64_t frames_ = 0;  // guarded by mutex_
+    std::uint64_t frames_ = 0;  // guarded by mutex_; frames that have ended
+    bool waiting_ = false;      // guarded by mutex_; the main thread is in Wait
     bool stopping_ = false;     // guarded by mutex_
     std::thread watcher_;
 };
