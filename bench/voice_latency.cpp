@@ -15,7 +15,9 @@
 // - bare, capture: the same, but it first waits for the capture period in progress, as any program
 //   that keeps the words up to the release must (the capture device opened as the app's
 //   microphone opens it).
-// - turn: the app's own release to the answer starting to play (no device in it).
+// - in it: the window's own release to the recognized text and to the answer starting to play.
+// - headless app: the same question through `companion --headless` (its microphone is the WAV
+//   file in engine time, and it has no device), release to Play as it reports it.
 // Each is given as median and 90th percentile over the turns (the first turn is a warm-up and not
 // counted), for each speaker period.
 #include <SDL.h>
@@ -54,6 +56,7 @@
 #include "platform/engine/audio/AudioSource.h"
 #include "platform/engine/ui/Button.h"
 #include "settings/DeploymentSettings.h"
+#include "speech/SpeechToText.h"
 #include "speech/TextToSpeech.h"
 #include "tests/desktop/OnVirtualDisplay.h"
 #include "wizard/BotConfigurationMenuController.h"
@@ -178,7 +181,7 @@ struct Answer {
 };
 
 struct WindowRun {
-    std::vector<double> releaseToAudible, releaseToPlay;
+    std::vector<double> releaseToAudible, releaseToPlay, releaseToText;
     std::vector<Answer> answers;
     int failed = 0;
     int early = 0;
@@ -193,8 +196,8 @@ WindowRun RunWindow(int period, int turns, double questionSeconds, const std::fi
     enum class Step { Starting, Idle, Holding, Answering } step = Step::Starting;
     std::mt19937 random(period);
     Clock::time_point pressedAt{}, releasedAt{}, idleSince{};
-    std::atomic<std::int64_t> playedAt{0};
-    std::optional<companion::Subscription> played;
+    std::atomic<std::int64_t> playedAt{0}, heardAt{0};
+    std::optional<companion::Subscription> played, heard;
     int turn = 0;
     const auto deadline = Clock::now() + std::chrono::seconds(60 + turns * 20);
     companion::DesktopRunOptions run;
@@ -218,10 +221,10 @@ WindowRun RunWindow(int period, int turns, double questionSeconds, const std::fi
                         ->Click();
                     return true;
                 }
-                played = app.TextToSpeech->OnTextConvertedToSpeach.Subscribe([&](float) {
-                    playedAt.store(Clock::now().time_since_epoch().count());
-
-                });
+                played = app.TextToSpeech->OnTextConvertedToSpeach.Subscribe(
+                    [&](float) { playedAt.store(Clock::now().time_since_epoch().count()); });
+                heard = app.SpeechToText->OnSpeechToTextCompleted.Subscribe(
+                    [&](const std::string&) { heardAt.store(Clock::now().time_since_epoch().count()); });
                 step = Step::Idle;
                 idleSince = Clock::now();
                 return true;
@@ -244,6 +247,7 @@ WindowRun RunWindow(int period, int turns, double questionSeconds, const std::fi
                 // silence after it; at a moment of the user's own, not the frame's.
                 if (Clock::now() - pressedAt < std::chrono::duration<double>(questionSeconds)) return true;
                 playedAt.store(0);
+                heardAt.store(0);
                 releasedAt = ReleaseAfter(std::chrono::microseconds(30000 + random() % 17000));
                 step = Step::Answering;
                 return true;
@@ -260,6 +264,8 @@ WindowRun RunWindow(int period, int turns, double questionSeconds, const std::fi
                     if (turn > 0) {
                         result.releaseToAudible.push_back(Ms(*exact - releasedAt));
                         result.releaseToPlay.push_back(Ms(Clock::time_point(Clock::duration(play)) - releasedAt));
+                        if (const std::int64_t text = heardAt.load(); text != 0)
+                            result.releaseToText.push_back(Ms(Clock::time_point(Clock::duration(text)) - releasedAt));
                     }
                     const auto clip = app.Voice->clip->Data();
                     result.answers.push_back({{clip.begin(), clip.end()}, rate});
@@ -277,6 +283,7 @@ WindowRun RunWindow(int period, int turns, double questionSeconds, const std::fi
     };
     companion::RunDesktopApp(options, run);
     played.reset();
+    heard.reset();
     std::filesystem::remove_all(data);
     return result;
 }
@@ -336,8 +343,7 @@ BareRun RunBare(int period, int turns, const std::vector<Answer>& answers) {
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         const auto releasedAt = ReleaseAfter(std::chrono::microseconds(random() % 17000));
         SDL_Event event;
-        while (SDL_WaitEvent(&event) != 0 && event.type != SDL_KEYUP) {
-        }
+        while (SDL_WaitEvent(&event) != 0 && event.type != SDL_KEYUP) {}
         const bool withCapture = trial % 2 == 1;
         if (withCapture) capture.NextPeriod();
         SDL_QueueAudio(speaker, answer.samples.data(), static_cast<Uint32>(answer.samples.size() * sizeof(float)));
@@ -347,7 +353,8 @@ BareRun RunBare(int period, int turns, const std::vector<Answer>& answers) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         SDL_ClearQueuedAudio(speaker);
-        if (audible && trial >= 2) (withCapture ? result.capture : result.playback).push_back(Ms(*audible - releasedAt));
+        if (audible && trial >= 2)
+            (withCapture ? result.capture : result.playback).push_back(Ms(*audible - releasedAt));
     }
     SDL_CloseAudioDevice(microphone);
     SDL_CloseAudioDevice(speaker);
@@ -359,6 +366,27 @@ BareRun RunBare(int period, int turns, const std::vector<Answer>& answers) {
 void Print(const char* what, const std::vector<double>& values) {
     const Spread s = Of(values);
     std::printf("  %-34s median %6.1f ms   p90 %6.1f ms   (n=%zu)\n", what, s.median, s.p90, s.count);
+}
+
+// The headless app's own timing of the same question: its microphone is the WAV file, in engine
+// time, so nothing waits for a capture device there.
+std::vector<double> HeadlessTurns(int turns, const std::filesystem::path& folder) {
+    std::string command = std::string("'") + COMPANION_APP + "' --headless --json --profile '" + COMPANION_PROFILE +
+                          "' --out '" + (folder / "headless").string() + "'";
+    for (int i = 0; i <= turns; ++i) command += std::string(" --say '") + COMPANION_QUESTION + "'";
+    std::vector<double> values;
+    FILE* out = ::popen((command + " 2>/dev/null").c_str(), "r");
+    if (out == nullptr) return values;
+    char line[4096];
+    bool first = true;
+    while (std::fgets(line, sizeof line, out) != nullptr) {
+        const char* at = std::strstr(line, "\"release_to_first_audio\":");
+        if (at == nullptr) continue;
+        if (!first) values.push_back(std::atof(at + std::strlen("\"release_to_first_audio\":")));
+        first = false;
+    }
+    ::pclose(out);
+    return values;
 }
 
 }  // namespace
@@ -379,7 +407,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    const auto folder = std::filesystem::temp_directory_path() / ("companion-voice-latency-" + std::to_string(::getpid()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("companion-voice-latency-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const auto capture = folder / "capture.raw";
     const auto playback = folder / "playback.raw";
@@ -397,18 +426,23 @@ int main(int argc, char** argv) {
     setenv("SDL_DISKAUDIOFILE", playback.c_str(), 1);
 
     std::printf("release to the answer's first audible sample, %d turns per period\n", turns);
+    Print("headless app (release to Play)", HeadlessTurns(turns, folder));
     for (const int period : periods) {
         const WindowRun window = RunWindow(period, turns, questionSeconds, folder / "data");
         const BareRun bare = RunBare(period, turns, window.answers);
-        std::printf("speaker period %d frames (%.1f ms at 22050 Hz); %d turns unanswered, %d answered before the "
-                    "release\n",
-                    period, period * 1000.0 / 22050, window.failed, window.early);
+        std::printf(
+            "speaker period %d frames (%.1f ms at 22050 Hz); %d turns unanswered, %d answered before the "
+            "release\n",
+            period, period * 1000.0 / 22050, window.failed, window.early);
         Print("window", window.releaseToAudible);
         Print("bare SDL, capture then playback", bare.capture);
         Print("bare SDL, playback only", bare.playback);
-        Print("the app's turn (release to Play)", window.releaseToPlay);
-        const double gap = Of(window.releaseToAudible).median - Of(bare.capture).median;
-        std::printf("  window - bare (capture then playback): %+.1f ms at the median\n", gap);
+        Print("  in it: release to the text", window.releaseToText);
+        Print("  in it: release to Play", window.releaseToPlay);
+        std::printf("  window - bare (capture then playback): %+.1f ms at the median\n",
+                    Of(window.releaseToAudible).median - Of(bare.capture).median);
+        std::printf("  Play to audible, window - bare playback: %+.1f ms at the median\n",
+                    Of(window.releaseToAudible).median - Of(window.releaseToPlay).median - Of(bare.playback).median);
         std::fflush(stdout);
     }
     std::filesystem::remove_all(folder);
