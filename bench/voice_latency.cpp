@@ -1,6 +1,7 @@
 // Release of the speak button to the answer's first audible sample, in the app's window against a
 // bare SDL program in the same run, on SDL's disk audio driver (no sound card needed):
 //   voice_latency [--turns N] [--periods 256,512,1024]
+// (--benchmark_min_time, as CI passes it, runs one turn at the speaker's own period.)
 // Started without a display it runs itself on a virtual one (tests/desktop/with-xvfb.sh).
 //
 // A "user" thread pushes the release (Space up) at a moment of its own, as the system would; the
@@ -44,6 +45,7 @@
 #include <thread>
 #include <vector>
 
+#include "adapters/sdl/SdlAudioSink.h"
 #include "adapters/sdl/SdlMicrophone.h"
 #include "app/CompanionScene.h"
 #include "config/ConfigurationManager.h"
@@ -65,6 +67,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr float kAudible = 0.001f;  // -60 dBFS
+// The release falls anywhere within this many microseconds, more than a frame and than the
+// longest device period, so it meets the frame and the pulls at every phase.
+constexpr unsigned kReleaseSpread = 50'000;
 
 // Every write SDL's disk driver makes to the playback file: when, and where its first audible
 // sample lies (-1: none).
@@ -248,7 +253,7 @@ WindowRun RunWindow(int period, int turns, double questionSeconds, const std::fi
                 if (Clock::now() - pressedAt < std::chrono::duration<double>(questionSeconds)) return true;
                 playedAt.store(0);
                 heardAt.store(0);
-                releasedAt = ReleaseAfter(std::chrono::microseconds(30000 + random() % 17000));
+                releasedAt = ReleaseAfter(std::chrono::microseconds(30000 + random() % kReleaseSpread));
                 step = Step::Answering;
                 return true;
             case Step::Answering: {
@@ -341,7 +346,7 @@ BareRun RunBare(int period, int turns, const std::vector<Answer>& answers) {
         const Answer& answer = answers[static_cast<std::size_t>(trial / 2) % answers.size()];
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        const auto releasedAt = ReleaseAfter(std::chrono::microseconds(random() % 17000));
+        const auto releasedAt = ReleaseAfter(std::chrono::microseconds(random() % kReleaseSpread));
         SDL_Event event;
         while (SDL_WaitEvent(&event) != 0 && event.type != SDL_KEYUP) {}
         const bool withCapture = trial % 2 == 1;
@@ -402,6 +407,10 @@ int main(int argc, char** argv) {
             periods.clear();
             std::stringstream list(argv[++i]);
             for (std::string item; std::getline(list, item, ',');) periods.push_back(std::atoi(item.c_str()));
+        } else if (arg.rfind("--benchmark_min_time", 0) == 0) {
+            // The short pass of CI, which only proves that the program still runs.
+            turns = 1;
+            periods = {companion::SdlAudioSink::DefaultPeriodFrames};
         } else if (arg.rfind("--benchmark", 0) != 0) {
             std::fprintf(stderr, "usage: voice_latency [--turns N] [--periods 256,512,1024]\n");
             return 2;
