@@ -48,6 +48,7 @@
 #include "adapters/sdl/SdlAudioSink.h"
 #include "adapters/sdl/SdlMicrophone.h"
 #include "app/CompanionScene.h"
+#include "app/TimedSpeechSynthesizerFactory.h"
 #include "config/ConfigurationManager.h"
 #include "desktop/DesktopApp.h"
 #include "headless/HeadlessSession.h"
@@ -186,7 +187,7 @@ struct Answer {
 };
 
 struct WindowRun {
-    std::vector<double> releaseToAudible, releaseToPlay, releaseToText;
+    std::vector<double> releaseToAudible, releaseToPlay, releaseToText, synthesisStart, synthesisEnd;
     std::vector<Answer> answers;
     int failed = 0;
     int early = 0;
@@ -271,6 +272,11 @@ WindowRun RunWindow(int period, int turns, double questionSeconds, const std::fi
                         result.releaseToPlay.push_back(Ms(Clock::time_point(Clock::duration(play)) - releasedAt));
                         if (const std::int64_t text = heardAt.load(); text != 0)
                             result.releaseToText.push_back(Ms(Clock::time_point(Clock::duration(text)) - releasedAt));
+                        const auto& synthesis = session.runtime.SynthesisTimes();
+                        if (synthesis.LastStarted() > releasedAt) {
+                            result.synthesisStart.push_back(Ms(synthesis.LastStarted() - releasedAt));
+                            result.synthesisEnd.push_back(Ms(synthesis.LastCompleted() - releasedAt));
+                        }
                     }
                     const auto clip = app.Voice->clip->Data();
                     result.answers.push_back({{clip.begin(), clip.end()}, rate});
@@ -447,6 +453,8 @@ int main(int argc, char** argv) {
         Print("bare SDL, capture then playback", bare.capture);
         Print("bare SDL, playback only", bare.playback);
         Print("  in it: release to the text", window.releaseToText);
+        Print("  in it: release to synthesis asked", window.synthesisStart);
+        Print("  in it: release to synthesis done", window.synthesisEnd);
         Print("  in it: release to Play", window.releaseToPlay);
         std::printf("  window - bare (capture then playback): %+.1f ms at the median\n",
                     Of(window.releaseToAudible).median - Of(bare.capture).median);
