@@ -38,6 +38,9 @@ public:
         return current_ && current_->IsRecording(deviceName);
     }
     int GetPosition(std::string_view deviceName) override { return current_ ? current_->GetPosition(deviceName) : 0; }
+    int GetPositionUpToNow(std::string_view deviceName) override {
+        return current_ ? current_->GetPositionUpToNow(deviceName) : 0;
+    }
 
 private:
     std::unique_ptr<Microphone> current_;

@@ -15,6 +15,7 @@
 #include "desktop/DefaultPhoneLayout.h"
 #include "desktop/DesktopApplicationService.h"
 #include "desktop/DesktopWindow.h"
+#include "desktop/FramePacer.h"
 #include "desktop/ScreenshotWriter.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/Scene.h"
@@ -80,7 +81,7 @@ int RunDesktopApp(AppRuntime::Options options, const DesktopRunOptions& run) {
         return 2;
     }
     // The speaker outlives the runtime, whose voice group points at it until the scene is gone.
-    SdlAudioSink speaker;
+    SdlAudioSink speaker(run.speakerPeriodFrames > 0 ? run.speakerPeriodFrames : SdlAudioSink::DefaultPeriodFrames);
     // Made before the scene, so the components get it; the window and its screenshots join later.
     DesktopApplicationService service;
     options.application = &service;
@@ -104,11 +105,15 @@ int RunDesktopApp(AppRuntime::Options options, const DesktopRunOptions& run) {
     DesktopSession session{runtime, *window, service};
 
     FrameLoop& loop = runtime.Loop();
+    // A release of the speak button, or the answer handed over, starts its frame at once.
+    FramePacer pacer;
+    const auto handle = [&](const SDL_Event& event) { window->HandleEvent(event, loop); };
     while (window->PumpEvents(loop)) {
         loop.Step();
         window->Present(scene.GetTime().UnscaledTime());
         if (service.QuitRequested() || loop.QuitRequested()) break;
         if (run.afterFrame && !run.afterFrame(session)) break;
+        pacer.Wait(handle);
     }
     if (!loop.QuitRequested()) runtime.Quit();
     return 0;

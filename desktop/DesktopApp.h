@@ -27,6 +27,8 @@ struct DesktopRunOptions {
     // Called after each frame is presented; returning false closes the window (tests drive the app
     // through it).
     std::function<bool(DesktopSession&)> afterFrame;
+    // The speaker's device period in frames; 0 keeps the sink's own (benchmarks compare others).
+    int speakerPeriodFrames = 0;
 };
 
 // True when a display is there for a window (X11 or Wayland).

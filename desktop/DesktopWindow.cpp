@@ -8,7 +8,6 @@
 
 #include "desktop/KeyMap.h"
 #include "desktop/PngFile.h"
-#include "platform/async/MainThread.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Scene.h"
@@ -17,10 +16,6 @@
 
 namespace companion {
 namespace {
-
-// Where the display does not pace presents (a virtual display, vsync off), frames are kept at
-// most this often, so the app does not spin a core.
-constexpr std::chrono::microseconds kShortestFrame{16'000};
 
 std::optional<MouseButton> ButtonOf(Uint8 button) {
     switch (button) {
@@ -220,10 +215,6 @@ void DesktopWindow::Present(double clockSeconds) {
     SDL_GetRendererOutputSize(renderer_, &width, &height);
     canvas_->Render(scene_, width, height, &widgets_, clockSeconds);
     SDL_RenderPresent(renderer_);
-    const auto now = std::chrono::steady_clock::now();
-    // Posted work (a chat answer, a synthesised line) ends the wait: its frame comes at once.
-    if (now - lastPresent_ < kShortestFrame) MainThread::WaitForWork(lastPresent_ + kShortestFrame);
-    lastPresent_ = std::chrono::steady_clock::now();
 }
 
 std::vector<std::uint8_t> DesktopWindow::Capture(int& width, int& height) {

@@ -1,6 +1,6 @@
 #pragma once
 // The desktop window: an SDL2 window whose renderer shows the scene through a SceneCanvas, paced by
-// the display (vsync, with a timed floor where the display does not pace), and that turns the
+// the display (vsync; the app's FramePacer keeps a floor where it does not), and that turns the
 // window's events into the scene's input: pointer and keys into Input, into the widgets through
 // WidgetInput, fingers into touches, focus and minimising into the app's focus and pause. Escape is
 // the back key and keypad Enter also counts as Enter. Closing the window asks the frame loop to quit.
@@ -66,7 +66,6 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SceneCanvas> canvas_;
     WidgetInput widgets_;
-    std::chrono::steady_clock::time_point lastPresent_{};
     bool closed_ = false;
 };
 

@@ -511,7 +511,8 @@ void SpeechToText::FixedUpdate() {
 void SpeechToText::SendRecordedSamples() {
     const std::string& device = SelectedMicrofoneName();
     if (microphone_.DeviceCount() == 0 || !microphone_.IsRecording(device)) return;
-    const std::int32_t position = microphone_.GetPosition(device);
+    // The release: what the device is still capturing belongs to the question.
+    const std::int32_t position = microphone_.GetPositionUpToNow(device);
     SendRecordedSamples(position);
     lastSample = position;
 }

@@ -263,6 +263,9 @@ Task<void> TextToSpeech::ConvertTextToSpeech(TextToSpeechRequest convertRequest,
             currentTextToSpeechRequest = std::move(convertRequest);
             sytesizedAudioClipData = std::move(clip);
             playSound.store(true, std::memory_order_release);
+            // Wakes a frame loop that sleeps between frames, so the line plays in a frame that
+            // starts now rather than at the next paced one; the work item itself is empty.
+            MainThread::Post([] {});
         }
     } catch (const std::exception& error) {
         Log::Error(error.what());

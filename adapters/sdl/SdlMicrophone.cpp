@@ -8,12 +8,6 @@
 #include "platform/log/Log.h"
 
 namespace companion {
-namespace {
-
-constexpr int kCaptureFrames = 1024;
-
-}  // namespace
-
 SdlMicrophone::SdlMicrophone() = default;
 
 SdlMicrophone::~SdlMicrophone() { Close(); }
@@ -59,7 +53,7 @@ std::shared_ptr<AudioClip> SdlMicrophone::Start(std::string_view deviceName, boo
     wanted.freq = frequency;
     wanted.format = AUDIO_F32SYS;
     wanted.channels = 1;
-    wanted.samples = kCaptureFrames;
+    wanted.samples = CapturePeriodFrames;
     wanted.callback = &SdlMicrophone::Captured;
     wanted.userdata = this;
     SDL_AudioSpec obtained{};
@@ -83,8 +77,12 @@ void SdlMicrophone::Captured(void* self, Uint8* stream, int length) {
     auto& microphone = *static_cast<SdlMicrophone*>(self);
     const auto* samples = reinterpret_cast<const float*>(stream);
     const std::size_t count = static_cast<std::size_t>(length) / sizeof(float);
-    std::lock_guard lock(microphone.queueMutex_);
-    microphone.queue_.insert(microphone.queue_.end(), samples, samples + count);
+    {
+        std::lock_guard lock(microphone.queueMutex_);
+        microphone.queue_.insert(microphone.queue_.end(), samples, samples + count);
+        ++microphone.periodsCaptured_;
+    }
+    microphone.captured_.notify_all();
 }
 
 void SdlMicrophone::Drain() {
@@ -115,6 +113,18 @@ void SdlMicrophone::Drain() {
 
 int SdlMicrophone::GetPosition(std::string_view deviceName) {
     if (!Names(deviceName)) return 0;
+    Drain();
+    return position_;
+}
+
+int SdlMicrophone::GetPositionUpToNow(std::string_view deviceName) {
+    if (!Names(deviceName)) return 0;
+    {
+        // The next period to arrive is the one being captured now.
+        std::unique_lock lock(queueMutex_);
+        const std::uint64_t before = periodsCaptured_;
+        captured_.wait_for(lock, CatchUpBound, [&] { return periodsCaptured_ != before; });
+    }
     Drain();
     return position_;
 }

@@ -5,11 +5,18 @@
 // captures, and GetPosition (on the main thread) moves the queue into the clip, wrapping for a
 // looping recording and stopping at the end of a plain one.
 //
+// The device hands over a period at a time, so at any moment up to a period of what was said is
+// still on the device. GetPositionUpToNow (the release) waits for that period to arrive, at most
+// CatchUpBound; a short period keeps the wait short.
+//
 // Threads: every public call on the main thread; only the capture callback runs on SDL's thread,
-// and it touches nothing but the mutex-guarded queue.
+// and it touches nothing but the mutex-guarded queue and its count.
 
 #include <SDL.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,6 +29,11 @@ namespace companion {
 
 class SdlMicrophone final : public Microphone {
 public:
+    // Frames the device captures at a time: 16 ms at the 16 kHz of speech recognition.
+    static constexpr int CapturePeriodFrames = 256;
+    // The longest a release waits for the period in progress (a device that stopped delivering).
+    static constexpr std::chrono::milliseconds CatchUpBound{100};
+
     SdlMicrophone();
     ~SdlMicrophone() override;
 
@@ -34,6 +46,7 @@ public:
     void End(std::string_view deviceName) override;
     bool IsRecording(std::string_view deviceName) const override;
     int GetPosition(std::string_view deviceName) override;
+    int GetPositionUpToNow(std::string_view deviceName) override;
 
 private:
     static void Captured(void* self, Uint8* stream, int length);
@@ -51,8 +64,10 @@ private:
     bool recording_ = false;
 
     std::mutex queueMutex_;
-    std::vector<float> queue_;    // guarded by queueMutex_
-    std::vector<float> drained_;  // main thread; swapped with queue_
+    std::condition_variable captured_;
+    std::vector<float> queue_;           // guarded by queueMutex_
+    std::uint64_t periodsCaptured_ = 0;  // guarded by queueMutex_
+    std::vector<float> drained_;         // main thread; swapped with queue_
 };
 
 }  // namespace companion

@@ -14,8 +14,11 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "adapters/sdl/SdlAudioSink.h"
 #include "app/CompanionScene.h"
 #include "config/ConfigurationManager.h"
 #include "config/PlayerBotConfiguration.h"
@@ -27,14 +30,18 @@
 #include "platform/engine/ObjectPath.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/audio/AudioClip.h"
 #include "platform/engine/audio/AudioSource.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "settings/DeploymentSettings.h"
+#include "speech/TextToSpeech.h"
+#include "speech/TextToSpeechRequest.h"
 #include "tests/desktop/Ocr.h"
 #include "tests/desktop/OnVirtualDisplay.h"
+#include "tests/desktop/PlayedClips.h"
 #include "tests/headless/ProgramRun.h"
 #include "tests/support/TemporaryDirectory.h"
 #include "wizard/BotConfigurationMenuController.h"
@@ -89,6 +96,14 @@ protected:
             if (drawn.text.find(text) != std::string::npos) return true;
         }
         return false;
+    }
+
+    // SDL's disk driver for the sound card: capture reads `in` (silence when it is missing), playback
+    // writes `out`.
+    static void DiskAudioFiles(const std::filesystem::path& in, const std::filesystem::path& out) {
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILEIN", in.c_str(), 1);
+        setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
     }
 
     TemporaryDirectory directory;
@@ -196,6 +211,81 @@ TEST_F(DesktopAppTest, HeldSpaceWhileTheQuestionPlaysGetsASpokenAnswer) {
     EXPECT_GT(Loudest(played), 0.05f);
     // The window's session wrote the chat history when it quit.
     EXPECT_TRUE(std::filesystem::exists(directory.Path() / "data"));
+}
+
+// Ten answers in the window, spoken by the app's voice onto SDL's disk driver: every pull the device
+// makes while an answer sounds finds a full period queued, so nothing of the voice is padded with
+// silence and every sample arrives in order.
+TEST_F(DesktopAppTest, TenAnswersPlayWithoutAPaddedDevicePull) {
+    const auto out = directory.Path() / "playback.raw";
+    DiskAudioFiles(directory.Path() / "capture.raw", out);
+    const std::vector<std::string> answers{"Hello!",
+                                           "I hope it is a sunny day where you are.",
+                                           "Yes.",
+                                           "Tell me more about it, I would love to hear what happened next.",
+                                           "That sounds lovely, Ana.",
+                                           "Hmm.",
+                                           "What would you like to talk about today?",
+                                           "Okay!",
+                                           "I am always happy to listen to you.",
+                                           "Goodbye for now, see you soon."};
+    std::vector<std::vector<float>> played;  // each clip as the sink was given it
+    const AudioClip* lastClip = nullptr;
+    std::size_t asked = 0;
+    std::optional<Clock::time_point> doneAt;
+    std::string failure;
+    const auto deadline = Clock::now() + std::chrono::seconds(120);
+    DesktopRunOptions run;
+    run.afterFrame = [&](DesktopSession& session) {
+        if (Clock::now() > deadline) {
+            failure = "timed out after " + std::to_string(played.size()) + " clips";
+            return false;
+        }
+        if (!Ready(session)) return true;
+        CompanionScene& app = session.runtime.Components();
+        if (SceneObject* welcome = FindObjectByPath(session.runtime.GetScene(), "Canvas/InitialTutorial/Panel");
+            welcome != nullptr && welcome->ActiveInHierarchy()) {
+            FindObjectByPath(*welcome, "CloseInitialTutorialButton")->GetComponent<Button>()->Click();
+            return true;
+        }
+        // Whatever the voice plays is recorded, a scripted line as well as the answers.
+        if (app.Voice->IsPlaying() && app.Voice->clip.get() != lastClip) {
+            lastClip = app.Voice->clip.get();
+            EXPECT_EQ(lastClip->Channels(), 1);
+            const float gain = app.Voice->volume * app.VoiceOutput().volume;
+            std::vector<float> samples;
+            for (float sample : lastClip->Data()) samples.push_back(sample * gain);
+            played.push_back(std::move(samples));
+        }
+        const bool idle =
+            !app.Voice->IsPlaying() && app.TextToSpeech->TextToSpeachState() == TextToSpeachState::NotStarted;
+        if (idle && asked < answers.size()) {
+            TextToSpeechRequest request;
+            request.responseContent = answers[asked++];
+            request.responseFeeling = ResponseFeeling::Happy;
+            app.TextToSpeech->ConvertTextToSpeech(request).Forget();
+        } else if (idle && asked == answers.size() && !doneAt) {
+            doneAt = Clock::now();
+        }
+        // The last answer's end has left SDL's queue for the file by then.
+        return !(doneAt && Clock::now() - *doneAt > std::chrono::milliseconds(500));
+    };
+    EXPECT_EQ(RunDesktopApp(Options(), run), 0);
+    ASSERT_EQ(failure, "");
+    ASSERT_GE(played.size(), answers.size());
+    const auto file = ReadRaw(out);
+    std::size_t from = 0, pulls = 0, padded = 0;
+    for (std::size_t i = 0; i < played.size(); ++i) {
+        const PlayedClip clip = FindPlayedClip(file, played[i], from, SdlAudioSink::DefaultPeriodFrames);
+        ASSERT_TRUE(clip.found) << "clip " << i << " is not in the played file";
+        EXPECT_EQ(clip.paddedPulls, 0u) << "clip " << i << ": " << clip.paddedFrames << " frames of silence in "
+                                        << clip.paddedPulls << " of its " << clip.pulls << " pulls";
+        EXPECT_EQ(clip.wrongFrames, 0u) << "clip " << i;
+        pulls += clip.pulls;
+        padded += clip.paddedPulls;
+        from = clip.end;
+    }
+    std::printf("%zu clips, %zu device pulls while they sounded, %zu padded\n", played.size(), pulls, padded);
 }
 
 TEST_F(DesktopAppTest, WithoutACaptureDeviceSpaceShowsTheNoMicrophoneNotification) {

@@ -20,13 +20,19 @@ void AudioSource::Play() {
     startedAt_ = GetTime().UnscaledElapsed().count();
     flushed_ = 0;
     playing_ = true;
+    // A device finds its first period queued when it next pulls, not a frame later.
+    FlushAhead();
 }
 
 void AudioSource::Stop() {
     if (!playing_) return;
     if (clip) {
         const std::int64_t elapsed = ElapsedFrames();
-        Flush(loop ? elapsed : std::min<std::int64_t>(elapsed, clip->Samples()));
+        const std::int64_t sounded = loop ? elapsed : std::min<std::int64_t>(elapsed, clip->Samples());
+        if (flushed_ > sounded) {
+            if (AudioSink* sink = Sink()) sink->DropUnplayed();
+        }
+        Flush(sounded);
     }
     playing_ = false;
 }
@@ -73,20 +79,28 @@ int AudioSource::GetOutputData(std::span<float> interleaved) const {
 
 void AudioSource::LateUpdate() {
     if (!playing_ || !clip) return;
-    const std::int64_t elapsed = ElapsedFrames();
-    if (loop) {
-        Flush(elapsed);
-    } else {
-        Flush(std::min<std::int64_t>(elapsed, clip->Samples()));
-        if (elapsed >= clip->Samples()) playing_ = false;
-    }
+    FlushAhead();
+    if (!loop && ElapsedFrames() >= clip->Samples()) playing_ = false;
 }
 
 void AudioSource::OnDisable() { Stop(); }
 
+AudioSink* AudioSource::Sink() const {
+    return outputAudioMixerGroup != nullptr ? outputAudioMixerGroup->sink : nullptr;
+}
+
+void AudioSource::FlushAhead() {
+    const std::int64_t elapsed = ElapsedFrames();
+    std::int64_t upTo = elapsed;
+    if (const AudioSink* sink = Sink()) {
+        upTo = std::max(upTo, flushed_ + sink->FramesWanted(clip->Channels(), clip->Frequency()));
+    }
+    Flush(loop ? upTo : std::min<std::int64_t>(upTo, clip->Samples()));
+}
+
 void AudioSource::Flush(std::int64_t upTo) {
     if (upTo <= flushed_) return;
-    AudioSink* sink = outputAudioMixerGroup != nullptr ? outputAudioMixerGroup->sink : nullptr;
+    AudioSink* sink = Sink();
     if (sink == nullptr || clip->Samples() == 0) {
         flushed_ = upTo;
         return;

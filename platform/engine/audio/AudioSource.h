@@ -7,7 +7,9 @@
 // scale does not slow speech down). A clip of L seconds reports IsPlaying() in every frame that
 // starts less than L seconds after the frame it was started in, and not afterwards. At the end of
 // each frame (LateUpdate) the samples played since the last frame go to the output group's sink,
-// scaled by the source's and the group's volume, or as silence when the group is muted.
+// scaled by the source's and the group's volume, or as silence when the group is muted; a sink
+// that asks for a lead (a device) also gets that much ahead, from Play on, and loses what was
+// ahead when the source is stopped before its end.
 //
 // GetOutputData gives what is sounding now: the last frames before the current position, as a
 // lip-sync reads them. It allocates nothing.
@@ -24,6 +26,7 @@
 namespace companion {
 
 class AudioOutputGroup;
+class AudioSink;
 
 class AudioSource : public Component {
 public:
@@ -52,7 +55,10 @@ protected:
 private:
     // Frames elapsed since the start, not wrapped; the frame count of the current position.
     std::int64_t ElapsedFrames() const;
+    // Writes what has sounded by now and the lead the sink asks for.
+    void FlushAhead();
     void Flush(std::int64_t upTo);
+    AudioSink* Sink() const;
 
     bool playing_ = false;
     std::int64_t startedAt_ = 0;  // unscaled engine time of the start, in nanoseconds

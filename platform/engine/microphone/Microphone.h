@@ -46,6 +46,10 @@ public:
     virtual bool IsRecording(std::string_view deviceName) const = 0;
     // The write position in frames within the clip; 0 when the device is not recording.
     virtual int GetPosition(std::string_view deviceName) = 0;
+    // The write position once what the device captured up to this call is in the clip: a device
+    // that hands over whole periods waits (briefly, with a bound) for the one in progress, so that
+    // a release keeps the last words. Microphones that hand over at once need not override it.
+    virtual int GetPositionUpToNow(std::string_view deviceName) { return GetPosition(deviceName); }
 
     // The samples of frames [fromFrame, toFrame) of a recording clip, as a view into it; empty when
     // the range is empty or does not lie within the clip. Reading allocates nothing.

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace companion::test {
@@ -21,6 +22,12 @@ public:
         unsetenv("SDL_AUDIODRIVER");
         unsetenv("SDL_DISKAUDIOFILEIN");
         unsetenv("SDL_DISKAUDIOFILE");
+        unsetenv("SDL_DISKAUDIODELAY");
+    }
+    // The driver waits this long before each period it reads or writes (by default, a period's
+    // length of time).
+    static void SetPeriodDelay(int milliseconds) {
+        setenv("SDL_DISKAUDIODELAY", std::to_string(milliseconds).c_str(), 1);
     }
     DiskAudio(const DiskAudio&) = delete;
     DiskAudio& operator=(const DiskAudio&) = delete;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <thread>
+#include <vector>
 
 #include "platform/log/Log.h"
 #include "tests/adapters/sdl/DiskAudio.h"
@@ -37,6 +39,25 @@ TEST(SdlAudioSinkTest, PlaysTheBlocksInOrderOnThePlaybackDevice) {
     EXPECT_TRUE(std::all_of(start + 2048, start + 4096, [](float s) { return s == -0.5f; }));
 }
 
+TEST(SdlAudioSinkTest, AsksForAPeriodAndTheFrameGapAheadOfWhatItHoldsAndDropsItOnRequest) {
+    TemporaryDirectory directory;
+    DiskAudio disk(directory.Path() / "in.raw", directory.Path() / "out.raw");
+    // A device that pulls slowly, so what was queued is still there when the test looks.
+    DiskAudio::SetPeriodDelay(1000);
+    SdlAudioSink sink(256);
+    const std::int64_t lead = 256 + 22050 / 10;
+    EXPECT_EQ(sink.FramesWanted(1, 22050), lead) << "nothing held yet";
+    sink.Write(std::vector<float>(static_cast<std::size_t>(lead), 0.25f), 1, 22050);
+    ASSERT_TRUE(sink.Open());
+    // The device may have taken its first period at once.
+    EXPECT_LE(sink.FramesWanted(1, 22050), 256);
+    EXPECT_GE(sink.QueuedSeconds(), static_cast<double>(lead - 256) / 22050);
+    EXPECT_EQ(sink.FramesWanted(2, 22050), lead) << "another format opens the device anew";
+    sink.DropUnplayed();
+    EXPECT_EQ(sink.QueuedSeconds(), 0.0);
+    EXPECT_EQ(sink.FramesWanted(1, 22050), lead);
+}
+
 TEST(SdlAudioSinkTest, WithoutAudioBlocksGoNowhereAndNothingFails) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     {
@@ -45,6 +66,7 @@ TEST(SdlAudioSinkTest, WithoutAudioBlocksGoNowhereAndNothingFails) {
         std::vector<float> block(512, 0.1f);
         sink.Write(block, 1, 16000);
         EXPECT_FALSE(sink.Open());
+        EXPECT_EQ(sink.FramesWanted(1, 16000), 0) << "no device to keep ahead of";
         EXPECT_EQ(sink.QueuedSeconds(), 0.0);
     }
     unsetenv("SDL_AUDIODRIVER");

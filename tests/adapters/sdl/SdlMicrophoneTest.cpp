@@ -1,13 +1,23 @@
 #include "adapters/sdl/SdlMicrophone.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 #include "platform/engine/audio/AudioClip.h"
 #include "platform/log/Log.h"
+#include "platform/speech/recognition/PushAudioInputStream.h"
+#include "speech/SpeechToText.h"
 #include "tests/adapters/sdl/DiskAudio.h"
+#include "tests/doubles/recognition/FakeMicrophonePermission.h"
+#include "tests/doubles/recognition/FakeSpeechRecognizerFactory.h"
+#include "tests/speech/recognition/RecognitionScene.h"
 #include "tests/support/TemporaryDirectory.h"
 
 namespace companion::test {
@@ -92,6 +102,69 @@ TEST_F(SdlMicrophoneTest, RefusesUnknownDevicesAndBadLengths) {
     EXPECT_EQ(microphone.GetPosition("no such microphone"), 0);
     microphone.End("no such microphone");      // nothing to end
     EXPECT_EQ(log.ConsoleLines().size(), 3u);  // each refusal says why
+}
+
+// The speaker talks into a pipe that SDL's disk driver reads as the sound card: a period reaches
+// the microphone once the speaker has said all of it, as on a real card. The question ends in the
+// middle of a period, and the button comes up right then, while the driver still waits before
+// its next read: the release must wait for that period and hand its last 50 ms to the recognizer.
+TEST_F(SdlMicrophoneTest, TheLast50MillisecondsBeforeTheReleaseReachTheRecognizer) {
+    const auto pipe = directory.Path() / "speaker.fifo";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // Open for both, so that neither side's open waits for the other.
+    const int speaker = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(speaker, 0);
+    setenv("SDL_DISKAUDIOFILEIN", pipe.c_str(), 1);
+    DiskAudio::SetPeriodDelay(50);
+    const auto say = [&](const std::vector<float>& samples) {
+        const auto bytes = static_cast<ssize_t>(samples.size() * sizeof(float));
+        ASSERT_EQ(::write(speaker, samples.data(), static_cast<std::size_t>(bytes)), bytes);
+    };
+
+    FakeSpeechRecognizerFactory recognizers;
+    FakeMicrophonePermission permission;
+    permission.SetGranted(true);
+    SdlMicrophone microphone;
+    {
+        test::RecognitionScene world(recognizers, microphone, permission);
+        world.DeliverConfiguration();
+        world.SetProfile("English");
+        world.buttonPressed = true;
+        world.speechToText->StartSpeechRecognitionAsync().Forget();
+        ASSERT_TRUE(recognizers.WaitIdle());
+        const auto recognizer = recognizers.Latest();
+        ASSERT_NE(recognizer, nullptr);
+        ASSERT_TRUE(microphone.IsRecording(""));
+        ASSERT_TRUE(recognizer->RaiseSpeechStartDetected());
+
+        constexpr int kPeriod = SdlMicrophone::CapturePeriodFrames;
+        constexpr int kQuestion = 11 * 256 + 132;  // ends inside a period of 256 and of 1024 frames
+        constexpr int kLast50ms = 800;             // at 16 kHz
+        std::vector<float> question;
+        for (int i = 0; i < kQuestion; ++i) question.push_back(static_cast<float>(i + 1) / 4096.0f);
+        say(question);
+        // Every whole period of the question has reached the recognizer; the rest is on the card.
+        const std::size_t wholePeriods = static_cast<std::size_t>(kQuestion / kPeriod * kPeriod);
+        ASSERT_TRUE(world.harness.RunUntilRealTime(
+            [&] { return recognizer->Stream()->BufferedBytes() >= wholePeriods * 2; }, std::chrono::seconds(10)));
+        ASSERT_EQ(recognizer->Stream()->BufferedBytes(), wholePeriods * 2);
+        // The speaker goes on (breath, the click of the key); the button comes up.
+        say(std::vector<float>(2048, -0.5f));
+        world.buttonPressed = false;
+        world.speechToText->StopContinuousRecognitionAtCompletedSentece();
+        ASSERT_TRUE(recognizers.WaitIdle());
+        EXPECT_EQ(recognizer->StopCount(), 1u);
+
+        std::vector<std::uint8_t> heard(recognizer->Stream()->BufferedBytes());
+        heard.resize(recognizer->Stream()->ReadAvailable(heard));
+        ASSERT_GE(heard.size(), question.size() * 2) << "the end of the question is missing";
+        const auto expected = SpeechToText::ConvertAudioClipDataToInt16ByteArray(question);
+        const auto tail = static_cast<std::ptrdiff_t>((kQuestion - kLast50ms) * 2);
+        EXPECT_TRUE(std::equal(expected.begin() + tail, expected.end(), heard.begin() + tail));
+        // At most the period of the release follows it.
+        EXPECT_LE(heard.size(), (question.size() + static_cast<std::size_t>(kPeriod)) * 2);
+    }
+    ::close(speaker);
 }
 
 TEST(SdlMicrophoneWithoutAudioTest, NoDriverMeansNoDevicesAndNoCrash) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <vector>
 
@@ -31,6 +33,29 @@ public:
     int blocks = 0;
 };
 
+// A device's sink: it holds what it was given until the device has pulled it (Pull), and wants a
+// lead of `lead` frames held.
+class DeviceSink final : public AudioSink {
+public:
+    explicit DeviceSink(std::int64_t lead) : lead(lead) {}
+    void Write(std::span<const float> interleaved, int, int) override {
+        samples.insert(samples.end(), interleaved.begin(), interleaved.end());
+        held += static_cast<std::int64_t>(interleaved.size());
+    }
+    std::int64_t FramesWanted(int, int) const override { return std::max<std::int64_t>(0, lead - held); }
+    void DropUnplayed() override {
+        samples.resize(samples.size() - static_cast<std::size_t>(held));
+        held = 0;
+        ++drops;
+    }
+    void Pull(std::int64_t frames) { held -= std::min(frames, held); }
+
+    const std::int64_t lead;
+    std::vector<float> samples;
+    std::int64_t held = 0;
+    int drops = 0;
+};
+
 class AudioSourceTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -53,6 +78,7 @@ protected:
     }
 
     RecordingSink sink;
+    DeviceSink device{30};
     AudioOutputGroup group{"Voice"};
     companion::test::SceneHarness harness;
     ManualClock& clock = harness.Clock();
@@ -140,6 +166,58 @@ TEST_F(AudioSourceTest, OutputDataIsWhatSoundsNow) {
     std::vector<float> odd(5, -1.0f);  // two whole frames and a spare sample
     source->GetOutputData(odd);
     EXPECT_EQ(odd, (std::vector<float>{11, 12, 13, 14, 0}));
+}
+
+TEST_F(AudioSourceTest, ADeviceGetsItsLeadAtPlayAndKeepsItWhateverItsClock) {
+    group.sink = &device;
+    source->clip = Counting(100, 1, 100);  // one second
+    source->Play();
+    EXPECT_EQ(device.samples.size(), 30u) << "the lead goes out at Play, before any frame";
+    EXPECT_EQ(device.samples.back(), 30.0f);
+
+    // The device pulls at the engine's pace: what sounded is refilled.
+    device.Pull(10);
+    Frame(std::chrono::milliseconds(100));
+    EXPECT_EQ(device.samples.size(), 40u);
+    // Its clock runs fast: it pulled more than sounded, and still gets its lead back.
+    device.Pull(25);
+    Frame(std::chrono::milliseconds(100));
+    EXPECT_EQ(device.samples.size(), 65u);
+    EXPECT_EQ(device.held, 30);
+    // A stalled device gets nothing ahead, and nothing is skipped for it.
+    Frame(std::chrono::milliseconds(100));
+    EXPECT_EQ(device.samples.size(), 65u);
+    // Never past the end, which still comes by engine time; the samples are the clip's, in order.
+    device.Pull(1000);
+    Frame(std::chrono::milliseconds(300));
+    EXPECT_EQ(device.samples.size(), 95u);
+    device.Pull(1000);
+    Frame(std::chrono::milliseconds(100));
+    EXPECT_EQ(device.samples.size(), 100u);
+    EXPECT_TRUE(source->IsPlaying());
+    for (std::size_t i = 0; i < device.samples.size(); ++i) EXPECT_EQ(device.samples[i], static_cast<float>(i + 1));
+    Frame(std::chrono::milliseconds(400));
+    EXPECT_FALSE(source->IsPlaying());
+    EXPECT_EQ(device.drops, 0) << "a clip that ends drops nothing";
+}
+
+TEST_F(AudioSourceTest, StoppingEarlyDropsWhatWasWrittenAhead) {
+    group.sink = &device;
+    source->clip = Counting(100, 1, 100);
+    source->Play();
+    device.Pull(20);
+    Frame(std::chrono::milliseconds(200));
+    source->Stop();
+    EXPECT_EQ(device.drops, 1);
+    EXPECT_EQ(device.held, 0);
+    EXPECT_FALSE(source->IsPlaying());
+    // A restart drops the old clip's rest before the new one's lead goes out.
+    source->Play();
+    device.Pull(5);
+    source->Play();
+    EXPECT_EQ(device.drops, 2);
+    EXPECT_EQ(device.held, 30);
+    EXPECT_EQ(device.samples.back(), 30.0f);
 }
 
 }  // namespace
