@@ -429,8 +429,11 @@ void SpeechToText::CanceledHandler(const SpeechRecognitionCanceledEventArgs& e) 
             _setCheckInternetConnection.store(true, std::memory_order_release);
             return;
         }
-        if (MicrofoneRecordingToggle()) queuedNotification_.store(NotifcationType::TryAgain, std::memory_order_release);
-        EndPressWithoutText();
+        // The press ends here also when its release came first: its stop is then waiting for this
+        // very answer, and nothing else would complete it.
+        _stopRecognitionAtRecognizedHandler.store(false, std::memory_order_release);
+        microfoneRecordingToggle.store(false, std::memory_order_release);
+        if (RaiseCompleted("")) queuedNotification_.store(NotifcationType::TryAgain, std::memory_order_release);
         return;
     }
     RaiseCompleted("");
@@ -582,9 +585,10 @@ void SpeechToText::ShowNotification(NotifcationType type) {
     if (SpeechButtonNotification != nullptr) SpeechButtonNotification->ShowSpeakButtonNotification(type);
 }
 
-void SpeechToText::RaiseCompleted(const std::string& text) {
-    if (pressCompleted_.exchange(true, std::memory_order_acq_rel)) return;
+bool SpeechToText::RaiseCompleted(const std::string& text) {
+    if (pressCompleted_.exchange(true, std::memory_order_acq_rel)) return false;
     OnSpeechToTextCompleted.Raise(text);
+    return true;
 }
 
 const std::string& SpeechToText::SelectedMicrofoneName() const {
