@@ -10,6 +10,11 @@
 // - BM_WholeUploadAfterRelease, the reference: the same utterance as one WAV file POSTed whole once
 //   the button is released, through the same transfer to the same fake, which is the least an
 //   upload that starts at the release costs.
+// - BM_SynthesisAnswer and BM_RecognitionAnswer: one answer each from the fake, the size of a real one
+//   (argument 0: 21 s of audio for a 300-character line; a recognition result) or 200 MB sent
+//   without a length (argument 1), which is refused once it passes the bound. For their peak
+//   memory run each alone under /usr/bin/time -v (--benchmark_filter=BM_SynthesisAnswer/1); the
+//   iterations are fixed, as the fake keeps every request it had.
 // Run with --benchmark_repetitions=10 for the median and spread.
 
 #include <benchmark/benchmark.h>
@@ -26,7 +31,9 @@
 #include <vector>
 
 #include "adapters/cloudspeech/CloudSpeechRecognizerFactory.h"
+#include "adapters/cloudspeech/CloudSpeechSynthesizerFactory.h"
 #include "adapters/cloudspeech/CloudSpeechTransfer.h"
+#include "platform/speech/SpeechSynthesizer.h"
 #include "platform/speech/recognition/AudioConfig.h"
 #include "platform/speech/recognition/PushAudioInputStream.h"
 #include "platform/speech/recognition/SpeechRecognizer.h"
@@ -142,6 +149,56 @@ void BM_WholeUploadAfterRelease(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WholeUploadAfterRelease)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+constexpr std::size_t Huge = 200u * 1024 * 1024;
+
+test::StreamingHttpFake::Answer Sized(std::string body, std::size_t realSize, bool huge) {
+    test::StreamingHttpFake::Answer answer;
+    answer.body = std::move(body);
+    answer.fillTo = huge ? Huge : realSize;
+    answer.declareLength = !huge;
+    return answer;
+}
+
+void BM_SynthesisAnswer(benchmark::State& state) {
+    const bool huge = state.range(0) == 1;
+    const std::string wav = std::string("RIFF\xff\xff\xff\xff", 8) + "WAVEfmt " + std::string(32, '\0');
+    test::StreamingHttpFake fake(
+        [&](const test::StreamingHttpFake::Request&) { return Sized(wav, 21 * 48000 + 44, huge); });
+    CloudSpeechOptions options;
+    options.BaseUrl = fake.BaseUrl();
+    auto synthesizer =
+        CloudSpeechSynthesizerFactory(options).Create(SpeechConfig::FromSubscription("key", "westeurope"));
+    const std::string ssml = "<speak version='1.0' xml:lang='en-US'><voice name='en-US-AvaNeural'>" +
+                             std::string(300, 'a') + "</voice></speak>";
+    for (auto _ : state) {
+        auto task = synthesizer->SpeakSsmlAsync(ssml);
+        task.Wait(60s);
+        const auto result = std::move(task).Get();
+        const bool expected = huge ? result.Reason == SynthesisResultReason::Canceled
+                                   : result.Reason == SynthesisResultReason::SynthesizingAudioCompleted;
+        if (!expected) state.SkipWithError("unexpected synthesis result");
+        benchmark::DoNotOptimize(result.AudioData.data());
+    }
+    state.counters["answer_bytes_sent"] =
+        static_cast<double>(fake.AnswerBytesSent()) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_SynthesisAnswer)->Arg(0)->Arg(1)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void BM_RecognitionAnswer(benchmark::State& state) {
+    const bool huge = state.range(0) == 1;
+    test::StreamingHttpFake fake(
+        [&](const test::StreamingHttpFake::Request&) { return Sized(Answer, Answer.size(), huge); });
+    for (auto _ : state) {
+        CloudSpeechTransfer::Request request;
+        request.url = fake.BaseUrl() + "/speech/recognition/conversation/cognitiveservices/v1?language=en-US";
+        request.body = std::string(44 + 32000, '\0');
+        const auto result = CloudSpeechTransfer::Perform(request, [] { return false; });
+        const bool expected = huge ? result.failure == CloudSpeechTransfer::Failure::TooLarge : result.status == 200;
+        if (!expected) state.SkipWithError("unexpected recognition answer");
+    }
+}
+BENCHMARK(BM_RecognitionAnswer)->Arg(0)->Arg(1)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

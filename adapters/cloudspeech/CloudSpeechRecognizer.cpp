@@ -12,6 +12,7 @@
 #include <span>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -324,7 +325,8 @@ private:
             return UtteranceEnd::Failed;
         }
         std::string problem;
-        const auto answer = CloudSpeechRecognitionAnswer::Read(result.body, problem);
+        const auto answer = CloudSpeechRecognitionAnswer::Read(
+            std::string_view(reinterpret_cast<const char*>(result.body.data()), result.body.size()), problem);
         if (!answer) {
             DropBufferedAudio();
             RaiseError(CancellationErrorCode::ServiceError, problem);

@@ -1,5 +1,6 @@
 #include "adapters/cloudspeech/CloudSpeechSynthesizer.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,8 +17,9 @@ SpeechSynthesisResult Cancelled(CancellationReason reason, CancellationErrorCode
     return SpeechSynthesisResult::Canceled(SpeechSynthesisCancellationDetails{reason, code, std::move(details)});
 }
 
-bool IsRiffWave(const std::string& body) {
-    return body.size() >= 12 && body.compare(0, 4, "RIFF") == 0 && body.compare(8, 4, "WAVE") == 0;
+bool IsRiffWave(const std::vector<std::uint8_t>& body) {
+    return body.size() >= 12 && std::equal(body.begin(), body.begin() + 4, "RIFF") &&
+           std::equal(body.begin() + 8, body.begin() + 12, "WAVE");
 }
 
 // The bound of LongestAnswerBytes. riff-24khz-16bit-mono-pcm is 48,000 bytes a second. Neural voices
@@ -144,10 +146,7 @@ SpeechSynthesisResult CloudSpeechSynthesizer::Synthesize(const std::string& ssml
         return Cancelled(CancellationReason::Error, CancellationErrorCode::ServiceError,
                          "The speech service's answer is not a RIFF/WAVE file.");
     }
-    std::vector<std::uint8_t> audio(result.body.begin(), result.body.end());
-    // The text copy goes before the result is handed on, so the audio is held once from here.
-    std::string().swap(result.body);
-    return SpeechSynthesisResult::Completed(std::move(audio));
+    return SpeechSynthesisResult::Completed(std::move(result.body));
 }
 
 }  // namespace companion

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -34,6 +35,10 @@ struct Exchange {
     bool uploadStalled = false;
     // The answer declared or reached more than the request allows.
     bool tooLarge = false;
+    // An answer of undeclared length arrives in blocks, joined once it is whole, so that it is
+    // never held more than once over (as a growing buffer's copies would hold it).
+    std::vector<std::vector<std::uint8_t>> blocks;
+    std::size_t received = 0;
     // What the body's source threw.
     std::optional<std::string> sourceError;
 };
@@ -43,16 +48,42 @@ void InitialiseCurlOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+constexpr std::size_t BlockBytes = 256 * 1024;
+
 std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* exchange = static_cast<Exchange*>(user);
     const std::size_t bytes = size * count;
-    if (bytes > exchange->request->maxAnswerBytes - exchange->result.body.size()) {
+    if (bytes > exchange->request->maxAnswerBytes - exchange->received) {
         // Returning less than was given aborts the transfer; nothing more of it is read.
         exchange->tooLarge = true;
         return 0;
     }
-    exchange->result.body.append(data, bytes);
+    exchange->received += bytes;
+    const auto* first = reinterpret_cast<const std::uint8_t*>(data);
+    auto& body = exchange->result.body;
+    auto& blocks = exchange->blocks;
+    if (blocks.empty() && body.capacity() - body.size() >= bytes) {
+        // Room made for the declared length.
+        body.insert(body.end(), first, first + bytes);
+        return bytes;
+    }
+    if (blocks.empty() || blocks.back().capacity() - blocks.back().size() < bytes) {
+        blocks.emplace_back();
+        blocks.back().reserve(std::max(BlockBytes, bytes));
+    }
+    blocks.back().insert(blocks.back().end(), first, first + bytes);
     return bytes;
+}
+
+void JoinBlocks(Exchange& exchange) {
+    if (exchange.blocks.empty()) return;
+    auto& body = exchange.result.body;
+    body.reserve(exchange.received);
+    for (auto& block : exchange.blocks) {
+        body.insert(body.end(), block.begin(), block.end());
+        std::vector<std::uint8_t>().swap(block);
+    }
+    exchange.blocks.clear();
 }
 
 std::string Trimmed(const std::string& value) {
@@ -192,6 +223,7 @@ CloudSpeechTransfer::Result CloudSpeechTransfer::Perform(const Request& request,
     const CURLcode code = curl_easy_perform(handle);
     if (code == CURLE_OK) {
         curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &exchange.result.status);
+        JoinBlocks(exchange);
         return std::move(exchange.result);
     }
     Result failed;

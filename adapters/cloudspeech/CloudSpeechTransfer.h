@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -52,7 +53,7 @@ public:
         Failure failure = Failure::None;
         std::string error;  // curl's message for a failure
         long status = 0;
-        std::string body;
+        std::vector<std::uint8_t> body;
         std::optional<std::string> retryAfter;
     };
 

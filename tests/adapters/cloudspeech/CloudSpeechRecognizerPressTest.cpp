@@ -124,9 +124,8 @@ TEST_F(CloudSpeechRecognizerPressTest, EveryBadAnswerEndsItsPressAndTheNextPress
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::atomic<bool> failing{true};
-        test::StreamingHttpFake fake([&](const test::StreamingHttpFake::Request&) {
-            return failing ? c.answer : Recognised("How are you?");
-        });
+        test::StreamingHttpFake fake(
+            [&](const test::StreamingHttpFake::Request&) { return failing ? c.answer : Recognised("How are you?"); });
         CloudSpeechOptions options;
         options.BaseUrl = fake.BaseUrl();
         options.RequestTimeout = 500ms;

@@ -318,8 +318,8 @@ private:
         if (answer.drop) return;
 
         const std::size_t total = std::max(answer.fillTo, answer.body.size());
-        std::string head = "HTTP/1.1 " + std::to_string(answer.status) + " Answer\r\nContent-Type: " +
-                           answer.contentType + "\r\nConnection: close\r\n";
+        std::string head = "HTTP/1.1 " + std::to_string(answer.status) +
+                           " Answer\r\nContent-Type: " + answer.contentType + "\r\nConnection: close\r\n";
         if (answer.declareLength) head += "Content-Length: " + std::to_string(total) + "\r\n";
         head += "\r\n";
         if (!Send(fd, head.data(), head.size())) return;
@@ -327,8 +327,7 @@ private:
         const std::string filler(65536, '\0');
         while (sent < total) {
             const bool fromBody = sent < answer.body.size();
-            const std::size_t count =
-                fromBody ? answer.body.size() - sent : std::min(filler.size(), total - sent);
+            const std::size_t count = fromBody ? answer.body.size() - sent : std::min(filler.size(), total - sent);
             if (!Send(fd, fromBody ? answer.body.data() + sent : filler.data(), count)) {
                 {
                     std::lock_guard lock(mutex_);
@@ -345,8 +344,7 @@ private:
         }
         ::shutdown(fd, SHUT_WR);
         // Until the client closes, so that it reads the whole answer before the connection goes.
-        while (reader.Some(4096)) {
-        }
+        while (reader.Some(4096)) {}
     }
 
     const Handler handler_;
@@ -357,12 +355,12 @@ private:
     mutable std::condition_variable changed_;
     HeadersHandler atHeaders_;              // guarded by mutex_
     bool stopping_ = false;                 // guarded by mutex_
-    std::vector<int> open_;             // guarded by mutex_
+    std::vector<int> open_;                 // guarded by mutex_
     std::vector<std::thread> connections_;  // guarded by mutex_
-    std::vector<Request> requests_;     // guarded by mutex_
-    std::size_t bodyBytes_ = 0;         // guarded by mutex_
-    std::size_t answerBytes_ = 0;       // guarded by mutex_
-    bool clientGone_ = false;           // guarded by mutex_
+    std::vector<Request> requests_;         // guarded by mutex_
+    std::size_t bodyBytes_ = 0;             // guarded by mutex_
+    std::size_t answerBytes_ = 0;           // guarded by mutex_
+    bool clientGone_ = false;               // guarded by mutex_
     std::thread acceptor_;
 };
 
