@@ -242,6 +242,7 @@ private:
         std::int64_t Samples() const {
             return sentSamples_ + static_cast<std::int64_t>(held_.size()) * VoiceActivityDetector::FrameSamples;
         }
+        std::int64_t SentSamples() const { return sentSamples_; }
         bool Drained() const { return taken_ == outgoing_.size(); }
         std::size_t Take(std::span<char> buffer) {
             if (Drained()) {
@@ -315,7 +316,8 @@ private:
         const auto quitting = [this] { return Quitting(); };
         const auto result = CloudSpeechTransfer::Perform(request, quitting);
         vad_.Reset();
-        const std::int64_t duration = sessionSamples_ - start;
+        // The phrase is the audio sent: the silence held back after it was none of it.
+        const std::int64_t duration = body.SentSamples();
 
         if (const auto error = CloudSpeechError::Of(result)) {
             if (result.failure != CloudSpeechTransfer::Failure::Cancelled) {
