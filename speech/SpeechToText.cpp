@@ -433,7 +433,7 @@ void SpeechToText::CanceledHandler(const SpeechRecognitionCanceledEventArgs& e) 
         // very answer, and nothing else would complete it.
         _stopRecognitionAtRecognizedHandler.store(false, std::memory_order_release);
         microfoneRecordingToggle.store(false, std::memory_order_release);
-        if (RaiseCompleted("")) queuedNotification_.store(NotifcationType::TryAgain, std::memory_order_release);
+        RaiseCompleted("", NotifcationType::TryAgain);
         return;
     }
     RaiseCompleted("");
@@ -585,10 +585,11 @@ void SpeechToText::ShowNotification(NotifcationType type) {
     if (SpeechButtonNotification != nullptr) SpeechButtonNotification->ShowSpeakButtonNotification(type);
 }
 
-bool SpeechToText::RaiseCompleted(const std::string& text) {
-    if (pressCompleted_.exchange(true, std::memory_order_acq_rel)) return false;
+void SpeechToText::RaiseCompleted(const std::string& text, std::optional<NotifcationType> notification) {
+    if (pressCompleted_.exchange(true, std::memory_order_acq_rel)) return;
+    // Queued first, so that whoever the completion wakes finds it there.
+    if (notification) queuedNotification_.store(notification, std::memory_order_release);
     OnSpeechToTextCompleted.Raise(text);
-    return true;
 }
 
 const std::string& SpeechToText::SelectedMicrofoneName() const {

@@ -196,8 +196,8 @@ private:
     std::shared_ptr<PushAudioInputStream> CurrentPushStream() const;
 
     void ShowNotification(NotifcationType type);
-    // False when the press had completed already.
-    bool RaiseCompleted(const std::string& text);
+    // Once per press: a later call does nothing. The notification is queued for the frame step.
+    void RaiseCompleted(const std::string& text, std::optional<NotifcationType> notification = std::nullopt);
     void SetState(RecognizerState state) { _recognizerState.store(state, std::memory_order_release); }
     const std::string& SelectedMicrofoneName() const;
     void StartMicrophone();

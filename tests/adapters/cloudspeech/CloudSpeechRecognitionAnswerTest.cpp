@@ -30,8 +30,8 @@ TEST(CloudSpeechRecognitionAnswerTest, ReadsTheFirstWellTypedTextWithinItsBoundA
         {R"({"RecognitionStatus":"Success","NBest":[]})", true, ResultReason::NoMatch, ""},
         {R"({"RecognitionStatus":"Success","NBest":[],"DisplayText":null})", false, {}, {}},
         {R"({"RecognitionStatus":"Success","DisplayText":""})", true, ResultReason::NoMatch, ""},
-        {R"({"RecognitionStatus":"Success","DisplayText":")" + longest + R"("})", true,
-         ResultReason::RecognizedSpeech, longest},
+        {R"({"RecognitionStatus":"Success","DisplayText":")" + longest + R"("})", true, ResultReason::RecognizedSpeech,
+         longest},
         {R"({"RecognitionStatus":"Success","DisplayText":")" + longest + R"(b"})", false, {}, {}},
         {R"({"RecognitionStatus":"BabbleTimeout","DisplayText":"noise"})", true, ResultReason::NoMatch, ""},
         {R"({"RecognitionStatus":"success","DisplayText":"case"})", false, {}, {}},
@@ -56,7 +56,8 @@ TEST(CloudSpeechRecognitionAnswerTest, AProblemNamesAPlainStatusAndNoOtherText) 
     std::string problem;
     EXPECT_FALSE(CloudSpeechRecognitionAnswer::Read(R"({"RecognitionStatus":"EndOfDictation"})", problem));
     EXPECT_NE(problem.find("(EndOfDictation)"), std::string::npos) << problem;
-    EXPECT_FALSE(CloudSpeechRecognitionAnswer::Read(R"({"RecognitionStatus":"Error\nCANCELED: forged line"})", problem));
+    EXPECT_FALSE(
+        CloudSpeechRecognitionAnswer::Read(R"({"RecognitionStatus":"Error\nCANCELED: forged line"})", problem));
     EXPECT_EQ(problem.find("forged"), std::string::npos) << problem;
     EXPECT_FALSE(CloudSpeechRecognitionAnswer::Read(R"({"RecognitionStatus":""})", problem));
     EXPECT_NE(problem.find("an empty status"), std::string::npos) << problem;

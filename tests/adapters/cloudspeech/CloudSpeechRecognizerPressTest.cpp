@@ -51,9 +51,13 @@ protected:
     CloudSpeechRecognizerPressTest() { permission.SetGranted(true); }
 
     // One press: the button held while the microphone hears `speech` (a tone) between silences,
-    // then released, one physics step at a time; the frames go on until the press has ended.
-    static Press Hold(test::RecognitionScene& world, FakeMicrophone& microphone, std::chrono::milliseconds speech) {
+    // then released, one physics step at a time; the frames go on until the press has ended. The
+    // frames run faster than the audio is read, so the release waits until the service has been
+    // sent some of the speech, as a person releases after speaking.
+    static Press Hold(test::RecognitionScene& world, FakeMicrophone& microphone, const test::StreamingHttpFake& fake,
+                      std::chrono::milliseconds speech) {
         const std::size_t before = world.completions.Texts().size();
+        const std::size_t sent = fake.BodyBytes();
         world.buttonPressed = true;
         auto started = world.speechToText->StartSpeechRecognitionAsync();
         const int silent = 15;
@@ -68,6 +72,9 @@ protected:
             }
             microphone.Record(samples);
             world.Frame();
+        }
+        if (speech.count() > 0) {
+            EXPECT_TRUE(fake.WaitForBodyBytes(sent + 1, 10s)) << "no speech was heard";
         }
         world.buttonPressed = false;
         world.speechToText->StopContinuousRecognitionAtCompletedSentece();
@@ -136,7 +143,7 @@ TEST_F(CloudSpeechRecognizerPressTest, EveryBadAnswerEndsItsPressAndTheNextPress
         world.DeliverConfiguration("westeurope", test::TestKey);
         world.SetProfile("English");
 
-        const Press first = Hold(world, microphone, c.speech);
+        const Press first = Hold(world, microphone, fake, c.speech);
         ASSERT_TRUE(first.ended) << "the press never ended";
         EXPECT_EQ(first.text, "");
         EXPECT_EQ(first.bubble, c.tryAgain);
@@ -147,7 +154,7 @@ TEST_F(CloudSpeechRecognizerPressTest, EveryBadAnswerEndsItsPressAndTheNextPress
 
         failing = false;
         world.Frames(3.5);  // the bubble hides
-        const Press second = Hold(world, microphone, 600ms);
+        const Press second = Hold(world, microphone, fake, 600ms);
         ASSERT_TRUE(second.ended);
         EXPECT_EQ(second.text, "How are you?");
         EXPECT_FALSE(second.bubble);
