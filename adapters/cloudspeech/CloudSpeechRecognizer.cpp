@@ -303,10 +303,11 @@ private:
             return !bodyDone;
         };
         // Curl asks for the body as it sends it: what has been read so far goes out at once, and
-        // the call waits only when nothing at all is there, so a backlog (while connecting) leaves
-        // in large chunks and the last frames leave as soon as they are read.
+        // the call waits only while there is nothing to send, so a backlog (while connecting) leaves
+        // in large chunks and the last frames leave as soon as they are read. Giving curl nothing
+        // ends the body, so a frame held back is no answer: the call waits on for one that is sent.
         auto source = [&](std::span<char> buffer) -> std::size_t {
-            if (body.Drained() && !bodyDone) pull(true);
+            while (body.Ready() == 0 && !bodyDone) pull(true);
             while (!bodyDone && body.Ready() < buffer.size() && pull(false)) {}
             return body.Take(buffer);
         };

@@ -210,22 +210,33 @@ TEST_F(CloudSpeechRecognizerTest, AnUtteranceIsSentOnceAsItIsSpokenWithoutTheSil
     EXPECT_TRUE(events.Seen("Recognized:What is your name?"));
 }
 
-// A pause inside an utterance is part of it: the silence held back is sent once speech goes on.
+// A pause inside an utterance is part of it: the silence held back is sent once speech goes on,
+// also when the pause arrives while the upload waits for audio.
 TEST_F(CloudSpeechRecognizerTest, APauseInsideAnUtteranceIsSentWhole) {
-    Make();
+    test::StreamingHttpFake fake([](const test::StreamingHttpFake::Request&) {
+        test::StreamingHttpFake::Answer answer;
+        answer.body = Json("Success", "What is your name?").body;
+        return answer;
+    });
+    MakeFor(fake.BaseUrl());
     test::Await(recognizer->StartContinuousRecognitionAsync());
     Write(300ms, false);
     Write(1000ms, true);
-    Write(400ms, false);  // shorter than the 500 ms that end an utterance
+    Write(100ms, false);
+    // The header, the pre-roll (with the 60 ms the start took to detect), the rest of the speech
+    // and the 100 ms of the pause that go at once: the upload then waits for more audio.
+    ASSERT_TRUE(fake.WaitForBodyBytes(44 + (15 + 47 + 5) * 640, 10s));
+    Write(300ms, false);  // held back: with the 100 ms, shorter than the 500 ms that end an utterance
     Write(1000ms, true);
     Write(700ms, false);
     ASSERT_TRUE(events.WaitFor("SpeechEndDetected"));
-    const auto sent = Finals();
+    const auto sent = fake.Requests();
     ASSERT_EQ(sent.size(), 1u);
     const double uploaded = static_cast<double>(sent[0].body.size() - 44) / 32000.0;
-    // The pre-roll's 0.24 s before the speech (its other 60 ms are the start being detected), 2.4 s
-    // of speech and pause, 0.1 s of the ending silence.
+    // The pre-roll's 0.24 s before the speech, 2.4 s of speech and pause, 0.1 s of the ending silence.
     EXPECT_NEAR(uploaded, 2.74, 0.03);
+    EXPECT_EQ(events.Finals(), (std::vector<std::string>{"SessionStarted", "SpeechStartDetected",
+                                                         "Recognized:What is your name?", "SpeechEndDetected"}));
 }
 
 // A key the service refuses at the headers costs no audio: the body waits for 100 Continue.
