@@ -117,7 +117,8 @@ public:
         std::lock_guard lock(mutex_);
         return requests_;
     }
-    // Body bytes received over every request so far, counted as they arrive.
+    // Body bytes received over every request so far, counted as they arrive (after an answer at
+    // the headers, those the client sent all the same).
     std::size_t BodyBytes() const {
         std::lock_guard lock(mutex_);
         return bodyBytes_;
@@ -297,8 +298,9 @@ private:
             atHeaders = atHeaders_;
         }
         std::optional<Answer> early = atHeaders ? atHeaders(request) : std::nullopt;
+        const bool answeredAtHeaders = early.has_value();
         Answer answer;
-        if (early) {
+        if (answeredAtHeaders) {
             answer = std::move(*early);
         } else {
             if (Lower(request.Header("Expect")) == "100-continue") {
@@ -344,7 +346,13 @@ private:
         }
         ::shutdown(fd, SHUT_WR);
         // Until the client closes, so that it reads the whole answer before the connection goes.
-        while (reader.Some(4096)) {}
+        // After an answer at the headers, what still comes is the body the client sent anyway.
+        while (auto bytes = reader.Some(4096)) {
+            if (answeredAtHeaders) {
+                std::lock_guard lock(mutex_);
+                bodyBytes_ += bytes->size();
+            }
+        }
     }
 
     const Handler handler_;
