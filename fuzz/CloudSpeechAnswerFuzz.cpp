@@ -1,6 +1,7 @@
 // The speech service's recognition answer is outside input. Whatever its body, reading it gives an
-// answer or a problem, never an exception or a crash; recognised speech always has a text and no
-// match never has one.
+// answer or a problem, never an exception or a crash; recognised speech always has a text, within
+// the bound of one utterance's text, and no match never has one; a problem never carries a line
+// break of the body into the log.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,11 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string problem;
     const auto answer = companion::CloudSpeechRecognitionAnswer::Read(body, problem);
     if (!answer) {
-        if (problem.empty()) std::abort();
+        if (problem.empty() || problem.find_first_of("\r\n") != std::string::npos) std::abort();
         return 0;
     }
     if (!problem.empty()) std::abort();
     if (answer->reason == ResultReason::RecognizedSpeech && answer->text.empty()) std::abort();
+    if (answer->text.size() > companion::CloudSpeechRecognitionAnswer::MaxTextBytes) std::abort();
     if (answer->reason == ResultReason::NoMatch && !answer->text.empty()) std::abort();
     if (answer->reason != ResultReason::RecognizedSpeech && answer->reason != ResultReason::NoMatch) std::abort();
     return 0;

@@ -429,8 +429,11 @@ void SpeechToText::CanceledHandler(const SpeechRecognitionCanceledEventArgs& e) 
             _setCheckInternetConnection.store(true, std::memory_order_release);
             return;
         }
-        if (MicrofoneRecordingToggle()) queuedNotification_.store(NotifcationType::TryAgain, std::memory_order_release);
-        EndPressWithoutText();
+        // The press ends here also when its release came first: its stop is then waiting for this
+        // very answer, and nothing else would complete it.
+        _stopRecognitionAtRecognizedHandler.store(false, std::memory_order_release);
+        microfoneRecordingToggle.store(false, std::memory_order_release);
+        RaiseCompleted("", NotifcationType::TryAgain);
         return;
     }
     RaiseCompleted("");
@@ -583,8 +586,10 @@ void SpeechToText::ShowNotification(NotifcationType type) {
     if (SpeechButtonNotification != nullptr) SpeechButtonNotification->ShowSpeakButtonNotification(type);
 }
 
-void SpeechToText::RaiseCompleted(const std::string& text) {
+void SpeechToText::RaiseCompleted(const std::string& text, std::optional<NotifcationType> notification) {
     if (pressCompleted_.exchange(true, std::memory_order_acq_rel)) return;
+    // Queued first, so that whoever the completion wakes finds it there.
+    if (notification) queuedNotification_.store(notification, std::memory_order_release);
     OnSpeechToTextCompleted.Raise(text);
 }
 

@@ -15,8 +15,9 @@
 // utterance there: the final phrase arrives at once instead of after the engine's end-of-speech
 // silence, and the stop follows it as above. A recognizer cancelled with an error leads to a
 // connectivity check on the next frame, and to a restart with a new recognizer only when the network
-// is back and the button is still held; any other error (an engine that cannot run, a refused key)
-// ends the press with the TryAgain notification, without a restart. A press completes once, and
+// is back and the button is still held; any other error (an engine that cannot run, a refused key,
+// an answer that is no recognition) ends the press with the TryAgain notification, without a
+// restart, also when it comes after the release. A press completes once, and
 // its end of speech also stops recognition and (at the next physics step) the microphone, so that
 // nothing is heard outside a press even while the button stays held through the answer; a
 // recognizer replaced during a press (new configuration or language) ends it with the empty text.
@@ -195,7 +196,8 @@ private:
     std::shared_ptr<PushAudioInputStream> CurrentPushStream() const;
 
     void ShowNotification(NotifcationType type);
-    void RaiseCompleted(const std::string& text);
+    // Once per press: a later call does nothing. The notification is queued for the frame step.
+    void RaiseCompleted(const std::string& text, std::optional<NotifcationType> notification = std::nullopt);
     void SetState(RecognizerState state) { _recognizerState.store(state, std::memory_order_release); }
     const std::string& SelectedMicrofoneName() const;
     void StartMicrophone();

@@ -11,6 +11,9 @@ std::optional<CloudSpeechError> CloudSpeechError::Of(const CloudSpeechTransfer::
         case Failure::Connection:
             return CloudSpeechError{CancellationErrorCode::ConnectionFailure,
                                     "The connection to the speech service failed (" + result.error + ")."};
+        case Failure::TooLarge:
+            return CloudSpeechError{CancellationErrorCode::ServiceError,
+                                    "The speech service's answer was refused (" + result.error + ")."};
         case Failure::Cancelled:
             return CloudSpeechError{CancellationErrorCode::NoError, "Cancelled."};
         case Failure::Other:

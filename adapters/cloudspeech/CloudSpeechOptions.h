@@ -14,10 +14,9 @@ struct CloudSpeechOptions {
     std::string BaseUrl;
     std::string UserAgent = "companion/0.1";
     std::chrono::milliseconds ConnectTimeout{5000};
-    // A synthesis, or the answer to one utterance once its audio is sent, takes at most this long.
+    // A synthesis, or the answer to one utterance once its audio is sent, takes at most this long;
+    // so long without progress of an upload fails it too.
     std::chrono::milliseconds RequestTimeout{15000};
-    // How often a growing utterance is sent for a partial hypothesis (Recognizing).
-    std::chrono::milliseconds PartialInterval{1000};
 };
 
 }  // namespace companion

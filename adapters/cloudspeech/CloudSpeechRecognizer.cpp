@@ -1,5 +1,6 @@
 #include "adapters/cloudspeech/CloudSpeechRecognizer.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -7,11 +8,11 @@
 #include <deque>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <optional>
+#include <span>
 #include <stop_token>
 #include <string>
-#include <thread>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,12 @@ constexpr std::int32_t Rate = 16000;
 constexpr std::size_t FrameBytes = VoiceActivityDetector::FrameSamples * 2;
 // Audio kept from before the detected start of speech, so its first sound is not cut.
 constexpr std::size_t PrerollFrames = 15;
+// Of a pause, this much is sent at once (the fading end of a word); the rest waits for more speech.
+constexpr int TailFrames = 5;
+// The short-audio interface takes at most 60 s per request; an utterance is cut there.
+constexpr std::int64_t MaxUtteranceSamples = 60 * Rate;
+// The recognition answer is a small JSON document; anything larger is refused as it arrives.
+constexpr std::size_t MaxAnswerBytes = 64 * 1024;
 
 std::chrono::nanoseconds SamplesToTime(std::int64_t samples) {
     return std::chrono::nanoseconds(samples * 1'000'000'000 / Rate);
@@ -114,7 +121,7 @@ private:
         }
     }
 
-    enum class FrameSource { Frame, Stopped, EndOfStream };
+    enum class FrameSource { Frame, NotReady, Stopped, EndOfStream };
 
     void RunUtterances(const std::stop_token& stop) {
         const AudioStreamFormat format = stream_->Format();
@@ -151,8 +158,9 @@ private:
         }
     }
 
-    // One frame of mono samples; what was written before a stop is still read.
-    FrameSource NextFrame(const std::stop_token& stop, std::vector<std::int16_t>& frame) {
+    // One frame of mono samples; what was written before a stop is still read. Without `wait`,
+    // NotReady when a whole frame is not there yet.
+    FrameSource NextFrame(const std::stop_token& stop, std::vector<std::int16_t>& frame, bool wait = true) {
         const std::size_t frameBytes = FrameBytes * static_cast<std::size_t>(channels_);
         std::array<std::uint8_t, 4096> bytes{};
         while (pending_.size() < frameBytes) {
@@ -160,6 +168,9 @@ private:
             if (stop.stop_requested()) {
                 count = stream_->ReadAvailable(std::span<std::uint8_t>(bytes.data(), bytes.size()));
                 if (count == 0) return FrameSource::Stopped;
+            } else if (!wait) {
+                count = stream_->ReadAvailable(std::span<std::uint8_t>(bytes.data(), bytes.size()));
+                if (count == 0) return FrameSource::NotReady;
             } else {
                 count = stream_->Read(std::span<std::uint8_t>(bytes.data(), bytes.size()), stop);
                 if (count == 0) {
@@ -192,17 +203,71 @@ private:
         }
     }
 
-    CloudSpeechTransfer::Request BaseRequest() const {
+    CloudSpeechTransfer::Request UtteranceRequest() const {
         CloudSpeechTransfer::Request request;
         request.url = url_;
         request.headers = {{"Ocp-Apim-Subscription-Key", key_},
                            {"Content-Type", "audio/wav; codecs=audio/pcm; samplerate=16000"},
                            {"Accept", "application/json"},
                            {"User-Agent", options_.UserAgent}};
+        request.expectContinue = true;
         request.connectTimeout = options_.ConnectTimeout;
         request.answerTimeout = options_.RequestTimeout;
+        request.maxAnswerBytes = MaxAnswerBytes;
         return request;
     }
+
+    // What goes into the body of one utterance, frame by frame, as the frames are read: the
+    // pre-roll, the speech, and of each pause at most TailFrames at once; the rest of a pause is
+    // held back and sent only when speech resumes, so the silence that ends the utterance is not
+    // uploaded (and billed).
+    class UtteranceBody {
+    public:
+        explicit UtteranceBody(std::string header) : outgoing_(std::move(header)) {}
+
+        void Add(const std::vector<std::int16_t>& frame, bool voiced) {
+            if (voiced) {
+                for (const auto& pause : held_) Send(pause);
+                held_.clear();
+                silentRun_ = 0;
+                Send(frame);
+            } else if (silentRun_ < TailFrames) {
+                ++silentRun_;
+                Send(frame);
+            } else {
+                held_.push_back(frame);
+            }
+        }
+        // Audio in the body so far, or held for it.
+        std::int64_t Samples() const {
+            return sentSamples_ + static_cast<std::int64_t>(held_.size()) * VoiceActivityDetector::FrameSamples;
+        }
+        std::int64_t SentSamples() const { return sentSamples_; }
+        bool Drained() const { return taken_ == outgoing_.size(); }
+        std::size_t Take(std::span<char> buffer) {
+            if (Drained()) {
+                outgoing_.clear();
+                taken_ = 0;
+            }
+            const std::size_t count = std::min(buffer.size(), outgoing_.size() - taken_);
+            std::copy_n(outgoing_.data() + taken_, count, buffer.data());
+            taken_ += count;
+            return count;
+        }
+        std::size_t Ready() const { return outgoing_.size() - taken_; }
+
+    private:
+        void Send(const std::vector<std::int16_t>& frame) {
+            Append(outgoing_, frame);
+            sentSamples_ += static_cast<std::int64_t>(frame.size());
+        }
+
+        std::string outgoing_;
+        std::size_t taken_ = 0;
+        std::vector<std::vector<std::int16_t>> held_;
+        int silentRun_ = 0;
+        std::int64_t sentSamples_ = 0;
+    };
 
     UtteranceEnd RecognizeUtterance(const std::stop_token& stop) {
         const std::int64_t start =
@@ -211,63 +276,62 @@ private:
             owner.SpeechStartDetected.Raise(RecognitionEventArgs{SessionId(), SamplesToTime(start)});
         });
 
-        // What is sent: the header, the pre-roll, then each frame as it is read.
-        std::string outgoing = WavHeader(std::nullopt);
-        std::string utterance;  // the samples so far, for partial hypotheses
-        for (const auto& frame : preroll_) Append(utterance, frame);
-        outgoing += utterance;
+        UtteranceBody body(WavHeader(std::nullopt));
+        for (const auto& frame : preroll_) body.Add(frame, true);
         preroll_.clear();
-        std::size_t sent = 0;
-        std::int64_t samplesAtLastPartial = 0;
         UtteranceEnd end = UtteranceEnd::SpeechEnded;
         bool bodyDone = false;
-        Partial partial;
-        std::string lastHypothesis;
 
-        auto source = [&](std::span<char> buffer) -> std::size_t {
-            while (sent == outgoing.size() && !bodyDone) {
-                outgoing.clear();
-                sent = 0;
-                RaisePartialIfNew(partial, lastHypothesis, start);
-                std::vector<std::int16_t> frame;
-                const FrameSource next = NextFrame(stop, frame);
-                if (next != FrameSource::Frame) {
-                    end = next == FrameSource::Stopped ? UtteranceEnd::Stopped : UtteranceEnd::EndOfStream;
-                    bodyDone = true;
-                    break;
-                }
-                sessionSamples_ += VoiceActivityDetector::FrameSamples;
-                Append(outgoing, frame);
-                Append(utterance, frame);
-                if (vad_.Process(frame) == VoiceActivityDetector::Change::SpeechEnded) bodyDone = true;
-                const auto utteranceSamples = static_cast<std::int64_t>(utterance.size() / 2);
-                if (!bodyDone && SamplesToTime(utteranceSamples - samplesAtLastPartial) >= options_.PartialInterval) {
-                    samplesAtLastPartial = utteranceSamples;
-                    partial.Send(BaseRequest(), WavHeader(static_cast<std::uint32_t>(utterance.size())) + utterance,
-                                 SamplesToTime(utteranceSamples));
-                }
+        // Reads the next frame into the body; false once the body is complete or, without `wait`,
+        // when no frame is there yet.
+        const auto pull = [&](bool wait) {
+            std::vector<std::int16_t> frame;
+            const FrameSource next = NextFrame(stop, frame, wait);
+            if (next == FrameSource::NotReady) return false;
+            if (next != FrameSource::Frame) {
+                end = next == FrameSource::Stopped ? UtteranceEnd::Stopped : UtteranceEnd::EndOfStream;
+                bodyDone = true;
+                return false;
             }
-            const std::size_t count = std::min(buffer.size(), outgoing.size() - sent);
-            std::copy_n(outgoing.data() + sent, count, buffer.data());
-            sent += count;
-            return count;
+            sessionSamples_ += VoiceActivityDetector::FrameSamples;
+            if (vad_.Process(frame) == VoiceActivityDetector::Change::SpeechEnded) {
+                bodyDone = true;
+                return false;
+            }
+            body.Add(frame, vad_.LastFrameVoiced());
+            if (body.Samples() >= MaxUtteranceSamples) bodyDone = true;
+            return !bodyDone;
+        };
+        // Curl asks for the body as it sends it: what has been read so far goes out at once, and
+        // the call waits only while there is nothing to send, so a backlog (while connecting) leaves
+        // in large chunks and the last frames leave as soon as they are read. Giving curl nothing
+        // ends the body, so a frame held back is no answer: the call waits on for one that is sent.
+        auto source = [&](std::span<char> buffer) -> std::size_t {
+            while (body.Ready() == 0 && !bodyDone) pull(true);
+            while (!bodyDone && body.Ready() < buffer.size() && pull(false)) {}
+            return body.Take(buffer);
         };
 
-        auto request = BaseRequest();
+        auto request = UtteranceRequest();
         request.source = source;
         const auto quitting = [this] { return Quitting(); };
         const auto result = CloudSpeechTransfer::Perform(request, quitting);
-        partial.Cancel();
         vad_.Reset();
-        const std::int64_t duration = static_cast<std::int64_t>(utterance.size() / 2);
+        // The phrase is the audio sent: the silence held back after it was none of it.
+        const std::int64_t duration = body.SentSamples();
 
         if (const auto error = CloudSpeechError::Of(result)) {
-            if (result.failure != CloudSpeechTransfer::Failure::Cancelled) RaiseError(error->code, error->details);
+            if (result.failure != CloudSpeechTransfer::Failure::Cancelled) {
+                DropBufferedAudio();
+                RaiseError(error->code, error->details);
+            }
             return UtteranceEnd::Failed;
         }
         std::string problem;
-        const auto answer = CloudSpeechRecognitionAnswer::Read(result.body, problem);
+        const auto answer = CloudSpeechRecognitionAnswer::Read(
+            std::string_view(reinterpret_cast<const char*>(result.body.data()), result.body.size()), problem);
         if (!answer) {
+            DropBufferedAudio();
             RaiseError(CancellationErrorCode::ServiceError, problem);
             return UtteranceEnd::Failed;
         }
@@ -282,66 +346,12 @@ private:
         return end;
     }
 
-    // A side request for the hypothesis of the utterance so far; at most one runs at a time, and a
-    // newer one waits until it is done.
-    class Partial {
-    public:
-        ~Partial() { Cancel(); }
-
-        void Send(CloudSpeechTransfer::Request request, std::string wav, std::chrono::nanoseconds duration) {
-            {
-                std::lock_guard lock(mutex_);
-                if (busy_) return;
-                busy_ = true;
-            }
-            if (thread_.joinable()) thread_.join();
-            request.body = std::move(wav);
-            thread_ = std::thread([this, request = std::move(request), duration] {
-                const auto result = CloudSpeechTransfer::Perform(request, [this] { return cancelled_.load(); });
-                std::string problem;
-                std::optional<CloudSpeechRecognitionAnswer> answer;
-                if (!CloudSpeechError::Of(result)) answer = CloudSpeechRecognitionAnswer::Read(result.body, problem);
-                std::lock_guard lock(mutex_);
-                if (answer && answer->reason == ResultReason::RecognizedSpeech) {
-                    text_ = answer->text;
-                    duration_ = duration;
-                }
-                busy_ = false;
-            });
-        }
-
-        // The newest hypothesis, once.
-        std::optional<std::pair<std::string, std::chrono::nanoseconds>> Take() {
-            std::lock_guard lock(mutex_);
-            if (!text_) return std::nullopt;
-            auto taken = std::make_pair(std::move(*text_), duration_);
-            text_.reset();
-            return taken;
-        }
-
-        void Cancel() {
-            cancelled_.store(true);
-            if (thread_.joinable()) thread_.join();
-        }
-
-    private:
-        std::mutex mutex_;
-        bool busy_ = false;                     // guarded by mutex_
-        std::optional<std::string> text_;       // guarded by mutex_
-        std::chrono::nanoseconds duration_{0};  // guarded by mutex_
-        std::atomic<bool> cancelled_{false};
-        std::thread thread_;
-    };
-
-    void RaisePartialIfNew(Partial& partial, std::string& last, std::int64_t start) {
-        auto hypothesis = partial.Take();
-        if (!hypothesis || hypothesis->first == last) return;
-        last = hypothesis->first;
-        const SpeechRecognitionResult result{ResultReason::RecognizingSpeech, last, SamplesToTime(start),
-                                             hypothesis->second};
-        Raise([this, &result](SpeechRecognizer& owner) {
-            owner.Recognizing.Raise(SpeechRecognitionEventArgs{SessionId(), result});
-        });
+    // A failed utterance ends the session: the rest of its press in the stream is not heard by the
+    // next one.
+    void DropBufferedAudio() {
+        std::array<std::uint8_t, 4096> bytes{};
+        while (stream_->ReadAvailable(std::span<std::uint8_t>(bytes.data(), bytes.size())) > 0) {}
+        pending_.clear();
     }
 
     void RaiseEndOfStream() {

@@ -1,5 +1,7 @@
 #include "adapters/cloudspeech/CloudSpeechSynthesizer.h"
 
+#include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -15,11 +17,39 @@ SpeechSynthesisResult Cancelled(CancellationReason reason, CancellationErrorCode
     return SpeechSynthesisResult::Canceled(SpeechSynthesisCancellationDetails{reason, code, std::move(details)});
 }
 
-bool IsRiffWave(const std::string& body) {
-    return body.size() >= 12 && body.compare(0, 4, "RIFF") == 0 && body.compare(8, 4, "WAVE") == 0;
+bool IsRiffWave(const std::vector<std::uint8_t>& body) {
+    return body.size() >= 12 && std::equal(body.begin(), body.begin() + 4, "RIFF") &&
+           std::equal(body.begin() + 8, body.begin() + 12, "WAVE");
 }
 
+// The bound of LongestAnswerBytes. riff-24khz-16bit-mono-pcm is 48,000 bytes a second. Neural voices
+// speak 10 to 20 characters a second; the slowest text is a number read out in words ("7,777,777"
+// is about 4 s for 9 characters), so half a second per character bounds any text, and a fixed 5 s
+// covers a short line's leading and trailing silence. The RIFF header is 44 bytes; a service may
+// add a few chunks of its own.
+constexpr std::size_t BytesPerSecond = 24000 * 2;
+constexpr std::size_t BytesPerCharacter = BytesPerSecond / 2;
+constexpr std::size_t FixedBytes = 5 * BytesPerSecond;
+constexpr std::size_t HeaderBytes = 4096;
+
 }  // namespace
+
+std::size_t CloudSpeechSynthesizer::LongestAnswerBytes(std::string_view ssml) {
+    // Characters of the text, outside the markup; an entity counts as its spelling, which only
+    // ever makes the bound larger.
+    std::size_t characters = 0;
+    bool inTag = false;
+    for (const char c : ssml) {
+        if (c == '<') {
+            inTag = true;
+        } else if (c == '>') {
+            inTag = false;
+        } else if (!inTag && (static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            ++characters;
+        }
+    }
+    return HeaderBytes + FixedBytes + characters * BytesPerCharacter;
+}
 
 CloudSpeechSynthesizer::CloudSpeechSynthesizer(const SpeechConfig& config, CloudSpeechOptions options)
     : url_(CloudSpeechEndpoints::Synthesis(config.Region, options)),
@@ -98,9 +128,17 @@ SpeechSynthesisResult CloudSpeechSynthesizer::Synthesize(const std::string& ssml
     request.body = ssml;
     request.connectTimeout = options_.ConnectTimeout;
     request.answerTimeout = options_.RequestTimeout;
+    request.maxAnswerBytes = LongestAnswerBytes(ssml);
     auto result = CloudSpeechTransfer::Perform(request, stopped);
 
     if (stopped()) return Cancelled(CancellationReason::CancelledByUser, CancellationErrorCode::NoError, {});
+    if (result.failure == CloudSpeechTransfer::Failure::TooLarge) {
+        return Cancelled(CancellationReason::Error, CancellationErrorCode::ServiceError,
+                         "The speech service's answer was refused: it is larger than the " +
+                             std::to_string(request.maxAnswerBytes) + " bytes (" +
+                             std::to_string(request.maxAnswerBytes / BytesPerSecond) +
+                             " s of audio) that the longest reading of this text can take.");
+    }
     if (const auto error = CloudSpeechError::Of(result)) {
         return Cancelled(CancellationReason::Error, error->code, error->details);
     }
@@ -108,7 +146,7 @@ SpeechSynthesisResult CloudSpeechSynthesizer::Synthesize(const std::string& ssml
         return Cancelled(CancellationReason::Error, CancellationErrorCode::ServiceError,
                          "The speech service's answer is not a RIFF/WAVE file.");
     }
-    return SpeechSynthesisResult::Completed(std::vector<std::uint8_t>(result.body.begin(), result.body.end()));
+    return SpeechSynthesisResult::Completed(std::move(result.body));
 }
 
 }  // namespace companion

@@ -5,7 +5,8 @@
 // answer's body is the RIFF/WAVE file of the result. A failed exchange completes Canceled with
 // reason Error and the code and details of CloudSpeechError (401, 403, 429 with its Retry-After,
 // 5xx, a time-out, a dropped connection); an answer that is not a RIFF/WAVE file, with code
-// ServiceError.
+// ServiceError. The answer is outside input and is bounded by its text: one larger than
+// LongestAnswerBytes(ssml) is refused as it arrives (never held whole), Canceled with ServiceError.
 //
 // StopSpeakingAsync cancels the synthesis in flight (its exchange is aborted) and those queued
 // behind it; each completes Canceled with reason CancelledByUser.
@@ -15,11 +16,13 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "adapters/cloudspeech/CloudSpeechOptions.h"
@@ -37,6 +40,12 @@ public:
 
     Task<SpeechSynthesisResult> SpeakSsmlAsync(std::string ssml) override;
     Task<void> StopSpeakingAsync() override;
+
+    // The largest answer taken for a document: the longest the text outside its markup can be
+    // spoken, at half a second a character and 5 s more, as 24 kHz 16-bit mono PCM (48,000 bytes
+    // a second), with 4 KiB for the RIFF header. An answer of 1,000 characters may bring 24.2 MB
+    // (505 s), where its real reading is about 70 s (3.4 MB).
+    static std::size_t LongestAnswerBytes(std::string_view ssml);
 
 private:
     struct Job {

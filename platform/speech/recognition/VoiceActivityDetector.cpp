@@ -23,6 +23,7 @@ double LevelDb(std::span<const std::int16_t> frame) {
 VoiceActivityDetector::Change VoiceActivityDetector::Process(std::span<const std::int16_t> frame) {
     const double level = LevelDb(frame);
     const bool voiced = level > std::max(MinimumSpeechDb, noiseFloorDb_ + MarginDb);
+    lastVoiced_ = voiced;
     if (!voiced) noiseFloorDb_ = std::clamp(0.95 * noiseFloorDb_ + 0.05 * level, -90.0, -30.0);
     if (voiced) {
         ++voicedRun_;
@@ -46,6 +47,7 @@ void VoiceActivityDetector::Reset() {
     voicedRun_ = 0;
     unvoicedRun_ = 0;
     inSpeech_ = false;
+    lastVoiced_ = false;
 }
 
 }  // namespace companion

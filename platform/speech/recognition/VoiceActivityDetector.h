@@ -21,6 +21,8 @@ public:
     // One frame of FrameSamples samples.
     Change Process(std::span<const std::int16_t> frame);
     bool InSpeech() const { return inSpeech_; }
+    // Whether the last frame processed was voiced.
+    bool LastFrameVoiced() const { return lastVoiced_; }
     void Reset();
 
 private:
@@ -28,6 +30,7 @@ private:
     int voicedRun_ = 0;
     int unvoicedRun_ = 0;
     bool inSpeech_ = false;
+    bool lastVoiced_ = false;
 };
 
 }  // namespace companion

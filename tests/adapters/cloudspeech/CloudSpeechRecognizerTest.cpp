@@ -8,12 +8,14 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "adapters/cloudspeech/CloudSpeechRecognizerFactory.h"
 #include "platform/speech/recognition/PushAudioInputStream.h"
 #include "tests/adapters/cloudspeech/CloudSpeechTestSupport.h"
+#include "tests/adapters/cloudspeech/StreamingHttpFake.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 namespace companion {
@@ -108,9 +110,7 @@ class CloudSpeechRecognizerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         server.Handle("POST", "/speech/recognition/conversation/cognitiveservices/v1",
-                      [this](const LoopbackHttpServer::Request& request) {
-                          const bool whole = request.Header("Transfer-Encoding") != "chunked";
-                          if (whole) return Json("Success", "partial words");
+                      [this](const LoopbackHttpServer::Request&) {
                           const int index = finals.fetch_add(1);
                           return Json("Success", index == 0 ? "What is your name?" : "How are you?");
                       });
@@ -124,10 +124,11 @@ protected:
                            "application/json");
     }
 
-    void Make(const std::string& language = "en-US") {
+    void Make(const std::string& language = "en-US") { MakeFor(server.BaseUrl(), language); }
+
+    void MakeFor(const std::string& base, const std::string& language = "en-US") {
         CloudSpeechOptions options;
-        options.BaseUrl = server.BaseUrl();
-        options.PartialInterval = 1000ms;
+        options.BaseUrl = base;
         recognizer = CloudSpeechRecognizerFactory(options).Create(test::CloudConfig(language),
                                                                   AudioConfig::FromStreamInput(stream));
         events.Attach(*recognizer);
@@ -135,12 +136,7 @@ protected:
 
     void Write(std::chrono::milliseconds length, bool tone) { stream->Write(Audio(length, tone)); }
 
-    std::vector<LoopbackHttpServer::Request> Finals() const {
-        std::vector<LoopbackHttpServer::Request> finalRequests;
-        for (auto& request : server.Requests())
-            if (request.Header("Transfer-Encoding") == "chunked") finalRequests.push_back(request);
-        return finalRequests;
-    }
+    std::vector<LoopbackHttpServer::Request> Finals() const { return server.Requests(); }
 
     std::atomic<int> finals{0};
     LoopbackHttpServer server;
@@ -183,26 +179,129 @@ TEST_F(CloudSpeechRecognizerTest, TwoUtterancesInOnePressGiveTheirEventsInOrder)
     EXPECT_LT(seconds, 1.9);
 }
 
-TEST_F(CloudSpeechRecognizerTest, AGrowingUtteranceGivesPartialHypothesesBeforeItsResult) {
-    Make();
+// The service bills the audio it is sent: an utterance goes once, as it is spoken, from the
+// pre-roll before its start to its last sound, not the silence that ended it.
+TEST_F(CloudSpeechRecognizerTest, AnUtteranceIsSentOnceAsItIsSpokenWithoutTheSilenceThatEndsIt) {
+    test::StreamingHttpFake fake([](const test::StreamingHttpFake::Request&) {
+        test::StreamingHttpFake::Answer answer;
+        answer.body = Json("Success", "What is your name?").body;
+        return answer;
+    });
+    MakeFor(fake.BaseUrl());
     test::Await(recognizer->StartContinuousRecognitionAsync());
-    Write(200ms, false);
-    Write(1100ms, true);  // a partial request goes out one second into the utterance
-    // More speech arrives while the partial answer comes back: it is given as Recognizing.
-    for (int i = 0; i < 400 && !events.Seen("Recognizing"); ++i) {
-        Write(20ms, true);
-        if (!events.Seen("Recognizing")) std::this_thread::yield();
-        server.WaitForRequests(server.RequestCount() + 1, 5ms);
-    }
+    Write(400ms, false);
+    Write(2000ms, true);
+    // Still speaking: most of what was said is at the service already.
+    ASSERT_TRUE(fake.WaitForBodyBytes(44 + 32000 * 3 / 2, 10s));
+    EXPECT_TRUE(fake.Requests().empty()) << "the body is still open";
+    Write(8000ms, true);
+    Write(1000ms, false);
+    ASSERT_TRUE(events.WaitFor("SpeechEndDetected"));
+
+    const auto requests = fake.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].Header("Transfer-Encoding"), "chunked");
+    EXPECT_EQ(requests[0].Header("Expect"), "100-continue");
+    // 11.4 s heard, 10 s of it speech: within 5 % of the speech goes up.
+    const double uploaded = static_cast<double>(requests[0].body.size() - 44) / 32000.0;
+    EXPECT_GE(uploaded, 10.0);
+    EXPECT_LE(uploaded, 10.5);
+    EXPECT_EQ(events.Finals(), events.All()) << "no partial hypotheses";
+    EXPECT_TRUE(events.Seen("Recognized:What is your name?"));
+}
+
+// A pause inside an utterance is part of it: the silence held back is sent once speech goes on,
+// also when the pause arrives while the upload waits for audio.
+TEST_F(CloudSpeechRecognizerTest, APauseInsideAnUtteranceIsSentWhole) {
+    test::StreamingHttpFake fake([](const test::StreamingHttpFake::Request&) {
+        test::StreamingHttpFake::Answer answer;
+        answer.body = Json("Success", "What is your name?").body;
+        return answer;
+    });
+    MakeFor(fake.BaseUrl());
+    test::Await(recognizer->StartContinuousRecognitionAsync());
+    Write(300ms, false);
+    Write(1000ms, true);
+    Write(100ms, false);
+    // The header, the pre-roll (with the 60 ms the start took to detect), the rest of the speech
+    // and the 100 ms of the pause that go at once: the upload then waits for more audio.
+    ASSERT_TRUE(fake.WaitForBodyBytes(44 + (15 + 47 + 5) * 640, 10s));
+    Write(300ms, false);  // held back: with the 100 ms, shorter than the 500 ms that end an utterance
+    Write(1000ms, true);
     Write(700ms, false);
-    stream->Close();
-    ASSERT_TRUE(events.WaitFor("Canceled"));
-    const auto all = events.All();
-    const auto partial = std::find(all.begin(), all.end(), "Recognizing:partial words");
-    const auto final = std::find(all.begin(), all.end(), "Recognized:What is your name?");
-    ASSERT_NE(partial, all.end());
-    ASSERT_NE(final, all.end());
-    EXPECT_LT(partial, final);
+    ASSERT_TRUE(events.WaitFor("SpeechEndDetected"));
+    const auto sent = fake.Requests();
+    ASSERT_EQ(sent.size(), 1u);
+    const double uploaded = static_cast<double>(sent[0].body.size() - 44) / 32000.0;
+    // The pre-roll's 0.24 s before the speech, 2.4 s of speech and pause, 0.1 s of the ending silence.
+    EXPECT_NEAR(uploaded, 2.74, 0.03);
+    EXPECT_EQ(events.Finals(), (std::vector<std::string>{"SessionStarted", "SpeechStartDetected",
+                                                         "Recognized:What is your name?", "SpeechEndDetected"}));
+}
+
+// A key the service refuses at the headers costs no audio: the body waits for 100 Continue.
+TEST_F(CloudSpeechRecognizerTest, AServiceRefusingTheRequestAtItsHeadersIsSentNoAudio) {
+    test::StreamingHttpFake fake(
+        [](const test::StreamingHttpFake::Request&) { return test::StreamingHttpFake::Answer{}; });
+    fake.AnswerAtHeaders([](const test::StreamingHttpFake::Request&) {
+        test::StreamingHttpFake::Answer refused;
+        refused.status = 401;
+        refused.body = "{}";
+        return std::optional<test::StreamingHttpFake::Answer>(refused);
+    });
+    MakeFor(fake.BaseUrl());
+    test::Await(recognizer->StartContinuousRecognitionAsync());
+    Write(600ms, true);
+    Write(700ms, false);
+    ASSERT_TRUE(events.WaitFor("SessionStopped"));
+    EXPECT_TRUE(events.Seen("Canceled:Error:AuthenticationFailure"));
+    EXPECT_EQ(fake.BodyBytes(), 0u);
+}
+
+// The recognition answer is a small document; a larger one is refused as it arrives, whether it
+// declares its length or not, and a failed status stays the failure whatever its body.
+TEST_F(CloudSpeechRecognizerTest, AnAnswerOver64KiBIsRefusedWithoutBeingReadWhole) {
+    struct Case {
+        const char* name;
+        int status;
+        bool declareLength;
+        std::string code;
+        std::string mention;
+    };
+    const std::vector<Case> cases{
+        {"declared 200 MB", 200, true, "ServiceError", "65536 bytes"},
+        {"200 MB to the end of the connection", 200, false, "ServiceError", "65536 bytes"},
+        {"a 500 with 200 MB", 500, false, "ServiceError", "HTTP 500"},
+    };
+    constexpr std::size_t Huge = 200u * 1024 * 1024;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::StreamingHttpFake fake([&](const test::StreamingHttpFake::Request&) {
+            test::StreamingHttpFake::Answer answer;
+            answer.status = c.status;
+            answer.body = R"({"RecognitionStatus":"Success","DisplayText":")";
+            answer.fillTo = Huge;
+            answer.declareLength = c.declareLength;
+            return answer;
+        });
+        Events seen;
+        stream = PushAudioInputStream::Create();
+        CloudSpeechOptions options;
+        options.BaseUrl = fake.BaseUrl();
+        recognizer =
+            CloudSpeechRecognizerFactory(options).Create(test::CloudConfig(), AudioConfig::FromStreamInput(stream));
+        seen.Attach(*recognizer);
+        test::Await(recognizer->StartContinuousRecognitionAsync());
+        Write(600ms, true);
+        Write(700ms, false);
+        ASSERT_TRUE(seen.WaitFor("SessionStopped"));
+        EXPECT_TRUE(seen.Seen("Canceled:Error:" + c.code));
+        EXPECT_NE(seen.Details().find(c.mention), std::string::npos) << seen.Details();
+        EXPECT_TRUE(fake.WaitForClientGone(10s));
+        // What the socket buffers took, never the answer.
+        EXPECT_LT(fake.AnswerBytesSent(), Huge / 10);
+        recognizer.reset();
+    }
 }
 
 TEST_F(CloudSpeechRecognizerTest, SpanishAndRomanianRequestsCarryTheirLanguage) {

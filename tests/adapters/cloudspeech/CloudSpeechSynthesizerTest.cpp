@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "adapters/cloudspeech/CloudSpeechSynthesizer.h"
 #include "adapters/cloudspeech/CloudSpeechSynthesizerFactory.h"
 #include "tests/adapters/cloudspeech/CloudSpeechTestSupport.h"
+#include "tests/adapters/cloudspeech/StreamingHttpFake.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 namespace companion {
@@ -90,6 +92,56 @@ TEST_F(CloudSpeechSynthesizerTest, FailedAnswersAreCancellationsWithTheirCodeAnd
         EXPECT_NE(result.CancellationDetails.ErrorDetails.find(c.mention), std::string::npos)
             << result.CancellationDetails.ErrorDetails;
         EXPECT_EQ(result.CancellationDetails.ErrorDetails.find(test::TestKey), std::string::npos);
+    }
+}
+
+// The answer is bounded by the longest reading of its text: up to that it is taken, past it it is
+// refused as it arrives, whether or not it declares its length, and never read whole.
+TEST_F(CloudSpeechSynthesizerTest, AnAnswerLongerThanItsTextCanBeSpokenIsRefusedAsItArrives) {
+    const std::size_t longest = CloudSpeechSynthesizer::LongestAnswerBytes(Ssml);
+    constexpr std::size_t Huge = 200u * 1024 * 1024;
+    struct Case {
+        const char* name;
+        std::size_t size;
+        bool declareLength;
+        bool taken;
+    };
+    const std::vector<Case> cases{
+        {"as long as the text can be spoken", longest, true, true},
+        {"as long, to the end of the connection", longest, false, true},
+        {"one byte longer", longest + 1, true, false},
+        {"one byte longer, to the end of the connection", longest + 1, false, false},
+        {"200 MB", Huge, true, false},
+        {"200 MB to the end of the connection", Huge, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::StreamingHttpFake fake([&](const test::StreamingHttpFake::Request&) {
+            test::StreamingHttpFake::Answer answer;
+            answer.contentType = "audio/x-wav";
+            answer.body = Wave;
+            answer.fillTo = c.size;
+            answer.declareLength = c.declareLength;
+            return answer;
+        });
+        const auto result = Wait(Make(fake.BaseUrl())->SpeakSsmlAsync(Ssml));
+        if (c.taken) {
+            ASSERT_EQ(result.Reason, SynthesisResultReason::SynthesizingAudioCompleted);
+            EXPECT_EQ(result.AudioData.size(), c.size);
+            EXPECT_EQ(std::string(result.AudioData.begin(), result.AudioData.begin() + 4), "RIFF");
+            continue;
+        }
+        ASSERT_EQ(result.Reason, SynthesisResultReason::Canceled);
+        EXPECT_EQ(result.CancellationDetails.Reason, CancellationReason::Error);
+        EXPECT_EQ(result.CancellationDetails.ErrorCode, CancellationErrorCode::ServiceError);
+        EXPECT_NE(result.CancellationDetails.ErrorDetails.find("larger than the " + std::to_string(longest) + " bytes"),
+                  std::string::npos)
+            << result.CancellationDetails.ErrorDetails;
+        if (c.size == Huge) {
+            // What the socket buffers took, never the answer.
+            EXPECT_TRUE(fake.WaitForClientGone(10s));
+            EXPECT_LT(fake.AnswerBytesSent(), Huge / 10);
+        }
     }
 }
 

@@ -366,6 +366,25 @@ TEST_F(SpeechToTextTest, AnEngineErrorEndsThePressWithTryAgainAndNeverRestarts) 
     }
 }
 
+// The release stops the recognizer after its sentence, and the engine's answer to that sentence is
+// an error: the press still ends, with TryAgain, once.
+TEST_F(SpeechToTextTest, AnEngineErrorAfterTheReleaseStillEndsThePressWithTryAgain) {
+    Ready();
+    const Recognizer recognizer = Press();
+    ASSERT_TRUE(recognizer->RaiseSpeechStartDetected());
+    Release();
+    ASSERT_TRUE(recognizers.WaitIdle());
+    EXPECT_TRUE(Completed().empty()) << "the sentence is still being recognised";
+    ASSERT_TRUE(recognizer->RaiseCanceled(CancellationReason::Error, "The answer is not a recognition result",
+                                          CancellationErrorCode::ServiceError));
+    ASSERT_TRUE(recognizer->RaiseCanceled(CancellationReason::Error, "again", CancellationErrorCode::ServiceError));
+    World().Frames(0.1);
+    EXPECT_EQ(Completed(), std::vector<std::string>{""});
+    EXPECT_TRUE(World().BubbleVisible());
+    EXPECT_EQ(World().bubbleText->text, "Please try again!");
+    EXPECT_EQ(World().probe.RequestCount(), 0u);
+}
+
 // A profile language the engine has no model for: the first press says so, in the profile's
 // language, and nothing is started; the recognizer of the previous language does not listen on.
 TEST_F(SpeechToTextTest, ALanguageWithoutAModelSaysSoAtThePressInTheProfilesLanguage) {
