@@ -10,7 +10,7 @@
 
 #include "platform/async/CancellationTokenSource.h"
 #include "platform/log/Log.h"
-#include "tests/conversation/turn/TurnScene.h"
+#include "tests/conversation/TurnScene.h"
 
 namespace companion {
 namespace {
