@@ -3,8 +3,6 @@
 // connectivity check on the next frame and a restart if the network is back while the button is
 // held; any other cancellation ends the press.
 
-#include "speech/SpeechToText.h"
-
 #include <utility>
 
 #include "config/CheckInternetConnectionService.h"
@@ -12,6 +10,7 @@
 #include "platform/engine/microphone/MicrophonePermission.h"
 #include "platform/log/Log.h"
 #include "platform/speech/recognition/SpeechRecognizer.h"
+#include "speech/SpeechToText.h"
 
 namespace companion {
 

@@ -3,14 +3,13 @@
 // text mutex; the end of speech completes the press with it. The partial results also measure the
 // speech heard, against the configuration's limit of a question.
 
-#include "speech/SpeechToText.h"
-
 #include <chrono>
 
 #include "config/ConfigurationManager.h"
 #include "platform/log/Log.h"
 #include "platform/speech/recognition/SpeechRecognizer.h"
 #include "platform/text/Trim.h"
+#include "speech/SpeechToText.h"
 
 namespace companion {
 

@@ -3,8 +3,6 @@
 // stream, handlers) under the recognizer mutex; each replacement moves the generation on, so the
 // handlers of an old recognizer that still fire do nothing.
 
-#include "speech/SpeechToText.h"
-
 #include <exception>
 #include <utility>
 
@@ -17,6 +15,7 @@
 #include "platform/speech/recognition/SpeechRecognizer.h"
 #include "platform/speech/recognition/SpeechRecognizerFactory.h"
 #include "platform/speech/recognition/UnsupportedRecognitionLanguageError.h"
+#include "speech/SpeechToText.h"
 #include "speech/TextToSpeech.h"
 
 namespace companion {
