@@ -23,10 +23,12 @@
 namespace companion {
 namespace {
 
-void CollectTintTargets(SceneObject& object, ColorButtonChildren& tint) {
+void CollectTintTargets(SceneObject& object, ColorButtonChildren& tint, ShellWiring::TintedParts parts) {
     for (Image* image : object.GetComponents<Image>()) tint.ColoredImages.push_back(image);
-    for (RichTextLabel* label : object.GetComponents<RichTextLabel>()) tint.ColoredTexts.push_back(label);
-    for (SceneObject* child : object.Children()) CollectTintTargets(*child, tint);
+    if (parts == ShellWiring::TintedParts::ImagesAndLabels) {
+        for (RichTextLabel* label : object.GetComponents<RichTextLabel>()) tint.ColoredTexts.push_back(label);
+    }
+    for (SceneObject* child : object.Children()) CollectTintTargets(*child, tint, parts);
 }
 
 }  // namespace
@@ -85,16 +87,28 @@ LoadinWheel& ShellWiring::AddLoadingWheel(SceneObject& wheel, float degreesPerSe
     return spinner;
 }
 
-ColorButtonChildren& ShellWiring::AddTintedButton(SceneObject& button, Color normal, Color pressed) {
+ColorButtonChildren& ShellWiring::AddTintedButton(SceneObject& button, Color normal, Color pressed, TintedParts parts) {
     auto& tint = button.AddComponent<ColorButtonChildren>();
     tint.NormalColor = normal;
     tint.PressedColor = pressed;
-    CollectTintTargets(button, tint);
+    CollectTintTargets(button, tint, parts);
     return tint;
 }
 
 GridLayoutAspectRationAdjuster& ShellWiring::AddGridAdjuster(SceneObject& grid) {
     return grid.AddComponent<GridLayoutAspectRationAdjuster>();
+}
+
+void ShellWiring::AddScreenUtilities(const ScreenObjects& objects) {
+    for (SceneObject* field : objects.slidingFields)
+        if (field != nullptr) AddInputfieldSlide(*field, objects.fieldLift);
+    for (const auto& [panel, mask] : objects.maskedPanels)
+        if (panel != nullptr && mask != nullptr) AddMask(*panel, *mask);
+    // A key's label keeps its own colour on the tinted key.
+    for (SceneObject* key : objects.tintedKeys)
+        if (key != nullptr) AddTintedButton(*key, objects.keyColor, objects.pressedKeyColor, TintedParts::Images);
+    for (SceneObject* grid : objects.grids)
+        if (grid != nullptr) AddGridAdjuster(*grid);
 }
 
 }  // namespace companion

@@ -3,14 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "app/WizardSceneData.h"
 #include "conversation/SpeechButton.h"
 #include "platform/engine/ObjectPath.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/PointerEventRelay.h"
 #include "platform/log/Log.h"
+#include "shell/ColorButtonChildren.h"
+#include "shell/GridLayoutAspectRationAdjuster.h"
+#include "shell/InputfieldSlideScreen.h"
+#include "shell/MaskControler.h"
 #include "tests/app/AppSceneFixture.h"
 
 namespace companion {
@@ -66,6 +74,43 @@ TEST_F(CompanionSceneTest, ItsObjectsAreFoundByTheirPaths) {
                              "NoInternetConnectionScreen/RetryButton", "BotConfigurationMenuController"}) {
         EXPECT_NE(FindObjectByPath(scene, path), nullptr) << path;
     }
+}
+
+TEST_F(CompanionSceneTest, TheScreenUtilitiesSitOnTheObjectsTheyServe) {
+    Scene& scene = app.harness.GetScene();
+    const auto find = [&scene](const char* path) -> SceneObject& {
+        SceneObject* object = FindObjectByPath(scene, path);
+        if (object == nullptr) throw std::runtime_error(std::string("no object at ") + path);
+        return *object;
+    };
+    for (const char* path : {"BotConfigurationMenu/PlayerNamePage/Input", "BotConfigurationMenu/BotNamePage/Input"}) {
+        const auto* slide = find(path).GetComponent<InputfieldSlideScreen>();
+        ASSERT_NE(slide, nullptr) << path;
+        EXPECT_EQ(slide->MoveYAmount, WizardSceneData::NameFieldLift) << path;
+    }
+    for (const char* path : {"BotConfigurationMenu/NextButton", "MainScreen/EditSavedConfiguration",
+                             "MainScreen/OpenMenuAtSelectQuotedCharacter"}) {
+        const auto* tint = find(path).GetComponent<ColorButtonChildren>();
+        ASSERT_NE(tint, nullptr) << path;
+        EXPECT_EQ(tint->ColoredImages, (std::vector<Image*>{find(path).GetComponent<Image>()})) << path;
+        EXPECT_TRUE(tint->ColoredTexts.empty()) << path << ": the key's label keeps its colour";
+    }
+    for (const char* path :
+         {"BotConfigurationMenu/BotTraitsPage/Options", "BotConfigurationMenu/QuotedCelebrityPage/Options"}) {
+        EXPECT_NE(find(path).GetComponent<GridLayoutAspectRationAdjuster>(), nullptr) << path;
+    }
+
+    // The prompt panel's mask comes and goes with the panel.
+    SceneObject& mask = find("Canvas/ScriptedPromptScreen/Mask");
+    const auto* controler = find("Canvas/ScriptedPromptScreen/SceenRoot").GetComponent<MaskControler>();
+    ASSERT_NE(controler, nullptr);
+    EXPECT_EQ(controler->MaskBackground.lock().get(), &mask);
+    app.harness.Frame();
+    EXPECT_FALSE(mask.ActiveSelf());
+    ASSERT_TRUE(find("Canvas/ScriptedPromptScreen/ShowButton").GetComponent<Button>()->Click());
+    EXPECT_TRUE(mask.ActiveSelf());
+    ASSERT_TRUE(find("Canvas/ScriptedPromptScreen/SceenRoot/CloseButton").GetComponent<Button>()->Click());
+    EXPECT_FALSE(mask.ActiveSelf());
 }
 
 }  // namespace
