@@ -2,11 +2,13 @@
 
 #include <functional>
 
+#include "conversation/OpenAI.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/ui/Dropdown.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/RichTextLabel.h"
+#include "platform/wizard/SetupMenu.h"
 #include "shell/AppPushNotifications.h"
 #include "shell/ColorButtonChildren.h"
 #include "shell/CostAnalizer.h"
@@ -19,6 +21,7 @@
 #include "shell/ScreenShoot.h"
 #include "shell/SkyboxChanger.h"
 #include "shell/SlowDownTIme.h"
+#include "speech/SpeechToText.h"
 
 namespace companion {
 namespace {
@@ -77,7 +80,7 @@ InputfieldSlideScreen& ShellWiring::AddInputfieldSlide(SceneObject& panel, int m
 
 MaskControler& ShellWiring::AddMask(SceneObject& panel, SceneObject& backdrop) {
     auto& mask = panel.AddComponent<MaskControler>();
-    mask.MaskBackground = backdrop.WeakSelf();
+    mask.MaskBackground = &backdrop;
     return mask;
 }
 

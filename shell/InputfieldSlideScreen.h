@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/SceneRef.h"
 #include "platform/engine/Vector2.h"
 #include "platform/engine/Vector3.h"
 
@@ -22,7 +23,7 @@ class RectTransform;
 class InputfieldSlideScreen : public Component {
 public:
     // The component's own rectangle, found when created (null on an object without one).
-    RectTransform* ScalledRectTransform = nullptr;
+    SceneRef<RectTransform> ScalledRectTransform;
     std::int32_t MoveYAmount = 0;
     // Shift as if the keyboard were open, to lay the panel out without one.
     bool TestShiftUp = false;

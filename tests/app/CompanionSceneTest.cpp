@@ -92,7 +92,8 @@ TEST_F(CompanionSceneTest, TheScreenUtilitiesSitOnTheObjectsTheyServe) {
                              "MainScreen/OpenMenuAtSelectQuotedCharacter"}) {
         const auto* tint = find(path).GetComponent<ColorButtonChildren>();
         ASSERT_NE(tint, nullptr) << path;
-        EXPECT_EQ(tint->ColoredImages, (std::vector<Image*>{find(path).GetComponent<Image>()})) << path;
+        ASSERT_EQ(tint->ColoredImages.size(), 1u) << path;
+        EXPECT_EQ(tint->ColoredImages[0], find(path).GetComponent<Image>()) << path;
         EXPECT_TRUE(tint->ColoredTexts.empty()) << path << ": the key's label keeps its colour";
     }
     for (const char* path :
@@ -104,7 +105,7 @@ TEST_F(CompanionSceneTest, TheScreenUtilitiesSitOnTheObjectsTheyServe) {
     SceneObject& mask = find("Canvas/ScriptedPromptScreen/Mask");
     const auto* controler = find("Canvas/ScriptedPromptScreen/SceenRoot").GetComponent<MaskControler>();
     ASSERT_NE(controler, nullptr);
-    EXPECT_EQ(controler->MaskBackground.lock().get(), &mask);
+    EXPECT_EQ(controler->MaskBackground, &mask);
     app.harness.Frame();
     EXPECT_FALSE(mask.ActiveSelf());
     ASSERT_TRUE(find("Canvas/ScriptedPromptScreen/ShowButton").GetComponent<Button>()->Click());
