@@ -13,8 +13,9 @@
 // `ref->Member(...)` keeps the target alive for the whole expression, so a call made on a worker
 // thread never runs on a freed component; reaching an absent target that way throws
 // MissingSceneReferenceError (as a game engine's missing-reference error), which a component's step
-// logs like any other. Get() gives the raw pointer, or null when absent, for main-thread code (the
-// scene frees nothing before the end of the frame) and for passing on.
+// logs like any other. Get() (and the conversion to T*) gives the raw pointer, or null when absent,
+// for main-thread code (the scene frees nothing before the end of the frame) and for passing on;
+// code on another thread that uses the target across statements holds Lock() instead.
 //
 // A target that is neither a component nor an object of a scene (a test's double behind an
 // interface, a component made outside any scene) has nothing to watch: the reference then behaves
@@ -98,7 +99,9 @@ public:
         return *target;
     }
 
-    explicit operator bool() const { return Get() != nullptr; }
+    // The raw pointer, null when absent: what a pointer member gave, so that passing the reference
+    // on and testing it (`if (ref)`) read as before.
+    operator T*() const { return Get(); }
     friend bool operator==(const SceneRef& ref, std::nullptr_t) { return ref.Get() == nullptr; }
     friend bool operator==(const SceneRef& ref, const T* target) { return ref.Get() == target; }
     template <class U>
