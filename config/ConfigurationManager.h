@@ -31,6 +31,7 @@
 #include "platform/async/Subscription.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/SceneRef.h"
 
 namespace companion {
 
@@ -51,8 +52,8 @@ public:
     Event<> OnApplicationServerConfigurationReady;
     // Raised each time a profile is set.
     Event<> OnBotConfigurationChangedEvent;
-    companion::UserAutheticationService* UserAutheticationService = nullptr;
-    companion::GeoCountry* GeoCountry = nullptr;
+    SceneRef<companion::UserAutheticationService> UserAutheticationService;
+    SceneRef<companion::GeoCountry> GeoCountry;
 
     // True once a configuration has been stored; never false again.
     bool ApplicationServerConfigurationReady() const { return applicationServerConfigurationReady_.load(); }
