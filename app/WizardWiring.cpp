@@ -6,6 +6,8 @@
 #include "app/WizardSceneData.h"
 #include "avatar/AvatarAnimatorAsset.h"
 #include "avatar/CharacterProperties.h"
+#include "config/CloudSaveManager.h"
+#include "config/ConfigurationManager.h"
 #include "platform/engine/ObjectTemplate.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
@@ -285,7 +287,7 @@ WizardObjects BuildWizard(Scene& scene, const WizardReferences& references) {
     controller.ConfigurationManager = &references.configuration;
     controller.CloudSaveManager = &references.cloudSave;
     controller.MenuRoot = &root;
-    controller.SetupScreens = pages;
+    controller.SetupScreens.assign(pages.begin(), pages.end());
     controller.LanguageScreen = &language;
     controller.LoadingScreen = &loading;
     controller.TotpBar = &topBar;

@@ -10,6 +10,7 @@
 
 #include "platform/async/Subscription.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/SceneRef.h"
 
 namespace companion {
 
@@ -25,7 +26,7 @@ private:
     void OnKeyboardStatusChanged(KeyboardStatus status);
     void OnEndEdit(const std::string& text);
 
-    InputField* inputField = nullptr;
+    SceneRef<InputField> inputField;
     std::string editText;
     std::string oldEditText;
     bool keepOldTextInField = false;
