@@ -7,6 +7,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/animation/Animator.h"
+#include "platform/engine/audio/AudioSource.h"
 #include "platform/engine/audio/LipSync.h"
 #include "platform/wizard/SetupMenu.h"
 #include "speech/CustomAudioAnalysisPlugin.h"
