@@ -121,53 +121,56 @@ TEST_F(SceneRefTest, ATargetOutsideAnySceneIsThePointerItWasGiven) {
 }
 
 // A worker thread's call through a reference keeps its target alive to the end of the call, even
-// when the main thread destroys and frees the object meanwhile; later calls find it absent.
-class Slow : public Component {
-public:
-    ~Slow() override { *destroyedDuringCall = calling.load(); }
-    void Wait() {
-        calling = true;
-        entered.set_value();
-        std::unique_lock lock(mutex);
-        released.wait_for(lock, std::chrono::seconds(10), [this] { return release; });
-        calling = false;
-    }
-
-    std::atomic<bool> calling{false};
+// when the main thread destroys and frees the object meanwhile; later calls find it absent. The
+// gate the call waits at belongs to the test, so nothing of the component is touched once it goes.
+struct Gate {
     std::promise<void> entered;
     std::mutex mutex;
-    std::condition_variable released;
-    bool release = false;
-    std::shared_ptr<bool> destroyedDuringCall = std::make_shared<bool>(false);
+    std::condition_variable opened;
+    bool open = false;
+    std::atomic<bool> calling{false};
+    bool destroyedDuringCall = false;
+
+    void Open() {
+        {
+            std::lock_guard lock(mutex);
+            open = true;
+        }
+        opened.notify_all();
+    }
+};
+
+class Slow : public Component {
+public:
+    explicit Slow(std::shared_ptr<Gate> gate) : gate_(std::move(gate)) {}
+    ~Slow() override { gate_->destroyedDuringCall = gate_->calling.load(); }
+    void Wait() {
+        gate_->calling = true;
+        gate_->entered.set_value();
+        std::unique_lock lock(gate_->mutex);
+        gate_->opened.wait_for(lock, std::chrono::seconds(10), [this] { return gate_->open; });
+        gate_->calling = false;
+    }
+
+private:
+    std::shared_ptr<Gate> gate_;
 };
 
 TEST_F(SceneRefTest, ACallFromAnotherThreadKeepsItsTargetToTheEndOfTheCall) {
-    Slow& slow = fixture.scene.CreateObject("Slow").AddComponent<Slow>();
-    const SceneRef<Slow> ref = &slow;
-    const auto destroyedDuringCall = slow.destroyedDuringCall;
-    auto entered = slow.entered.get_future();
+    const auto gate = std::make_shared<Gate>();
+    const SceneRef<Slow> ref = &fixture.scene.CreateObject("Slow").AddComponent<Slow>(gate);
+    auto entered = gate->entered.get_future();
     std::thread worker([&ref] { ref->Wait(); });
-    if (entered.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
-        ADD_FAILURE() << "the worker's call never began";
-        {
-            std::lock_guard lock(slow.mutex);
-            slow.release = true;
-        }
-        slow.released.notify_all();
-        worker.join();
-        return;
+    const bool began = entered.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (began) {
+        fixture.scene.Destroy(*fixture.scene.FindObject("Slow"));
+        fixture.scene.FlushDestroyed();
+        EXPECT_EQ(ref.Get(), nullptr);
     }
-
-    fixture.scene.Destroy(*fixture.scene.FindObject("Slow"));
-    fixture.scene.FlushDestroyed();
-    EXPECT_EQ(ref.Get(), nullptr);
-    {
-        std::lock_guard lock(slow.mutex);
-        slow.release = true;
-    }
-    slow.released.notify_all();
+    gate->Open();
     worker.join();
-    EXPECT_FALSE(*destroyedDuringCall) << "the component was freed while its call ran";
+    ASSERT_TRUE(began) << "the worker's call never began";
+    EXPECT_FALSE(gate->destroyedDuringCall) << "the component was freed while its call ran";
     EXPECT_EQ(ref.Get(), nullptr);
     EXPECT_EQ(fixture.scene.ObjectCount(), 4u);
 }
