@@ -18,6 +18,8 @@
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/RichTextLabel.h"
+#include "platform/wizard/AvatarChooser.h"
+#include "platform/wizard/SetupMenu.h"
 
 namespace companion {
 

@@ -3,10 +3,13 @@
 #include "avatar/AvatarAnimatorAsset.h"
 #include "avatar/CharacterAnimationController.h"
 #include "avatar/CharacterProperties.h"
+#include "config/ConfigurationManager.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/animation/Animator.h"
+#include "platform/engine/audio/AudioSource.h"
 #include "platform/engine/audio/LipSync.h"
+#include "platform/wizard/SetupMenu.h"
 #include "speech/CustomAudioAnalysisPlugin.h"
 #include "speech/TextToSpeech.h"
 

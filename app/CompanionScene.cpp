@@ -15,6 +15,8 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Vector3.h"
+#include "platform/engine/ui/Button.h"
+#include "scripted/ScriptedPromptScreen.h"
 #include "wizard/BotAvatar.h"
 #include "wizard/BotConfigurationMenuController.h"
 
@@ -53,6 +55,14 @@ CompanionScene::CompanionScene(Scene& scene, const Platform& platform, const Add
                           {platform.application, platform.review, platform.gameServicesPlatform, platform.consent,
                            platform.push, platform.settings},
                           {wizard.controller, speech.SpeechToText, chat.OpenAI});
+    ShellWiring::AddScreenUtilities({{wizard.playerNameInput, wizard.botNameInput},
+                                     WizardSceneData::NameFieldLift,
+                                     {{scripted.PromptScreen->SceenRoot, scripted.PromptMask}},
+                                     {wizard.nextButton, &wizard.editSavedConfiguration->GetObject(),
+                                      &wizard.openMenuAtSelectQuotedCharacter->GetObject()},
+                                     WizardSceneData::ButtonColor,
+                                     WizardSceneData::PressedButtonColor,
+                                     wizard.twoColumnGrids});
 
     Camera = &scene.CreateObject("Camera");
     Camera->GetTransform().SetPosition(kCameraPosition);

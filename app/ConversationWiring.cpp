@@ -2,6 +2,9 @@
 
 #include "app/ConfigWiring.h"
 #include "app/InterfacePalette.h"
+#include "config/CheckInternetConnectionService.h"
+#include "config/ConfigurationManager.h"
+#include "config/UserAutheticationService.h"
 #include "conversation/ChatGenerator.h"
 #include "conversation/ConversationController.h"
 #include "conversation/OpenAI.h"

@@ -35,6 +35,9 @@ constexpr Color kCardColor{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr Color kHintColor{0.5f, 0.55f, 0.6f, 1.0f};
 constexpr Color kCloseKeyColor{0.925f, 0.941f, 0.945f, 1.0f};
 constexpr Color kAccentColor{0.161f, 0.502f, 0.725f, 1.0f};
+// The prompt panel's mask: the main screen dimmed behind it, opaque enough to take the touches
+// meant for what it covers.
+constexpr Color kMaskColor{0.173f, 0.243f, 0.314f, 0.5f};
 constexpr float kTitleFontSize = 56.0f;
 constexpr float kHintFontSize = 40.0f;  // the hint's size tags come back to 40
 constexpr float kFieldFontSize = 36.0f;
@@ -102,7 +105,8 @@ InitialTutorial& BuildWelcomePanel(const ScriptedWiring::References& references)
     return tutorial;
 }
 
-ScriptedPromptScreen& BuildPromptScreen(SceneObject& canvas) {
+// The panel and its mask.
+void BuildPromptScreen(SceneObject& canvas, ScriptedWiring::Components& components) {
     SceneObject& holder = canvas.CreateChild("ScriptedPromptScreen");
     RectTransform::Stretch(holder);
     auto& screen = holder.AddComponent<ScriptedPromptScreen>();
@@ -114,6 +118,15 @@ ScriptedPromptScreen& BuildPromptScreen(SceneObject& canvas) {
     showImage.sprite = "prompt";
     showImage.color = kAccentColor;
     screen.ShowButton = &show.AddComponent<Button>();
+
+    // The mask lies under the panel and over the rest of the main screen; the shell's MaskControler
+    // shows it with the panel and hides it with it.
+    SceneObject& mask = holder.CreateChild("Mask");
+    RectTransform::Stretch(mask);
+    auto& maskImage = mask.AddComponent<Image>();
+    maskImage.sprite = "mask";
+    maskImage.color = kMaskColor;
+    mask.SetActive(false);
 
     // The panel lies between the corner keys and the speak button, covering neither.
     SceneObject& root = holder.CreateChild("SceenRoot");
@@ -127,7 +140,8 @@ ScriptedPromptScreen& BuildPromptScreen(SceneObject& canvas) {
     root.SetActive(false);
 
     screen.SceenRoot = &root;
-    return screen;
+    components.PromptScreen = &screen;
+    components.PromptMask = &mask;
 }
 
 UIManager& BuildSpeechOptions(Scene& scene, SceneObject& canvas) {
@@ -170,7 +184,7 @@ ScriptedWiring::Components ScriptedWiring::Wire(Scene& scene, const References& 
     components.Scripted->StartAppMenuController = &references.wizard;
 
     components.Tutorial = &BuildWelcomePanel(references);
-    components.PromptScreen = &BuildPromptScreen(references.canvas);
+    BuildPromptScreen(references.canvas, components);
     components.UI = &BuildSpeechOptions(scene, references.canvas);
     return components;
 }

@@ -11,6 +11,7 @@
 //   Canvas/InitialTutorial/Panel/TitleText, SubtitleText, CloseInitialTutorialButton
 //   Canvas/ScriptedPromptScreen                     the prompt panel's component
 //   Canvas/ScriptedPromptScreen/ShowButton
+//   Canvas/ScriptedPromptScreen/Mask                the main screen dimmed behind the panel, hidden
 //   Canvas/ScriptedPromptScreen/SceenRoot           hidden until shown
 //   Canvas/ScriptedPromptScreen/SceenRoot/BotDescription, WarmUpQuestions, CloseButton
 //   UIManager                                       the option lists' component
@@ -61,6 +62,8 @@ public:
     struct Components {
         ScriptedConversationsController* Scripted = nullptr;
         ScriptedPromptScreen* PromptScreen = nullptr;
+        // The prompt panel's mask backdrop, for the shell's MaskControler.
+        SceneObject* PromptMask = nullptr;
         InitialTutorial* Tutorial = nullptr;
         UIManager* UI = nullptr;
     };

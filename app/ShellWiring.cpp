@@ -2,11 +2,13 @@
 
 #include <functional>
 
+#include "conversation/OpenAI.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/ui/Dropdown.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/RichTextLabel.h"
+#include "platform/wizard/SetupMenu.h"
 #include "shell/AppPushNotifications.h"
 #include "shell/ColorButtonChildren.h"
 #include "shell/CostAnalizer.h"
@@ -19,14 +21,17 @@
 #include "shell/ScreenShoot.h"
 #include "shell/SkyboxChanger.h"
 #include "shell/SlowDownTIme.h"
+#include "speech/SpeechToText.h"
 
 namespace companion {
 namespace {
 
-void CollectTintTargets(SceneObject& object, ColorButtonChildren& tint) {
+void CollectTintTargets(SceneObject& object, ColorButtonChildren& tint, ShellWiring::TintedParts parts) {
     for (Image* image : object.GetComponents<Image>()) tint.ColoredImages.push_back(image);
-    for (RichTextLabel* label : object.GetComponents<RichTextLabel>()) tint.ColoredTexts.push_back(label);
-    for (SceneObject* child : object.Children()) CollectTintTargets(*child, tint);
+    if (parts == ShellWiring::TintedParts::ImagesAndLabels) {
+        for (RichTextLabel* label : object.GetComponents<RichTextLabel>()) tint.ColoredTexts.push_back(label);
+    }
+    for (SceneObject* child : object.Children()) CollectTintTargets(*child, tint, parts);
 }
 
 }  // namespace
@@ -75,7 +80,7 @@ InputfieldSlideScreen& ShellWiring::AddInputfieldSlide(SceneObject& panel, int m
 
 MaskControler& ShellWiring::AddMask(SceneObject& panel, SceneObject& backdrop) {
     auto& mask = panel.AddComponent<MaskControler>();
-    mask.MaskBackground = backdrop.WeakSelf();
+    mask.MaskBackground = &backdrop;
     return mask;
 }
 
@@ -85,16 +90,28 @@ LoadinWheel& ShellWiring::AddLoadingWheel(SceneObject& wheel, float degreesPerSe
     return spinner;
 }
 
-ColorButtonChildren& ShellWiring::AddTintedButton(SceneObject& button, Color normal, Color pressed) {
+ColorButtonChildren& ShellWiring::AddTintedButton(SceneObject& button, Color normal, Color pressed, TintedParts parts) {
     auto& tint = button.AddComponent<ColorButtonChildren>();
     tint.NormalColor = normal;
     tint.PressedColor = pressed;
-    CollectTintTargets(button, tint);
+    CollectTintTargets(button, tint, parts);
     return tint;
 }
 
 GridLayoutAspectRationAdjuster& ShellWiring::AddGridAdjuster(SceneObject& grid) {
     return grid.AddComponent<GridLayoutAspectRationAdjuster>();
+}
+
+void ShellWiring::AddScreenUtilities(const ScreenObjects& objects) {
+    for (SceneObject* field : objects.slidingFields)
+        if (field != nullptr) AddInputfieldSlide(*field, objects.fieldLift);
+    for (const auto& [panel, mask] : objects.maskedPanels)
+        if (panel != nullptr && mask != nullptr) AddMask(*panel, *mask);
+    // A key's label keeps its own colour on the tinted key.
+    for (SceneObject* key : objects.tintedKeys)
+        if (key != nullptr) AddTintedButton(*key, objects.keyColor, objects.pressedKeyColor, TintedParts::Images);
+    for (SceneObject* grid : objects.grids)
+        if (grid != nullptr) AddGridAdjuster(*grid);
 }
 
 }  // namespace companion

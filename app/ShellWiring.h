@@ -6,7 +6,9 @@
 // (SkyboxChanger on its drop-down list) and the cost log (CostAnalizer, on the recognizer and the
 // chat client). The Add... helpers put the screen utilities on objects that other parts of the
 // scene build (a panel with an input field, a mask backdrop, a loading wheel, a tinted button, a
-// grid).
+// grid); AddScreenUtilities places them in the app's scene: the name fields of the wizard slide
+// above the on-screen keyboard, the prompt panel's mask follows the panel, the accent keys tint
+// while held, the two-column option grids narrow their cells on wide screens.
 //
 // The services and the settings store belong to the caller and must outlive the scene.
 //
@@ -14,6 +16,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/KeyCode.h"
@@ -81,6 +84,21 @@ public:
         CostAnalizer* costs = nullptr;
     };
 
+    // The objects of other parts that the screen utilities go on; null ones are passed over.
+    struct ScreenObjects {
+        // Input fields that rise by fieldLift reference pixels while the keyboard is open.
+        std::vector<SceneObject*> slidingFields;
+        int fieldLift = 0;
+        // Panels and the mask backdrop shown while each is active.
+        std::vector<std::pair<SceneObject*, SceneObject*>> maskedPanels;
+        // Keys whose own images tint from keyColor to pressedKeyColor while held (their labels stay).
+        std::vector<SceneObject*> tintedKeys;
+        Color keyColor;
+        Color pressedKeyColor;
+        // Grids that narrow their cells on wide screens.
+        std::vector<SceneObject*> grids;
+    };
+
     static Components Wire(Scene& scene, const Services& services, const References& references, const SceneData& data);
     // With the default scene data.
     static Components Wire(Scene& scene, const Services& services, const References& references);
@@ -90,9 +108,14 @@ public:
     // The backdrop is shown while the panel is active.
     static MaskControler& AddMask(SceneObject& panel, SceneObject& backdrop);
     static LoadinWheel& AddLoadingWheel(SceneObject& wheel, float degreesPerSecond);
-    // Tints every image and label on the button's object and below it while it is pressed.
-    static ColorButtonChildren& AddTintedButton(SceneObject& button, Color normal, Color pressed);
+    // Tints every image (and with TintedParts::ImagesAndLabels every label) on the button's object
+    // and below it while it is pressed.
+    enum class TintedParts { ImagesAndLabels, Images };
+    static ColorButtonChildren& AddTintedButton(SceneObject& button, Color normal, Color pressed,
+                                                TintedParts parts = TintedParts::ImagesAndLabels);
     static GridLayoutAspectRationAdjuster& AddGridAdjuster(SceneObject& grid);
+
+    static void AddScreenUtilities(const ScreenObjects& objects);
 };
 
 }  // namespace companion

@@ -1,6 +1,9 @@
 #include "app/SpeechWiring.h"
 
 #include "app/ConfigWiring.h"
+#include "config/CheckInternetConnectionService.h"
+#include "config/ConfigurationManager.h"
+#include "conversation/SpeechButtonNotification.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/audio/AudioSource.h"

@@ -42,6 +42,8 @@ public:
     static constexpr Color TextColor{0.173f, 0.243f, 0.314f, 1.0f};
     static constexpr Color ButtonColor{0.161f, 0.502f, 0.725f, 1.0f};
     static constexpr Color ButtonTextColor{1.0f, 1.0f, 1.0f, 1.0f};
+    // The accent keys while they are held (Next, the main screen's keys): a deeper blue.
+    static constexpr Color PressedButtonColor{0.102f, 0.337f, 0.486f, 1.0f};
     // Small print (the delete warning, the celebrity disclaimer): a grey dark enough to read on the sky.
     static constexpr Color WarningColor{0.333f, 0.392f, 0.439f, 1.0f};
     // The links of the first page: a light key with accent text; the delete key in red.
@@ -50,6 +52,9 @@ public:
     // The wizard's and the loading screen's backdrop (the sky, opaque) and the see-through mask.
     static constexpr Color BackdropColor{1.0f, 1.0f, 1.0f, 1.0f};
     static constexpr Color SeeThroughColor{1.0f, 1.0f, 1.0f, 0.0f};
+    // The name fields rest in the lower half of their page, where a phone's keyboard would cover
+    // them, and rise this far (reference pixels) while it is open, to just under the subtitle.
+    static constexpr int NameFieldLift = 420;
     // Degrees per second; negative turns clockwise.
     static constexpr float LoadingWheelSpeed = -270.0f;
     static constexpr float TitleFontSize = 72.0f;

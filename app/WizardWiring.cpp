@@ -6,6 +6,8 @@
 #include "app/WizardSceneData.h"
 #include "avatar/AvatarAnimatorAsset.h"
 #include "avatar/CharacterProperties.h"
+#include "config/CloudSaveManager.h"
+#include "config/ConfigurationManager.h"
 #include "platform/engine/ObjectTemplate.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
@@ -132,9 +134,11 @@ Screen& AddPage(SceneObject& root, std::string name, std::vector<SceneObject*>& 
     return screen;
 }
 
+// In the lower half of the page, as a phone app has it within reach of the thumb; while the
+// keyboard is open the field rises above it (the shell's InputfieldSlideScreen, NameFieldLift).
 InputField& AddInput(SceneObject& page) {
     SceneObject& object = page.CreateChild("Input");
-    Place(object, kTop, {0.0f, -520.0f}, {900.0f, 140.0f});
+    Place(object, kCenter, {0.0f, -200.0f}, {900.0f, 140.0f});
     object.AddComponent<Image>().sprite = "input";
     auto& input = object.AddComponent<InputField>();
     object.AddComponent<InputFiledSaveTextOnCloseKeyboard>();
@@ -197,10 +201,11 @@ WizardObjects BuildWizard(Scene& scene, const WizardReferences& references) {
 
     auto& playerName = AddPage<PlayerNameScreen>(root, "PlayerNamePage", pages);
     playerName.Input = &AddInput(*pages.back());
-    playerName.DeletePlayerData = &AddButton(*pages.back(), "DeletePlayerData", "button", "Delete Account", kTop,
-                                             {0.0f, -760.0f}, {600.0f, 120.0f}, WizardSceneData::DangerColor);
+    // Under the name field, so the field rises past nothing while the keyboard is open.
+    playerName.DeletePlayerData = &AddButton(*pages.back(), "DeletePlayerData", "button", "Delete Account", kBottom,
+                                             {0.0f, 420.0f}, {600.0f, 120.0f}, WizardSceneData::DangerColor);
     playerName.DeletePlayerDataLabel =
-        &AddLabel(*pages.back(), "DeleteWarning", kTop, {0.0f, -900.0f}, {960.0f, 100.0f},
+        &AddLabel(*pages.back(), "DeleteWarning", kBottom, {0.0f, 290.0f}, {960.0f, 100.0f},
                   WizardSceneData::SmallFontSize, WizardSceneData::WarningColor);
 
     auto& playerPronouns = AddPage<PlayerPronounsScreen>(root, "PlayerPronounsPage", pages);
@@ -282,7 +287,7 @@ WizardObjects BuildWizard(Scene& scene, const WizardReferences& references) {
     controller.ConfigurationManager = &references.configuration;
     controller.CloudSaveManager = &references.cloudSave;
     controller.MenuRoot = &root;
-    controller.SetupScreens = pages;
+    controller.SetupScreens.assign(pages.begin(), pages.end());
     controller.LanguageScreen = &language;
     controller.LoadingScreen = &loading;
     controller.TotpBar = &topBar;
@@ -304,6 +309,10 @@ WizardObjects BuildWizard(Scene& scene, const WizardReferences& references) {
     result.openMenuAtSelectQuotedCharacter = &openCelebrity;
     result.avatarScreen = &avatar;
     result.menuCharacters = &characters;
+    result.playerNameInput = &playerName.Input->GetObject();
+    result.botNameInput = &botName.Input->GetObject();
+    result.nextButton = &next.GetObject();
+    result.twoColumnGrids = {&traits.OptionList->GetObject(), &celebrity.OptionList->GetObject()};
     return result;
 }
 

@@ -28,6 +28,7 @@
 // Threads: main thread, before the scene loads.
 
 #include <string>
+#include <vector>
 
 namespace companion {
 
@@ -65,6 +66,12 @@ struct WizardObjects {
     // The avatar page, which swipes page through (an AvatarChooser).
     BotAvatar* avatarScreen = nullptr;
     SceneObject* menuCharacters = nullptr;
+    // For the shell's screen utilities: the two name fields, the Next key and the option grids of
+    // two columns (traits, celebrities).
+    SceneObject* playerNameInput = nullptr;
+    SceneObject* botNameInput = nullptr;
+    SceneObject* nextButton = nullptr;
+    std::vector<SceneObject*> twoColumnGrids;
 };
 
 WizardObjects BuildWizard(Scene& scene, const WizardReferences& references);

@@ -6,6 +6,7 @@
 // Main thread only.
 
 #include "platform/engine/Component.h"
+#include "platform/engine/SceneRef.h"
 
 namespace companion {
 
@@ -13,7 +14,7 @@ class CharacterAnimationController;
 
 class AnimationStatesTriggers : public Component {
 public:
-    CharacterAnimationController* controller = nullptr;
+    SceneRef<CharacterAnimationController> controller;
 
     void EnteredGeneric();
 

@@ -10,13 +10,14 @@
 
 #include "avatar/CameraTargetFollower.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/SceneRef.h"
 #include "platform/engine/Transform.h"
 
 namespace companion {
 
 class CameraFollow : public Component, public CameraTargetFollower {
 public:
-    Transform* Target = nullptr;
+    SceneRef<Transform> Target;
     float Speed = 1.0f;
 
     void SetCameraTarget(Transform* transform) { Target = transform; }

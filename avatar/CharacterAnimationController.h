@@ -28,6 +28,7 @@
 #include "conversation/ResponseFeeling.h"
 #include "platform/async/Subscription.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/SceneRef.h"
 
 namespace companion {
 
@@ -42,13 +43,13 @@ class TextToSpeech;
 class CharacterAnimationController : public Component {
 public:
     // Scene references.
-    Animator* animator = nullptr;
-    companion::TextToSpeech* textToSpeech = nullptr;
-    AvatarWalker* MoveTowardsTarget = nullptr;
-    CameraTargetFollower* CameraFallow = nullptr;
-    SetupMenu* BotConfigurationMenuController = nullptr;
-    companion::ConfigurationManager* ConfigurationManager = nullptr;
-    SceneObject* Characters = nullptr;
+    SceneRef<Animator> animator;
+    SceneRef<companion::TextToSpeech> textToSpeech;
+    SceneRef<AvatarWalker> MoveTowardsTarget;
+    SceneRef<CameraTargetFollower> CameraFallow;
+    SceneRef<SetupMenu> BotConfigurationMenuController;
+    SceneRef<companion::ConfigurationManager> ConfigurationManager;
+    SceneRef<SceneObject> Characters;
 
     void SetupUserAvatar();
     void PlayFeelingAnimation(std::optional<ResponseFeeling> responseFeeling,

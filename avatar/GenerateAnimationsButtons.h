@@ -20,6 +20,7 @@
 #include "platform/async/Subscription.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/ObjectTemplate.h"
+#include "platform/engine/SceneRef.h"
 
 namespace companion {
 
@@ -28,8 +29,8 @@ class CharacterAnimationController;
 
 class GenerateAnimationsButtons : public Component {
 public:
-    Animator* animator = nullptr;
-    CharacterAnimationController* characterAnimationController = nullptr;
+    SceneRef<Animator> animator;
+    SceneRef<CharacterAnimationController> characterAnimationController;
     ObjectTemplate button;
     bool buttonTemplateActive = true;
 

@@ -16,6 +16,7 @@
 
 #include "avatar/AvatarWalker.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/SceneRef.h"
 
 namespace companion {
 
@@ -27,8 +28,8 @@ struct Vector3;
 class MoveTowardsTarget : public Component, public AvatarWalker {
 public:
     // Scene references and settings (the scene replaces these initial values).
-    Transform* MoveTarget = nullptr;
-    Transform* LookTarget = nullptr;
+    SceneRef<Transform> MoveTarget;
+    SceneRef<Transform> LookTarget;
     float RotationSpeed = 0.0001f;
     float MoveSpeed = 0.0001f;
     float DistanceWhereItOrientatesTwoardsCamera = 1.0f;
@@ -48,9 +49,9 @@ private:
     void TurnTowards(const Transform& target, double deltaSeconds);
     bool IsLookingAt(const Transform& target) const;
 
-    Animator* _animator = nullptr;
-    Transform* _characterTransform = nullptr;
-    Transform* _transformCopy = nullptr;
+    SceneRef<Animator> _animator;
+    SceneRef<Transform> _characterTransform;
+    SceneRef<Transform> _transformCopy;
     bool isMoving_ = false;
 };
 

@@ -10,6 +10,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Quaternion.h"
+#include "platform/engine/SceneRef.h"
 #include "platform/engine/Vector3.h"
 
 namespace companion {
@@ -21,7 +22,7 @@ public:
     static constexpr float RotationSeconds = 0.5f;
     static constexpr float TranslationSeconds = 1.0f;
 
-    SceneObject* gr = nullptr;
+    SceneRef<SceneObject> gr;
     Vector3 referencePosition;
     Vector3 referenceRotation;
     bool rotating = false;

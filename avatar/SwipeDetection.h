@@ -13,6 +13,7 @@
 
 #include "avatar/SwipeDirection.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/SceneRef.h"
 #include "platform/engine/Vector2.h"
 
 namespace companion {
@@ -24,9 +25,9 @@ class SetupMenu;
 class SwipeDetection : public Component {
 public:
     std::int32_t pixelDistToDetect = 50;
-    SetupMenu* BotConfigurationMenuController = nullptr;
-    AvatarChooser* BotAvatar = nullptr;
-    SceneObject* maskChooseAvatar = nullptr;
+    SceneRef<SetupMenu> BotConfigurationMenuController;
+    SceneRef<AvatarChooser> BotAvatar;
+    SceneRef<SceneObject> maskChooseAvatar;
 
     Vector2 startPos;
     bool fingerDown = false;

@@ -16,7 +16,7 @@
 #include "tests/doubles/recognition/FakeMicrophone.h"
 #include "tests/doubles/recognition/FakeMicrophonePermission.h"
 #include "tests/doubles/recognition/FakeSpeechRecognizerFactory.h"
-#include "tests/speech/recognition/RecognitionScene.h"
+#include "tests/speech/RecognitionScene.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "platform/async/Subscription.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/SceneRef.h"
 
 namespace companion {
 
@@ -35,9 +36,9 @@ public:
     // Raised once per finished probe with true (connected) or false.
     Event<bool> OnCheckInternetConnectionEvent;
     // The panel, holding one button; shown while the last probe found no connection.
-    SceneObject* NoInternetConnectionScreen = nullptr;
+    SceneRef<SceneObject> NoInternetConnectionScreen;
     // The first button inside the panel, found when the component is first enabled.
-    Button* RetryCheckInternetConnectionBtn = nullptr;
+    SceneRef<Button> RetryCheckInternetConnectionBtn;
     // A small, always-available HTTPS document; a deployment setting.
     std::string ProbeAddress;
 

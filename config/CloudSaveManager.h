@@ -41,6 +41,7 @@
 #include "platform/async/Task.h"
 #include "platform/async/TaskCompletionSource.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/SceneRef.h"
 
 namespace companion {
 
@@ -53,7 +54,7 @@ class CloudSaveManager : public Component {
 public:
     explicit CloudSaveManager(CloudKeyValueStore& store);
 
-    companion::UserAutheticationService* UserAutheticationService = nullptr;
+    SceneRef<companion::UserAutheticationService> UserAutheticationService;
     // Raised at each signed-in event, after the ready flag is set.
     Event<> CloudSaveManagerReadyEvent;
 

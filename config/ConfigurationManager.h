@@ -40,6 +40,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/RoutineHandle.h"
+#include "platform/engine/SceneRef.h"
 
 namespace companion {
 
@@ -61,10 +62,10 @@ public:
     Event<> OnApplicationServerConfigurationReady;
     // Raised each time a profile is set.
     Event<> OnBotConfigurationChangedEvent;
-    companion::UserAutheticationService* UserAutheticationService = nullptr;
-    companion::GeoCountry* GeoCountry = nullptr;
+    SceneRef<companion::UserAutheticationService> UserAutheticationService;
+    SceneRef<companion::GeoCountry> GeoCountry;
     // Optional: probed after a failed download; see above.
-    companion::CheckInternetConnectionService* CheckInternetConnectionService = nullptr;
+    SceneRef<companion::CheckInternetConnectionService> CheckInternetConnectionService;
 
     // The pause before a failed download is started again: the first, and the longest.
     static constexpr double FirstRetryDelay = 1.0;

@@ -6,6 +6,7 @@
 // Threads: main thread only.
 
 #include "platform/engine/Component.h"
+#include "platform/engine/SceneRef.h"
 
 namespace companion {
 
@@ -14,10 +15,10 @@ class SceneObject;
 
 class LoginScreen : public Component {
 public:
-    SceneObject* AppleIcon = nullptr;
-    SceneObject* GooglePlayIcon = nullptr;
-    RichTextLabel* PlatformTitle = nullptr;
-    RichTextLabel* Title = nullptr;
+    SceneRef<SceneObject> AppleIcon;
+    SceneRef<SceneObject> GooglePlayIcon;
+    SceneRef<RichTextLabel> PlatformTitle;
+    SceneRef<RichTextLabel> Title;
 
 protected:
     void OnEnable() override;

@@ -25,6 +25,7 @@
 #include "platform/async/Task.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/SceneRef.h"
 
 namespace companion {
 
@@ -43,9 +44,9 @@ public:
 
     // Raised on each signed-in notification of the platform.
     Event<> OnAuthenticationSuccededEvent;
-    companion::CheckInternetConnectionService* CheckInternetConnectionService = nullptr;
+    SceneRef<companion::CheckInternetConnectionService> CheckInternetConnectionService;
     // The Google Play Games sign-in panel, an object holding one button.
-    SceneObject* LoginScreen = nullptr;
+    SceneRef<SceneObject> LoginScreen;
     // Seconds of real time since the app started at which this service last started a probe after
     // a failure.
     float LastInternetCheckTime = 0.0f;

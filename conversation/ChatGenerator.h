@@ -36,6 +36,7 @@
 #include "conversation/ResponseFeeling.h"
 #include "platform/async/Subscription.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/SceneRef.h"
 #include "platform/text/DateTime.h"
 
 namespace companion {
@@ -63,9 +64,9 @@ public:
 
     explicit ChatGenerator(Settings& settings);
 
-    ConfigurationManager* Configuration = nullptr;
+    SceneRef<ConfigurationManager> Configuration;
     // The button that deletes the user's data; a click also clears the history.
-    Button* DeletePlayerData = nullptr;
+    SceneRef<Button> DeletePlayerData;
     // The device's local date and time, for the date line; tests fix it.
     std::function<DateTime()> LocalNow = [] { return DateTime::Now(); };
 

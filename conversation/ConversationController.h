@@ -32,6 +32,7 @@
 #include "platform/async/Subscription.h"
 #include "platform/async/Task.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/SceneRef.h"
 
 namespace companion {
 
@@ -46,10 +47,10 @@ using ConvestionDelegate = std::function<void()>;
 class ConversationController : public Component {
 public:
     // Scene references.
-    companion::SpeechButton* SpeechButton = nullptr;
-    companion::SpeechToText* SpeechToText = nullptr;
-    companion::OpenAI* OpenAI = nullptr;
-    companion::TextToSpeech* TextToSpeech = nullptr;
+    SceneRef<companion::SpeechButton> SpeechButton;
+    SceneRef<companion::SpeechToText> SpeechToText;
+    SceneRef<companion::OpenAI> OpenAI;
+    SceneRef<companion::TextToSpeech> TextToSpeech;
 
     // Raised when a turn is over, whatever its outcome; on the turn's thread.
     Event<> OnDialogProcessed;

@@ -36,6 +36,7 @@
 #include "platform/async/Event.h"
 #include "platform/async/Task.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/SceneRef.h"
 
 namespace companion {
 
@@ -54,10 +55,10 @@ public:
 
     explicit OpenAI(HttpClient& http);
 
-    companion::ChatGenerator* ChatGenerator = nullptr;
-    ConfigurationManager* Configuration = nullptr;
-    companion::UserAutheticationService* UserAutheticationService = nullptr;
-    companion::CheckInternetConnectionService* CheckInternetConnectionService = nullptr;
+    SceneRef<companion::ChatGenerator> ChatGenerator;
+    SceneRef<ConfigurationManager> Configuration;
+    SceneRef<companion::UserAutheticationService> UserAutheticationService;
+    SceneRef<companion::CheckInternetConnectionService> CheckInternetConnectionService;
     // Raised after every non-empty answer with the backend's answer record as received.
     Event<const ChatResponse&> OnOpenAiResponse;
 

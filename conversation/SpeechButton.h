@@ -27,6 +27,7 @@
 #include "platform/async/Subscription.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/SceneRef.h"
 #include "platform/engine/ui/Color.h"
 
 namespace companion {
@@ -50,13 +51,13 @@ public:
     static constexpr double ReleasedTooSoonSeconds = 0.1;
 
     // Scene references.
-    Button* SpeakButton = nullptr;
-    std::vector<Image*> BtnColorTargets;
-    companion::SpeechButtonNotification* SpeechButtonNotification = nullptr;
-    companion::ConversationController* ConversationController = nullptr;
-    companion::ConfigurationManager* ConfigurationManager = nullptr;
-    RichTextLabel* RecordingLabel = nullptr;
-    RichTextLabel* ProcessingLabel = nullptr;
+    SceneRef<Button> SpeakButton;
+    std::vector<SceneRef<Image>> BtnColorTargets;
+    SceneRef<companion::SpeechButtonNotification> SpeechButtonNotification;
+    SceneRef<companion::ConversationController> ConversationController;
+    SceneRef<companion::ConfigurationManager> ConfigurationManager;
+    SceneRef<RichTextLabel> RecordingLabel;
+    SceneRef<RichTextLabel> ProcessingLabel;
     // Scene data: the colours of the three states.
     Color DefaultColor;
     Color RecordingColor;
@@ -103,7 +104,7 @@ private:
     std::atomic<bool> isButtonPressed_{false};
 
     // Main thread only.
-    PointerEventRelay* _speakButtonEventTrigger = nullptr;
+    SceneRef<PointerEventRelay> _speakButtonEventTrigger;
     Subscription _speakPointerUp;
     Subscription pointerDownSubscription_;
     Subscription startedProcessingSubscription_;

@@ -24,6 +24,7 @@
 #include "conversation/NotifcationType.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/SceneRef.h"
 
 namespace companion {
 
@@ -37,8 +38,8 @@ public:
     // How long a notification stays visible, in seconds of game time.
     float SecondsBeforeDisabling = 3.0f;
     // Scene references: the profile's holder (for its language) and the bubble's text.
-    companion::ConfigurationManager* ConfigurationManager = nullptr;
-    RichTextLabel* notificationText = nullptr;
+    SceneRef<companion::ConfigurationManager> ConfigurationManager;
+    SceneRef<RichTextLabel> notificationText;
     // The label's font size when this component woke; the size the bubble always hides with.
     float notificationTextInitialSize = 0.0f;
 

@@ -9,7 +9,20 @@
 namespace companion {
 
 struct UiScriptAction {
-    enum class Kind { Click, Press, Release, Type, Key, Swipe, Wait, ExpectText, ExpectPage, ExpectActive, Screenshot };
+    enum class Kind {
+        Click,
+        Press,
+        Release,
+        Type,
+        Key,
+        Swipe,
+        Wait,
+        ExpectText,
+        ExpectPage,
+        ExpectActive,
+        ExpectAboveKeyboard,
+        Screenshot
+    };
     enum class Direction { Left, Right, Up, Down };
 
     Kind kind = Kind::Click;
@@ -18,11 +31,12 @@ struct UiScriptAction {
     std::string text;       // Type: what is typed; ExpectText: the expected text; Screenshot: the file
     bool contains = false;  // ExpectText: the text holds `text` somewhere, rather than being it
     bool cancel = false;    // Type: the keyboard is cancelled instead of done
+    bool keepOpen = false;  // Type: the keyboard stays open (a later type of the field closes it)
     KeyCode key = KeyCode::None;
     Direction direction = Direction::Left;
     double seconds = 0.0;  // Wait: game time; an expect: how long it waits for its value (0: looks once)
     int page = 0;          // ExpectPage: 1-based, 0 for none shown
-    bool active = false;   // ExpectActive
+    bool active = false;   // ExpectActive, ExpectAboveKeyboard
 };
 
 }  // namespace companion

@@ -195,15 +195,16 @@ Action ParseLine(const std::vector<Word>& w, int line) {
                                         : Action::Kind::Release;
         action.path = Path(w[1], line);
     } else if (verb == "type") {
-        ExpectCount(w, 3, 4, line, "type PATH \"TEXT\" [done|cancel]");
+        ExpectCount(w, 3, 4, line, "type PATH \"TEXT\" [done|cancel|open]");
         action.kind = Action::Kind::Type;
         action.path = Path(w[1], line);
         if (!w[2].quoted) throw UiScriptError(line, "the text to type must be in double quotes");
         action.text = w[2].text;
         if (w.size() == 4) {
-            if (w[3].text != "done" && w[3].text != "cancel")
-                throw UiScriptError(line, "type ends with done or cancel");
+            if (w[3].quoted || (w[3].text != "done" && w[3].text != "cancel" && w[3].text != "open"))
+                throw UiScriptError(line, "type ends with done, cancel or open");
             action.cancel = w[3].text == "cancel";
+            action.keepOpen = w[3].text == "open";
         }
     } else if (verb == "key") {
         ExpectCount(w, 2, 2, line, "key KEY");
@@ -230,7 +231,8 @@ Action ParseLine(const std::vector<Word>& w, int line) {
         action.kind = Action::Kind::Wait;
         action.seconds = Seconds(w[1], line);
     } else if (verb == "expect") {
-        if (w.size() < 2) throw UiScriptError(line, "usage: expect text|page|active PATH VALUE [within SECONDS]");
+        if (w.size() < 2)
+            throw UiScriptError(line, "usage: expect text|page|active|above-keyboard PATH VALUE [within SECONDS]");
         const std::string& what = w[1].text;
         // `expect text PATH contains "TEXT"`: a part of the text; a quoted "contains" is a text.
         action.contains = what == "text" && w.size() >= 5 && !w[3].quoted && w[3].text == "contains";
@@ -250,13 +252,13 @@ Action ParseLine(const std::vector<Word>& w, int line) {
         } else if (what == "page") {
             action.kind = Action::Kind::ExpectPage;
             action.page = Page(w[value], line);
-        } else if (what == "active") {
-            action.kind = Action::Kind::ExpectActive;
+        } else if (what == "active" || what == "above-keyboard") {
+            action.kind = what == "active" ? Action::Kind::ExpectActive : Action::Kind::ExpectAboveKeyboard;
             if (w[value].text != "true" && w[value].text != "false")
-                throw UiScriptError(line, "expect active takes true or false");
+                throw UiScriptError(line, "expect " + what + " takes true or false");
             action.active = w[value].text == "true";
         } else {
-            throw UiScriptError(line, "expect what? text, page or active, not \"" + what + "\"");
+            throw UiScriptError(line, "expect what? text, page, active or above-keyboard, not \"" + what + "\"");
         }
     } else if (verb == "screenshot") {
         ExpectCount(w, 2, 2, line, "screenshot FILE");

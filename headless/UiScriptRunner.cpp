@@ -111,15 +111,19 @@ void UiScriptRunner::Do(const UiScriptAction& action, Result& result) {
         case Action::Kind::Type: {
             auto* field = Find(action).GetComponent<InputField>();
             if (field == nullptr) throw UiScriptError(action.line, "\"" + action.path + "\" has no input field");
-            field->SetKeyboardStatus(KeyboardStatus::Visible);
-            frame_();
+            // A keyboard left open by an earlier line goes on with the same edit.
+            if (!field->IsKeyboardVisible()) {
+                field->SetKeyboardStatus(KeyboardStatus::Visible);
+                frame_();
+            }
             // One value change per character typed, as a keyboard reports them.
             for (std::size_t at = 0; at < action.text.size();) {
                 const std::size_t length = CharacterLength(action.text, at);
                 field->AppendTextFromUser(std::string_view(action.text).substr(at, length));
                 at += length;
             }
-            field->SetKeyboardStatus(action.cancel ? KeyboardStatus::Canceled : KeyboardStatus::Done);
+            if (!action.keepOpen)
+                field->SetKeyboardStatus(action.cancel ? KeyboardStatus::Canceled : KeyboardStatus::Done);
             break;
         }
         case Action::Kind::Key:
@@ -136,6 +140,7 @@ void UiScriptRunner::Do(const UiScriptAction& action, Result& result) {
         case Action::Kind::ExpectText:
         case Action::Kind::ExpectPage:
         case Action::Kind::ExpectActive:
+        case Action::Kind::ExpectAboveKeyboard:
             Expect(action, result);
             return;
         case Action::Kind::Screenshot: {
@@ -174,15 +179,23 @@ std::string UiScriptRunner::Actual(const UiScriptAction& action) const {
             }
             return "0";
         }
+        case Action::Kind::ExpectAboveKeyboard: {
+            // Wholly above the keyboard's area, whether or not the keyboard is open just now; the
+            // rectangle is the one of the last layout pass, as drawn.
+            const auto* rect = object.GetComponent<RectTransform>();
+            if (rect == nullptr) throw UiScriptError(action.line, "\"" + action.path + "\" has no rectangle");
+            return rect->rect.y >= scene_.GetScreen().OnScreenKeyboardArea().YMax() ? "true" : "false";
+        }
         default:
             return object.ActiveInHierarchy() ? "true" : "false";
     }
 }
 
 void UiScriptRunner::Expect(const UiScriptAction& action, Result& result) {
-    const char* what = action.kind == Action::Kind::ExpectText   ? "text"
-                       : action.kind == Action::Kind::ExpectPage ? "page"
-                                                                 : "active";
+    const char* what = action.kind == Action::Kind::ExpectText            ? "text"
+                       : action.kind == Action::Kind::ExpectPage          ? "page"
+                       : action.kind == Action::Kind::ExpectAboveKeyboard ? "above-keyboard"
+                                                                          : "active";
     const std::string expected = action.kind == Action::Kind::ExpectText   ? action.text
                                  : action.kind == Action::Kind::ExpectPage ? std::to_string(action.page)
                                                                            : (action.active ? "true" : "false");

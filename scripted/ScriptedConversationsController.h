@@ -34,6 +34,7 @@
 #include "platform/async/Subscription.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/SceneRef.h"
 #include "scripted/ScriptedUtterance.h"
 #include "speech/TextToSpeechRequest.h"
 
@@ -52,11 +53,11 @@ public:
     explicit ScriptedConversationsController(Settings& settings);
 
     // Scene references.
-    companion::ConversationController* ConversationController = nullptr;
-    companion::ConfigurationManager* ConfigurationManager = nullptr;
-    companion::TextToSpeech* TextToSpeech = nullptr;
-    Button* SpeakButton = nullptr;
-    SetupMenu* StartAppMenuController = nullptr;
+    SceneRef<companion::ConversationController> ConversationController;
+    SceneRef<companion::ConfigurationManager> ConfigurationManager;
+    SceneRef<companion::TextToSpeech> TextToSpeech;
+    SceneRef<Button> SpeakButton;
+    SceneRef<SetupMenu> StartAppMenuController;
 
     // Raised for every scripted line handed to speech synthesis.
     Event<const ScriptedUtterance&> OnScriptedLine;

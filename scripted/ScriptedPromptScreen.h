@@ -7,6 +7,7 @@
 
 #include "platform/async/Subscription.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/SceneRef.h"
 
 namespace companion {
 
@@ -17,11 +18,11 @@ class SceneObject;
 class ScriptedPromptScreen : public Component {
 public:
     // Scene references.
-    InputField* BotDescription = nullptr;
-    InputField* WarmUpQuestions = nullptr;
-    Button* ShowButton = nullptr;
-    Button* CloseButton = nullptr;
-    SceneObject* SceenRoot = nullptr;
+    SceneRef<InputField> BotDescription;
+    SceneRef<InputField> WarmUpQuestions;
+    SceneRef<Button> ShowButton;
+    SceneRef<Button> CloseButton;
+    SceneRef<SceneObject> SceenRoot;
 
     void Show();
     void Close();

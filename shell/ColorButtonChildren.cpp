@@ -27,10 +27,10 @@ void ColorButtonChildren::OnEnable() {
 }
 
 void ColorButtonChildren::Paint(const Color& color) {
-    for (Image* image : ColoredImages) {
+    for (const auto& image : ColoredImages) {
         if (image != nullptr) image->color = color;
     }
-    for (RichTextLabel* label : ColoredTexts) {
+    for (const auto& label : ColoredTexts) {
         if (label != nullptr) label->color = color;
     }
 }

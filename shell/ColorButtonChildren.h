@@ -13,6 +13,7 @@
 
 #include "platform/async/Subscription.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/SceneRef.h"
 #include "platform/engine/ui/Color.h"
 
 namespace companion {
@@ -26,11 +27,11 @@ class ColorButtonChildren : public Component {
 public:
     Color NormalColor;
     Color PressedColor;
-    std::vector<RichTextLabel*> ColoredTexts;
-    std::vector<Image*> ColoredImages;
+    std::vector<SceneRef<RichTextLabel>> ColoredTexts;
+    std::vector<SceneRef<Image>> ColoredImages;
 
     // Null until first enabled, and when there is no button on the object or below it.
-    Button* FoundButton() const { return _button; }
+    Button* FoundButton() const { return _button.Get(); }
 
 protected:
     void OnEnable() override;
@@ -40,7 +41,7 @@ private:
     void OnPointerDown(const PointerEventData& data);
     void OnPointerUp(const PointerEventData& data);
 
-    Button* _button = nullptr;
+    SceneRef<Button> _button;
     Subscription pointerDown_;
     Subscription pointerUp_;
     bool firstEnableDone_ = false;

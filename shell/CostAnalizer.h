@@ -16,6 +16,7 @@
 
 #include "platform/async/Subscription.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/SceneRef.h"
 
 namespace companion {
 
@@ -25,8 +26,8 @@ struct ChatResponse;
 
 class CostAnalizer : public Component {
 public:
-    companion::SpeechToText* SpeechToText = nullptr;
-    companion::OpenAI* OpenAI = nullptr;
+    SceneRef<companion::SpeechToText> SpeechToText;
+    SceneRef<companion::OpenAI> OpenAI;
 
     // Copies of the lists.
     std::vector<double> GetSpechToTextTime() const;

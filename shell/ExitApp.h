@@ -6,6 +6,7 @@
 // Threads: main thread only.
 
 #include "platform/engine/Component.h"
+#include "platform/engine/SceneRef.h"
 
 namespace companion {
 
@@ -16,7 +17,7 @@ class ExitApp : public Component {
 public:
     explicit ExitApp(ApplicationService& application);
 
-    SetupMenu* BotConfigurationMenuController = nullptr;
+    SceneRef<SetupMenu> BotConfigurationMenuController;
 
 protected:
     void Update() override;

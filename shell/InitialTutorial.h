@@ -16,6 +16,7 @@
 
 #include "platform/async/Subscription.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/SceneRef.h"
 
 namespace companion {
 
@@ -50,13 +51,13 @@ public:
     explicit InitialTutorial(Settings& settings);
 
     // Scene references.
-    companion::ConfigurationManager* ConfigurationManager = nullptr;
-    SetupMenu* BotConfigurationMenuController = nullptr;
-    companion::SpeechButton* SpeechButton = nullptr;
-    SceneObject* Root = nullptr;
-    Button* CloseInitialTutorialButton = nullptr;
-    RichTextLabel* TitleText = nullptr;
-    RichTextLabel* SubtitleText = nullptr;
+    SceneRef<companion::ConfigurationManager> ConfigurationManager;
+    SceneRef<SetupMenu> BotConfigurationMenuController;
+    SceneRef<companion::SpeechButton> SpeechButton;
+    SceneRef<SceneObject> Root;
+    SceneRef<Button> CloseInitialTutorialButton;
+    SceneRef<RichTextLabel> TitleText;
+    SceneRef<RichTextLabel> SubtitleText;
 
     void ShowInitialTutorial();
     void HideInitialTutorial();

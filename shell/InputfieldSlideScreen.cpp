@@ -10,12 +10,16 @@ namespace companion {
 void InputfieldSlideScreen::Awake() {
     ScalledRectTransform = GetObject().GetComponent<RectTransform>();
     initialPos = GetTransform().Position();
+    if (ScalledRectTransform != nullptr) initialAnchoredPosition_ = ScalledRectTransform->anchoredPosition;
 }
 
 void InputfieldSlideScreen::LateUpdate() {
-    Vector3 position = initialPos;
-    if (GetScreen().OnScreenKeyboardVisible() || TestShiftUp) position.y += static_cast<float>(MoveYAmount);
-    GetTransform().SetPosition(position);
+    const bool raised = GetScreen().OnScreenKeyboardVisible() || TestShiftUp;
+    const float lift = raised ? static_cast<float>(MoveYAmount) : 0.0f;
+    GetTransform().SetPosition({initialPos.x, initialPos.y + lift, initialPos.z});
+    if (ScalledRectTransform != nullptr) {
+        ScalledRectTransform->anchoredPosition = {initialAnchoredPosition_.x, initialAnchoredPosition_.y + lift};
+    }
 }
 
 }  // namespace companion

@@ -4,21 +4,14 @@
 
 namespace companion {
 
-SceneObject* MaskControler::LiveBackground() const {
-    const auto background = MaskBackground.lock();
-    if (!background || background->IsDestroyed()) return nullptr;
-    // The scene owns the object; the pointer stays valid until the end of the frame at least.
-    return background.get();
-}
-
 void MaskControler::OnEnable() {
-    if (SceneObject* background = LiveBackground()) background->SetActive(true);
+    if (MaskBackground != nullptr) MaskBackground->SetActive(true);
 }
 
 void MaskControler::OnDisable() {
-    if (SceneObject* background = LiveBackground()) background->SetActive(false);
+    if (MaskBackground != nullptr) MaskBackground->SetActive(false);
 }
 
-void MaskControler::OnDestroy() { MaskBackground.reset(); }
+void MaskControler::OnDestroy() { MaskBackground = nullptr; }
 
 }  // namespace companion

@@ -11,6 +11,7 @@
 
 #include "platform/async/Subscription.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/SceneRef.h"
 
 namespace companion {
 
@@ -31,7 +32,7 @@ protected:
 
 private:
     ApplicationService& application_;
-    Dropdown* _dropdown = nullptr;
+    SceneRef<Dropdown> _dropdown;
     Subscription valueChanged_;
 };
 

@@ -25,13 +25,13 @@ void UIManager::OnEnable() {
 
 void UIManager::FillOptionLists() {
     const std::vector<std::string> languages(TranslationLanguagesNames.begin(), TranslationLanguagesNames.end());
-    Fill(LanguageList1, languages, static_cast<int>(TranslationLanguages::fr_French));
-    Fill(LanguageList2, languages, static_cast<int>(TranslationLanguages::es_Spanish));
-    Fill(LanguageList3, languages, static_cast<int>(TranslationLanguages::de_German));
-    Fill(SpeachPitchList, TextToSpeech::_pitches, 4);
-    Fill(SpeachRangeList, TextToSpeech::_ranges, 0);
-    Fill(SpeachRanteList, TextToSpeech::_rates, 3);
-    Fill(SpeachVolumeList, TextToSpeech::_volumes, 0);
+    Fill(LanguageList1.Get(), languages, static_cast<int>(TranslationLanguages::fr_French));
+    Fill(LanguageList2.Get(), languages, static_cast<int>(TranslationLanguages::es_Spanish));
+    Fill(LanguageList3.Get(), languages, static_cast<int>(TranslationLanguages::de_German));
+    Fill(SpeachPitchList.Get(), TextToSpeech::_pitches, 4);
+    Fill(SpeachRangeList.Get(), TextToSpeech::_ranges, 0);
+    Fill(SpeachRanteList.Get(), TextToSpeech::_rates, 3);
+    Fill(SpeachVolumeList.Get(), TextToSpeech::_volumes, 0);
 }
 
 }  // namespace companion

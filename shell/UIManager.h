@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/SceneRef.h"
 
 namespace companion {
 
@@ -41,13 +42,13 @@ public:
         "ru_Russian", "es_Spanish",          "sv_Swedish",  "tlh_Klingon"};
 
     // Scene references.
-    Dropdown* LanguageList1 = nullptr;
-    Dropdown* LanguageList2 = nullptr;
-    Dropdown* LanguageList3 = nullptr;
-    Dropdown* SpeachPitchList = nullptr;
-    Dropdown* SpeachRangeList = nullptr;
-    Dropdown* SpeachRanteList = nullptr;
-    Dropdown* SpeachVolumeList = nullptr;
+    SceneRef<Dropdown> LanguageList1;
+    SceneRef<Dropdown> LanguageList2;
+    SceneRef<Dropdown> LanguageList3;
+    SceneRef<Dropdown> SpeachPitchList;
+    SceneRef<Dropdown> SpeachRangeList;
+    SceneRef<Dropdown> SpeachRanteList;
+    SceneRef<Dropdown> SpeachVolumeList;
 
 protected:
     void OnEnable() override;

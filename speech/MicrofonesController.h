@@ -11,6 +11,7 @@
 
 #include "platform/async/Subscription.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/SceneRef.h"
 
 namespace companion {
 
@@ -22,7 +23,7 @@ public:
     explicit MicrofonesController(Microphone& microphone);
 
     // Scene reference: the option list that shows the microphone names; may be absent.
-    Dropdown* MicrofonesDropdown = nullptr;
+    SceneRef<Dropdown> MicrofonesDropdown;
 
     // The microphone in use; empty until one is chosen.
     const std::string& SelectedMicrofoneName() const { return selectedMicrofoneName_; }

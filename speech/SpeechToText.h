@@ -61,6 +61,7 @@
 #include "platform/async/Subscription.h"
 #include "platform/async/Task.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/SceneRef.h"
 #include "speech/RecognizerState.h"
 
 namespace companion {
@@ -89,16 +90,16 @@ public:
     ~SpeechToText() override;
 
     // Scene references.
-    companion::ConfigurationManager* ConfigurationManager = nullptr;
-    companion::MicrofonesController* MicrofonesController = nullptr;
-    companion::CheckInternetConnectionService* CheckInternetConnectionService = nullptr;
+    SceneRef<companion::ConfigurationManager> ConfigurationManager;
+    SceneRef<companion::MicrofonesController> MicrofonesController;
+    SceneRef<companion::CheckInternetConnectionService> CheckInternetConnectionService;
     // The speak button's notification bubble and its pressed flag.
-    companion::SpeechButtonNotification* SpeechButtonNotification = nullptr;
+    SceneRef<companion::SpeechButtonNotification> SpeechButtonNotification;
     std::function<bool()> IsSpeechButtonPressed;
     // The spectrum display of the user's voice; the loopback plays into its muted output group.
-    VoiceSpectrumDisplay* UserVoiceSpectrumMicrofone = nullptr;
+    SceneRef<VoiceSpectrumDisplay> UserVoiceSpectrumMicrofone;
     // The microphone's audio source, taken from the object "MyAudioSource" at the first enable.
-    AudioSource* audioSource = nullptr;
+    SceneRef<AudioSource> audioSource;
 
     static constexpr std::string_view HipothesisMark = "[-]";
     // The recording the microphone is started with.

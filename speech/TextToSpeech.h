@@ -51,6 +51,7 @@
 #include "platform/async/Subscription.h"
 #include "platform/async/Task.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/SceneRef.h"
 #include "speech/AudioClipData.h"
 #include "speech/TextToSpeachState.h"
 #include "speech/TextToSpeechRequest.h"
@@ -72,11 +73,11 @@ public:
     explicit TextToSpeech(SpeechSynthesizerFactory& synthesizerFactory);
 
     // Scene references.
-    companion::ConfigurationManager* ConfigurationManager = nullptr;
-    companion::CharacterAnimationController* CharacterAnimationController = nullptr;
-    companion::CheckInternetConnectionService* CheckInternetConnectionService = nullptr;
+    SceneRef<companion::ConfigurationManager> ConfigurationManager;
+    SceneRef<companion::CharacterAnimationController> CharacterAnimationController;
+    SceneRef<companion::CheckInternetConnectionService> CheckInternetConnectionService;
     // The source that plays the companion's voice; the avatar's lip-sync listens to it too.
-    AudioSource* audioSource = nullptr;
+    SceneRef<AudioSource> audioSource;
 
     // Raised when a played line ends and on every StopSpeakingAsync.
     Event<> OnPlayingSoundStopped;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/async/Subscription.h"
+#include "platform/engine/SceneRef.h"
 #include "platform/wizard/AvatarChooser.h"
 #include "wizard/MenuScreen.h"
 
@@ -22,10 +23,10 @@ class SceneObject;
 
 class BotAvatar : public MenuScreen, public AvatarChooser {
 public:
-    Button* NextButton = nullptr;
-    Button* PrevButton = nullptr;
+    SceneRef<Button> NextButton;
+    SceneRef<Button> PrevButton;
     // The models in cycling order; each carries a CharacterProperties.
-    std::vector<SceneObject*> Avatars;
+    std::vector<SceneRef<SceneObject>> Avatars;
 
     Task<void> NextButtonClicked() override;
     Task<void> PrevButtonClicked() override;

@@ -29,6 +29,7 @@
 #include "platform/async/Subscription.h"
 #include "platform/async/Task.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/SceneRef.h"
 #include "platform/wizard/SetupMenu.h"
 
 namespace companion {
@@ -52,25 +53,25 @@ public:
     BotConfigurationMenuController();
 
     // Scene references.
-    companion::ConfigurationManager* ConfigurationManager = nullptr;
-    companion::CloudSaveManager* CloudSaveManager = nullptr;
-    SceneObject* MenuRoot = nullptr;
+    SceneRef<companion::ConfigurationManager> ConfigurationManager;
+    SceneRef<companion::CloudSaveManager> CloudSaveManager;
+    SceneRef<SceneObject> MenuRoot;
     // The pages in order; each carries one MenuScreen.
-    std::vector<SceneObject*> SetupScreens;
-    companion::LanguageScreen* LanguageScreen = nullptr;
-    SceneObject* LoadingScreen = nullptr;
-    SceneObject* TotpBar = nullptr;
-    BotAvatar* BotAvatarScreen = nullptr;
+    std::vector<SceneRef<SceneObject>> SetupScreens;
+    SceneRef<companion::LanguageScreen> LanguageScreen;
+    SceneRef<SceneObject> LoadingScreen;
+    SceneRef<SceneObject> TotpBar;
+    SceneRef<BotAvatar> BotAvatarScreen;
     // Holds the Next button and its label (the first of each among its children).
-    SceneObject* NextButton = nullptr;
-    Button* PrevButton = nullptr;
-    Button* CloseButton = nullptr;
-    Button* DeletePlayerData = nullptr;
-    Button* EditSavedConfiguration = nullptr;
-    Button* OpenMenuAtSelectQuotedCharacter = nullptr;
-    RichTextLabel* CurentScreenPositionText = nullptr;
-    SceneObject* MenuCamera = nullptr;
-    SceneObject* MenuCharacters = nullptr;
+    SceneRef<SceneObject> NextButton;
+    SceneRef<Button> PrevButton;
+    SceneRef<Button> CloseButton;
+    SceneRef<Button> DeletePlayerData;
+    SceneRef<Button> EditSavedConfiguration;
+    SceneRef<Button> OpenMenuAtSelectQuotedCharacter;
+    SceneRef<RichTextLabel> CurentScreenPositionText;
+    SceneRef<SceneObject> MenuCamera;
+    SceneRef<SceneObject> MenuCharacters;
 
     bool IsMenuVisible() const override;
     void EscapePressed() override;

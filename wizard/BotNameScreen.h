@@ -4,6 +4,7 @@
 //
 // Threads: main thread only.
 
+#include "platform/engine/SceneRef.h"
 #include "wizard/MenuScreen.h"
 
 namespace companion {
@@ -13,8 +14,8 @@ class SceneObject;
 
 class BotNameScreen : public MenuScreen {
 public:
-    SceneObject* UiSeetroughtMask = nullptr;
-    InputField* Input = nullptr;
+    SceneRef<SceneObject> UiSeetroughtMask;
+    SceneRef<InputField> Input;
     // Shortest accepted name, in UTF-16 code units.
     int MinimumFilledInTextLength = 1;
 

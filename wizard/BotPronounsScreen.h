@@ -4,6 +4,7 @@
 //
 // Threads: main thread only.
 
+#include "platform/engine/SceneRef.h"
 #include "wizard/MenuScreen.h"
 
 namespace companion {
@@ -12,7 +13,7 @@ class OptionToggleList;
 
 class BotPronounsScreen : public MenuScreen {
 public:
-    companion::OptionToggleList* OptionList = nullptr;
+    SceneRef<companion::OptionToggleList> OptionList;
 
     bool SetupScreen(PlayerBotConfiguration& playerBotConfiguration) override;
     bool IsScreenReady() override;

@@ -5,6 +5,7 @@
 //
 // Threads: main thread only.
 
+#include "platform/engine/SceneRef.h"
 #include "wizard/MenuScreen.h"
 
 namespace companion {
@@ -13,7 +14,7 @@ class OptionToggleList;
 
 class BotTraitsScreen : public MenuScreen {
 public:
-    companion::OptionToggleList* OptionList = nullptr;
+    SceneRef<companion::OptionToggleList> OptionList;
 
     bool SetupScreen(PlayerBotConfiguration& playerBotConfiguration) override;
     bool IsScreenReady() override;

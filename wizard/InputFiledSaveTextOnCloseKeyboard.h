@@ -14,6 +14,7 @@
 
 #include "platform/async/Subscription.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/SceneRef.h"
 
 namespace companion {
 
@@ -28,7 +29,7 @@ private:
     void OnKeyboardStatusChanged(KeyboardStatus status);
     void OnEndEdit(const std::string& text);
 
-    InputField* inputField = nullptr;
+    SceneRef<InputField> inputField;
     // The text the field held when the keyboard was cancelled.
     std::string oldEditText;
     bool keepOldTextInField = false;

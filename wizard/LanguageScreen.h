@@ -11,6 +11,7 @@
 
 #include "platform/async/Event.h"
 #include "platform/async/Subscription.h"
+#include "platform/engine/SceneRef.h"
 #include "wizard/MenuScreen.h"
 
 namespace companion {
@@ -24,9 +25,9 @@ using LanguageSelected = std::function<void(const std::string& language)>;
 class LanguageScreen : public MenuScreen {
 public:
     Event<const std::string&> LanguageSelectedEvent;
-    companion::OptionToggleList* OptionList = nullptr;
-    Button* PrivacyButton = nullptr;
-    Button* TermsButton = nullptr;
+    SceneRef<companion::OptionToggleList> OptionList;
+    SceneRef<Button> PrivacyButton;
+    SceneRef<Button> TermsButton;
     // Where the links open, and their addresses (deployment settings, set by the composition root).
     companion::ApplicationService* ApplicationService = nullptr;
     std::string PrivacyPolicyUrl;

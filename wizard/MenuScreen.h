@@ -15,6 +15,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/SceneRef.h"
 #include "platform/engine/ui/Color.h"
 
 namespace companion {
@@ -30,8 +31,8 @@ public:
     static constexpr double HighlightStep = 0.2;
     static constexpr float HighlightScale = 1.1f;
 
-    RichTextLabel* TitleMessage = nullptr;
-    RichTextLabel* UnderTittleMessage = nullptr;
+    SceneRef<RichTextLabel> TitleMessage;
+    SceneRef<RichTextLabel> UnderTittleMessage;
 
     virtual bool IsScreenReady();
     // Starts a colour and a size pulse on the subtitle; pulses already running go on.

@@ -5,6 +5,7 @@
 // Threads: main thread only.
 
 #include "platform/engine/Component.h"
+#include "platform/engine/SceneRef.h"
 
 namespace companion {
 
@@ -22,7 +23,7 @@ protected:
 
 private:
     friend class OptionToggleList;
-    companion::Button* button_ = nullptr;
+    SceneRef<companion::Button> button_;
 };
 
 }  // namespace companion

@@ -5,6 +5,7 @@
 //
 // Threads: main thread only.
 
+#include "platform/engine/SceneRef.h"
 #include "wizard/MenuScreen.h"
 
 namespace companion {
@@ -14,11 +15,11 @@ class InputField;
 
 class PlayerNameScreen : public MenuScreen {
 public:
-    InputField* Input = nullptr;
+    SceneRef<InputField> Input;
     // Shortest accepted name, in UTF-16 code units.
     int MinimumFilledInTextLength = 1;
-    Button* DeletePlayerData = nullptr;
-    RichTextLabel* DeletePlayerDataLabel = nullptr;
+    SceneRef<Button> DeletePlayerData;
+    SceneRef<RichTextLabel> DeletePlayerDataLabel;
 
     bool SetupScreen(PlayerBotConfiguration& playerBotConfiguration) override;
     bool IsScreenReady() override;

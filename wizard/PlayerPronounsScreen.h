@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/engine/SceneRef.h"
 #include "wizard/MenuScreen.h"
 
 namespace companion {
@@ -15,7 +16,7 @@ class OptionToggleList;
 
 class PlayerPronounsScreen : public MenuScreen {
 public:
-    companion::OptionToggleList* OptionList = nullptr;
+    SceneRef<companion::OptionToggleList> OptionList;
 
     bool SetupScreen(PlayerBotConfiguration& playerBotConfiguration) override;
     bool IsScreenReady() override;

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "platform/engine/SceneRef.h"
 #include "wizard/MenuScreen.h"
 
 namespace companion {
@@ -20,9 +21,9 @@ class QuotedCelebrityScreen : public MenuScreen {
 public:
     QuotedCelebrityScreen();
 
-    companion::OptionToggleList* OptionList = nullptr;
-    companion::ConfigurationManager* ConfigurationManager = nullptr;
-    RichTextLabel* ImpersonationWarining = nullptr;
+    SceneRef<companion::OptionToggleList> OptionList;
+    SceneRef<companion::ConfigurationManager> ConfigurationManager;
+    SceneRef<RichTextLabel> ImpersonationWarining;
 
     bool SetupScreen(PlayerBotConfiguration& playerBotConfiguration) override;
     bool IsScreenReady() override;

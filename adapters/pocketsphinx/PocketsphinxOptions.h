@@ -12,9 +12,10 @@ namespace companion {
 
 struct PocketsphinxOptions {
     std::filesystem::path ModelRoot = "/usr/share/pocketsphinx/model";
-    // Measured on twenty spoken questions (two voices): the flat-lexicon pass costs about 100 ms
-    // per question at the end of the utterance and does not lower the word error rate; the
-    // best-path pass costs about 25 ms and lowers it.
+    // Measured per voice on the turn-timing questions (docs/architecture.md, "Turn latency", with
+    // its command): the best-path pass costs about 5 ms and lowers the word error rate for both
+    // voices; the flat-lexicon pass costs about 40 ms and lowers it for one voice, raises it for
+    // the other.
     bool FlatLexiconPass = false;
     bool BestPathPass = true;
 };

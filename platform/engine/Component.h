@@ -23,6 +23,7 @@
 // is gone.
 
 #include <any>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -64,6 +65,9 @@ public:
     void SetEnabled(bool enabled);
     // Active in the hierarchy, enabled, woken and not destroyed: it receives the per-frame steps.
     bool IsActiveAndEnabled() const { return live_; }
+    // Destroy was requested for it or its object; it goes away at the end of the frame. Readable
+    // from any thread (scene references ask it there).
+    bool IsDestroyed() const { return destroyPending_.load(std::memory_order_acquire); }
 
     // Starts a routine owned by this component. Only an active and enabled component (or one in its
     // Awake on an active object) can start one; otherwise the routine is dropped, an error is logged
@@ -113,7 +117,8 @@ private:
     bool inAwake_ = false;
     bool live_ = false;
     bool started_ = false;
-    bool destroyPending_ = false;
+    // Written on the main thread; read from any thread through IsDestroyed.
+    std::atomic<bool> destroyPending_{false};
     bool noFixedUpdate_ = false;
     bool noUpdate_ = false;
     bool noLateUpdate_ = false;

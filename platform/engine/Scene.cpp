@@ -29,7 +29,7 @@ SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
         created.parent_ = parent;
         parent->children_.push_back(&created);
         // A child made under an object that is going away goes with it.
-        created.destroyPending_ = parent->destroyPending_;
+        created.destroyPending_ = parent->destroyPending_.load();
     }
     return created;
 }

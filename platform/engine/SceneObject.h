@@ -10,6 +10,7 @@
 // longer holds WeakSelf() and checks it. Main thread only.
 
 #include <any>
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -60,8 +61,9 @@ public:
     Transform& GetTransform() { return transform_; }
     const Transform& GetTransform() const { return transform_; }
     Scene& GetScene() const { return *scene_; }
-    // Destroy was requested; the object goes away at the end of the frame.
-    bool IsDestroyed() const { return destroyPending_; }
+    // Destroy was requested; the object goes away at the end of the frame. Readable from any thread
+    // (scene references ask it there).
+    bool IsDestroyed() const { return destroyPending_.load(std::memory_order_acquire); }
     std::weak_ptr<SceneObject> WeakSelf() { return weak_from_this(); }
 
     // Constructs a T with the given arguments and attaches it. In a loaded scene, on an object
@@ -117,7 +119,8 @@ private:
     Scene* scene_;
     std::string name_;
     bool activeSelf_ = true;
-    bool destroyPending_ = false;
+    // Written on the main thread; read from any thread through IsDestroyed.
+    std::atomic<bool> destroyPending_{false};
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
     Transform transform_{this};

@@ -240,12 +240,14 @@ int RunHeadless(const Options& options, const DeploymentSettings& settings) {
             return RenderSceneToPng(scene, path) ? ScreenshotResult::Saved : ScreenshotResult::Failed;
         });
         const auto script = [&]() -> int {
-            // As a front-end would: the layout is computed before each frame, so hit points are real.
+            // As a front-end would: the layout is computed after each frame, before the screen would
+            // be drawn, so hit points and rectangles are those the screen shows.
+            UiLayout::Apply(scene);
             UiScriptRunner runner(
                 scene,
                 [&runtime] {
-                    UiLayout::Apply(runtime.GetScene());
                     runtime.Step();
+                    UiLayout::Apply(runtime.GetScene());
                 },
                 &runtime.Application(),
                 [&](const std::string& line) {

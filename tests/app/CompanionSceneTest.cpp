@@ -3,15 +3,29 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "app/WizardSceneData.h"
+#include "config/ConfigurationManager.h"
+#include "conversation/ChatGenerator.h"
 #include "conversation/SpeechButton.h"
 #include "platform/engine/ObjectPath.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/PointerEventRelay.h"
 #include "platform/log/Log.h"
+#include "shell/ColorButtonChildren.h"
+#include "shell/GridLayoutAspectRationAdjuster.h"
+#include "shell/InputfieldSlideScreen.h"
+#include "shell/MaskControler.h"
+#include "speech/SpeechToText.h"
+#include "speech/TextToSpeech.h"
 #include "tests/app/AppSceneFixture.h"
+#include "wizard/BotConfigurationMenuController.h"
 
 namespace companion {
 namespace {
@@ -29,31 +43,64 @@ protected:
     test::AppSceneFixture app;
 };
 
-// Every component of the app subscribes to others; whichever goes first, the rest are disabled and
-// destroyed after it and the events they still raise reach no one who is gone (AddressSanitizer
-// watches the memory). Each object is torn down on its own, in the order given; frames run only
-// once all are gone: a scene reference (a plain pointer, as a scene's references are) to a
-// destroyed object is not cleared, so the app never runs frames with half of its scene destroyed.
-TEST_P(CompanionSceneTest, ItsObjectsMayBeDestroyedInAnyOrderWhileTheSceneRuns) {
+// Every component of the app refers to others and subscribes to their events. Each root object in
+// turn is destroyed while the rest of the app runs on: frames go on after each (the speak button is
+// held and let go while it is there), what referred to the object finds it absent, and events still
+// raised reach no one who is gone (AddressSanitizer watches the memory). AllAtOnce destroys every
+// object in one frame, then runs frames.
+TEST_P(CompanionSceneTest, ItsObjectsMayBeDestroyedInAnyOrderWhileTheSceneRunsOn) {
     Scene& scene = app.harness.GetScene();
     app.harness.Frames(3);
-    std::vector<SceneObject*> roots = scene.RootObjects();
+    std::vector<std::weak_ptr<SceneObject>> roots;
+    for (SceneObject* root : scene.RootObjects()) roots.push_back(root->WeakSelf());
     ASSERT_GT(roots.size(), 10u);
     if (GetParam() == Order::Reversed) std::reverse(roots.begin(), roots.end());
 
-    PointerEventRelay* relay = app.components->SpeechButton->SpeakButtonEventTrigger();
+    const auto holdSpeakButton = [&] {
+        SceneObject* button = FindObjectByPath(scene, "Canvas/SpeakButton");
+        auto* relay = button != nullptr ? button->GetComponent<PointerEventRelay>() : nullptr;
+        if (relay == nullptr) return;
+        relay->Raise(PointerEventType::PointerDown);
+        app.harness.RunFor(0.3);
+        if (FindObjectByPath(scene, "Canvas/SpeakButton") == button) relay->Raise(PointerEventType::PointerUp);
+    };
+    for (const auto& weak : roots) {
+        const auto root = weak.lock();
+        if (!root || root->IsDestroyed()) continue;
+        if (GetParam() != Order::AllAtOnce) holdSpeakButton();
+        scene.Destroy(*root);
+        if (GetParam() == Order::AllAtOnce) continue;
+        app.harness.RunFor(0.5);
+    }
+    app.harness.Frames(2);
+    EXPECT_EQ(scene.ObjectCount(), 0u);
+}
+
+// One component that many others refer to goes mid-run: each of them reads it as absent at once
+// and the app runs on without it.
+TEST_F(CompanionSceneTest, AComponentDestroyedMidRunReadsAsAbsentToThoseThatReferToIt) {
+    Scene& scene = app.harness.GetScene();
+    app.harness.Frames(3);
+    const CompanionScene& parts = *app.components;
+    ASSERT_EQ(parts.SpeechToText->ConfigurationManager, parts.Configuration);
+    ASSERT_EQ(parts.Wizard->ConfigurationManager, parts.Configuration);
+
+    scene.Destroy(parts.Configuration->GetObject());
+    EXPECT_EQ(parts.SpeechToText->ConfigurationManager, nullptr);
+    EXPECT_EQ(parts.TextToSpeech->ConfigurationManager, nullptr);
+    EXPECT_EQ(parts.Wizard->ConfigurationManager, nullptr);
+    EXPECT_EQ(parts.SpeechButton->ConfigurationManager, nullptr);
+    EXPECT_EQ(parts.Chat->Configuration, nullptr);
+
+    const double before = app.harness.GameTime();
+    PointerEventRelay* relay = parts.SpeechButton->SpeakButtonEventTrigger();
     ASSERT_NE(relay, nullptr);
     relay->Raise(PointerEventType::PointerDown);
     app.harness.RunFor(0.5);
     relay->Raise(PointerEventType::PointerUp);
-    app.harness.RunFor(0.5);
-    for (SceneObject* root : roots) {
-        scene.Destroy(*root);
-        if (GetParam() == Order::AllAtOnce) continue;
-        scene.FlushDestroyed();
-    }
-    app.harness.Frames(2);
-    EXPECT_EQ(scene.ObjectCount(), 0u);
+    app.harness.RunFor(1.0);
+    EXPECT_GE(app.harness.GameTime(), before + 1.5);
+    EXPECT_EQ(scene.FindObject("ConfigurationManager"), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, CompanionSceneTest,
@@ -66,6 +113,44 @@ TEST_F(CompanionSceneTest, ItsObjectsAreFoundByTheirPaths) {
                              "NoInternetConnectionScreen/RetryButton", "BotConfigurationMenuController"}) {
         EXPECT_NE(FindObjectByPath(scene, path), nullptr) << path;
     }
+}
+
+TEST_F(CompanionSceneTest, TheScreenUtilitiesSitOnTheObjectsTheyServe) {
+    Scene& scene = app.harness.GetScene();
+    const auto find = [&scene](const char* path) -> SceneObject& {
+        SceneObject* object = FindObjectByPath(scene, path);
+        if (object == nullptr) throw std::runtime_error(std::string("no object at ") + path);
+        return *object;
+    };
+    for (const char* path : {"BotConfigurationMenu/PlayerNamePage/Input", "BotConfigurationMenu/BotNamePage/Input"}) {
+        const auto* slide = find(path).GetComponent<InputfieldSlideScreen>();
+        ASSERT_NE(slide, nullptr) << path;
+        EXPECT_EQ(slide->MoveYAmount, WizardSceneData::NameFieldLift) << path;
+    }
+    for (const char* path : {"BotConfigurationMenu/NextButton", "MainScreen/EditSavedConfiguration",
+                             "MainScreen/OpenMenuAtSelectQuotedCharacter"}) {
+        const auto* tint = find(path).GetComponent<ColorButtonChildren>();
+        ASSERT_NE(tint, nullptr) << path;
+        ASSERT_EQ(tint->ColoredImages.size(), 1u) << path;
+        EXPECT_EQ(tint->ColoredImages[0], find(path).GetComponent<Image>()) << path;
+        EXPECT_TRUE(tint->ColoredTexts.empty()) << path << ": the key's label keeps its colour";
+    }
+    for (const char* path :
+         {"BotConfigurationMenu/BotTraitsPage/Options", "BotConfigurationMenu/QuotedCelebrityPage/Options"}) {
+        EXPECT_NE(find(path).GetComponent<GridLayoutAspectRationAdjuster>(), nullptr) << path;
+    }
+
+    // The prompt panel's mask comes and goes with the panel.
+    SceneObject& mask = find("Canvas/ScriptedPromptScreen/Mask");
+    const auto* controler = find("Canvas/ScriptedPromptScreen/SceenRoot").GetComponent<MaskControler>();
+    ASSERT_NE(controler, nullptr);
+    EXPECT_EQ(controler->MaskBackground, &mask);
+    app.harness.Frame();
+    EXPECT_FALSE(mask.ActiveSelf());
+    ASSERT_TRUE(find("Canvas/ScriptedPromptScreen/ShowButton").GetComponent<Button>()->Click());
+    EXPECT_TRUE(mask.ActiveSelf());
+    ASSERT_TRUE(find("Canvas/ScriptedPromptScreen/SceenRoot/CloseButton").GetComponent<Button>()->Click());
+    EXPECT_FALSE(mask.ActiveSelf());
 }
 
 }  // namespace

@@ -22,7 +22,7 @@
 #include "scripted/ScriptedUtterance.h"
 #include "shell/InitialTutorial.h"
 #include "shell/UIManager.h"
-#include "tests/conversation/turn/TurnScene.h"
+#include "tests/conversation/TurnScene.h"
 #include "tests/support/FakeSetupMenu.h"
 #include "tests/support/TemporaryDirectory.h"
 

@@ -63,6 +63,14 @@ TEST_F(UiScriptParserTest, ReadsEveryActionWithItsLineSkippingBlanksAndComments)
     EXPECT_EQ(actions[11].text, "/tmp/a b.png");
     EXPECT_EQ(actions[11].line, 14);
     EXPECT_FALSE(UiScriptParser::Parse("type Field \"x\"").front().cancel);
+    EXPECT_FALSE(UiScriptParser::Parse("type Field \"x\"").front().keepOpen);
+    const auto open = UiScriptParser::Parse("type Field \"x\" open").front();
+    EXPECT_TRUE(open.keepOpen);
+    EXPECT_FALSE(open.cancel);
+    const auto above = UiScriptParser::Parse("expect above-keyboard Menu/Name true within 1").front();
+    EXPECT_EQ(above.kind, Action::Kind::ExpectAboveKeyboard);
+    EXPECT_TRUE(above.active);
+    EXPECT_DOUBLE_EQ(above.seconds, 1.0);
     EXPECT_DOUBLE_EQ(actions[8].seconds, 0.0);
     const auto waiting = UiScriptParser::Parse("expect text Menu/Title \"Hola\" within 12.5").front();
     EXPECT_EQ(waiting.text, "Hola");
@@ -94,38 +102,39 @@ TEST_P(UiScriptParserTest, NamesTheLineAndWhatIsWrong) {
 
 INSTANTIATE_TEST_SUITE_P(
     Grammar, UiScriptParserTest,
-    ::testing::Values(BadLine{"wait 1\ntap Button", 2, "unknown action \"tap\""},
-                      BadLine{"click", 1, "usage: click PATH"}, BadLine{"click A B", 1, "usage: click PATH"},
-                      BadLine{"type Field Ana", 1, "the text to type must be in double quotes"},
-                      BadLine{"type Field \"Ana\" later", 1, "type ends with done or cancel"},
-                      BadLine{"type Field \"Ana", 1, "a quoted text is not closed"},
-                      BadLine{"type Field \"A\\qB\"", 1, "unknown escape \\q in a quoted text"},
-                      BadLine{"type Field \"A\"B", 1, "a quoted text must be followed by a blank"},
-                      BadLine{"click Pa\"th", 1, "a quote inside a word; quote the whole word"},
-                      BadLine{"click \"\"", 1, "an empty object path"},
-                      BadLine{"\n\nkey Enter", 3, "unknown key \"Enter\""},
-                      BadLine{"swipe sideways", 1, "a swipe goes left, right, up or down, not \"sideways\""},
-                      BadLine{"wait -1", 1, "\"-1\" is not a number of seconds from 0 to 3600"},
-                      BadLine{"wait 3s", 1, "\"3s\" is not a number of seconds from 0 to 3600"},
-                      BadLine{"wait nan", 1, "\"nan\" is not a number of seconds from 0 to 3600"},
-                      BadLine{"wait 4000", 1, "\"4000\" is not a number of seconds from 0 to 3600"},
-                      BadLine{"expect", 1, "usage: expect text|page|active PATH VALUE [within SECONDS]"},
-                      BadLine{"expect colour Label red", 1, "expect what? text, page or active, not \"colour\""},
-                      BadLine{"expect text Label Hi", 1, "the expected text must be in double quotes"},
-                      BadLine{"expect page Menu 1.5", 1, "\"1.5\" is not a page number (1 for the first, 0 for none)"},
-                      BadLine{"expect active Menu yes", 1, "expect active takes true or false"},
-                      BadLine{"expect text Label", 1, "usage: expect text PATH [contains] \"TEXT\" [within SECONDS]"},
-                      BadLine{"expect text Label contains", 1, "the expected text must be in double quotes"},
-                      BadLine{"expect text Label contains Hi", 1, "the expected text must be in double quotes"},
-                      BadLine{"expect text Label contains \"Hi\" within", 1,
-                              "usage: expect text PATH [contains] \"TEXT\" [within SECONDS]"},
-                      BadLine{"expect page Menu contains 1", 1, "usage: expect page PATH VALUE [within SECONDS]"},
-                      BadLine{"expect page Menu 1 within", 1, "usage: expect page PATH VALUE [within SECONDS]"},
-                      BadLine{"expect page Menu 1 after 5", 1, "usage: expect page PATH VALUE [within SECONDS]"},
-                      BadLine{"expect active Menu true within soon", 1,
-                              "\"soon\" is not a number of seconds from 0 to 3600"},
-                      BadLine{"\"click\" Button", 1, "an action must not be quoted"},
-                      BadLine{"screenshot", 1, "usage: screenshot FILE"}),
+    ::testing::Values(
+        BadLine{"wait 1\ntap Button", 2, "unknown action \"tap\""}, BadLine{"click", 1, "usage: click PATH"},
+        BadLine{"click A B", 1, "usage: click PATH"},
+        BadLine{"type Field Ana", 1, "the text to type must be in double quotes"},
+        BadLine{"type Field \"Ana\" later", 1, "type ends with done, cancel or open"},
+        BadLine{"type Field \"Ana\" \"open\"", 1, "type ends with done, cancel or open"},
+        BadLine{"type Field \"Ana", 1, "a quoted text is not closed"},
+        BadLine{"type Field \"A\\qB\"", 1, "unknown escape \\q in a quoted text"},
+        BadLine{"type Field \"A\"B", 1, "a quoted text must be followed by a blank"},
+        BadLine{"click Pa\"th", 1, "a quote inside a word; quote the whole word"},
+        BadLine{"click \"\"", 1, "an empty object path"}, BadLine{"\n\nkey Enter", 3, "unknown key \"Enter\""},
+        BadLine{"swipe sideways", 1, "a swipe goes left, right, up or down, not \"sideways\""},
+        BadLine{"wait -1", 1, "\"-1\" is not a number of seconds from 0 to 3600"},
+        BadLine{"wait 3s", 1, "\"3s\" is not a number of seconds from 0 to 3600"},
+        BadLine{"wait nan", 1, "\"nan\" is not a number of seconds from 0 to 3600"},
+        BadLine{"wait 4000", 1, "\"4000\" is not a number of seconds from 0 to 3600"},
+        BadLine{"expect", 1, "usage: expect text|page|active|above-keyboard PATH VALUE [within SECONDS]"},
+        BadLine{"expect colour Label red", 1, "expect what? text, page, active or above-keyboard, not \"colour\""},
+        BadLine{"expect text Label Hi", 1, "the expected text must be in double quotes"},
+        BadLine{"expect page Menu 1.5", 1, "\"1.5\" is not a page number (1 for the first, 0 for none)"},
+        BadLine{"expect active Menu yes", 1, "expect active takes true or false"},
+        BadLine{"expect above-keyboard Menu 1", 1, "expect above-keyboard takes true or false"},
+        BadLine{"expect text Label", 1, "usage: expect text PATH [contains] \"TEXT\" [within SECONDS]"},
+        BadLine{"expect text Label contains", 1, "the expected text must be in double quotes"},
+        BadLine{"expect text Label contains Hi", 1, "the expected text must be in double quotes"},
+        BadLine{"expect text Label contains \"Hi\" within", 1,
+                "usage: expect text PATH [contains] \"TEXT\" [within SECONDS]"},
+        BadLine{"expect page Menu contains 1", 1, "usage: expect page PATH VALUE [within SECONDS]"},
+        BadLine{"expect page Menu 1 within", 1, "usage: expect page PATH VALUE [within SECONDS]"},
+        BadLine{"expect page Menu 1 after 5", 1, "usage: expect page PATH VALUE [within SECONDS]"},
+        BadLine{"expect active Menu true within soon", 1, "\"soon\" is not a number of seconds from 0 to 3600"},
+        BadLine{"\"click\" Button", 1, "an action must not be quoted"},
+        BadLine{"screenshot", 1, "usage: screenshot FILE"}),
     CaseName);
 
 }  // namespace

@@ -84,6 +84,23 @@ TEST_F(UiScriptProgramTest, TheFirstExpectSeesTheStartedSceneAndContainsMatchesA
     EXPECT_EQ(parsed[2]["pass"], true);
 }
 
+// The real app's name field: under the keyboard's area at rest, above it while the keyboard is open,
+// back at rest once it closes (tests/data/name-field-keyboard.ui).
+TEST_F(UiScriptProgramTest, TheNameFieldRisesAboveTheOnScreenKeyboardWhileItIsOpen) {
+    const Outcome run = RunScript(FileContent(std::string(COMPANION_TEST_DATA) + "/name-field-keyboard.ui"));
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    std::istringstream lines(run.out);
+    std::vector<std::string> aboveKeyboard;
+    int passed = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const auto parsed = nlohmann::json::parse(line);
+        if (parsed["pass"] == true) ++passed;
+        if (parsed["expect"] == "above-keyboard") aboveKeyboard.push_back(parsed["actual"]);
+    }
+    EXPECT_EQ(passed, 7) << run.out;
+    EXPECT_EQ(aboveKeyboard, (std::vector<std::string>{"false", "true", "false"})) << run.out;
+}
+
 TEST_F(UiScriptProgramTest, ABadScriptStopsWithStatusTwoNamingItsLine) {
     const Outcome syntax = RunScript("wait 1\n\nclick\n");
     EXPECT_EQ(syntax.status, 2);

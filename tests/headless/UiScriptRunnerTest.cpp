@@ -12,9 +12,11 @@
 #include "platform/engine/ObjectPath.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/Screen.h"
 #include "platform/engine/WaitForSeconds.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/InputField.h"
+#include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/RichTextLabel.h"
 #include "platform/log/Log.h"
 #include "tests/app/AppSceneFixture.h"
@@ -155,6 +157,23 @@ TEST_F(UiScriptRunnerTest, ACancelledTypeLeavesTheFieldAsItWasAndTheKeyboardClos
     EXPECT_FALSE(app.harness.GetScene().GetScreen().OnScreenKeyboardVisible());
 }
 
+TEST_F(UiScriptRunnerTest, AKeyboardLeftOpenGoesOnWithItsEditAndAboveKeyboardReadsTheDrawnRectangle) {
+    Screen& screen = app.harness.GetScene().GetScreen();
+    auto& rect = FindObjectByPath(app.harness.GetScene(), "Canvas/Form/Name")->AddComponent<RectTransform>();
+    const float keyboardTop = screen.OnScreenKeyboardArea().YMax();
+    rect.rect = {0.0f, keyboardTop, 900.0f, 140.0f};
+    Run("type Canvas/Form/Name \"An\" open\nexpect above-keyboard Canvas/Form/Name true\n");
+    EXPECT_TRUE(screen.OnScreenKeyboardVisible());
+
+    rect.rect.y = keyboardTop - 1.0f;
+    Run("expect above-keyboard Canvas/Form/Name false\ntype Canvas/Form/Name \"a\"\n"
+        "expect text Canvas/Form/Name \"Ana\"\n");
+    EXPECT_FALSE(screen.OnScreenKeyboardVisible());
+    ASSERT_EQ(lines.size(), 3u);
+    for (const auto& line : lines) EXPECT_EQ(line["pass"], true) << line.dump();
+    EXPECT_EQ(lines[0]["expect"], "above-keyboard");
+}
+
 TEST_F(UiScriptRunnerTest, AScreenshotGoesThroughTheApplicationServiceAndNotAvailableIsNoError) {
     log.Clear();
     application.screenshotResult = ScreenshotResult::NotAvailable;
@@ -177,7 +196,8 @@ TEST_F(UiScriptRunnerTest, AnActionOnAMissingObjectOrWidgetStopsWithItsLine) {
           Case{"click Canvas/Form/Greeting", "line 1: \"Canvas/Form/Greeting\" has no button to click"},
           Case{"press Canvas/Form", "line 1: \"Canvas/Form\" takes no presses (no pointer relay)"},
           Case{"type Canvas/Form/GreetButton \"x\"", "line 1: \"Canvas/Form/GreetButton\" has no input field"},
-          Case{"expect text Canvas/Form \"x\"", "line 1: \"Canvas/Form\" has no label or input field"}}) {
+          Case{"expect text Canvas/Form \"x\"", "line 1: \"Canvas/Form\" has no label or input field"},
+          Case{"expect above-keyboard Canvas/Form true", "line 1: \"Canvas/Form\" has no rectangle"}}) {
         try {
             Run(c.script);
             ADD_FAILURE() << "ran: " << c.script;

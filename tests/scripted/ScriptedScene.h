@@ -13,7 +13,7 @@
 #include "platform/engine/Settings.h"
 #include "scripted/ScriptedConversationsController.h"
 #include "scripted/ScriptedUtterance.h"
-#include "tests/conversation/turn/TurnScene.h"
+#include "tests/conversation/TurnScene.h"
 #include "tests/support/FakeSetupMenu.h"
 #include "tests/support/TemporaryDirectory.h"
 

@@ -15,7 +15,7 @@
 #include "platform/json/Json.h"
 #include "platform/log/Log.h"
 #include "platform/text/TextFormat.h"
-#include "tests/conversation/turn/TurnScene.h"
+#include "tests/conversation/TurnScene.h"
 
 namespace companion {
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/engine/Settings.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/RichTextLabel.h"
-#include "tests/conversation/turn/SpeakButtonScene.h"
+#include "tests/conversation/SpeakButtonScene.h"
 #include "tests/support/FakeSetupMenu.h"
 #include "tests/support/TemporaryDirectory.h"
 

@@ -18,7 +18,7 @@ protected:
         backdrop->SetActive(false);
         panel = &s.scene.CreateObject("Panel");
         mask = &panel->AddComponent<MaskControler>();
-        mask->MaskBackground = backdrop->WeakSelf();
+        mask->MaskBackground = backdrop;
     }
 
     test::ShellScene s;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/SceneRef.h"
 
 namespace companion {
 
@@ -27,7 +28,7 @@ public:
     // The largest channel count a buffer is sized for.
     static constexpr int MaximumChannels = 8;
 
-    AudioSource* audioSource = nullptr;
+    SceneRef<AudioSource> audioSource;
     AudioAnalysisCallback audioAnalyzer = DefaultAnalyzer;
     int sampleFrames = 512;
     float minimumLevel = 0.01f;

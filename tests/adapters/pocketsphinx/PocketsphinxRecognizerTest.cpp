@@ -14,7 +14,7 @@
 #include "adapters/pocketsphinx/PocketsphinxRecognizerFactory.h"
 #include "platform/speech/recognition/PushAudioInputStream.h"
 #include "platform/speech/recognition/UnsupportedRecognitionLanguageError.h"
-#include "tests/speech/recognition/SpokenSentence.h"
+#include "tests/speech/SpokenSentence.h"
 #include "tests/support/TemporaryDirectory.h"
 
 namespace companion {

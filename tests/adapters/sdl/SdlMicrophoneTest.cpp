@@ -17,7 +17,7 @@
 #include "tests/adapters/sdl/DiskAudio.h"
 #include "tests/doubles/recognition/FakeMicrophonePermission.h"
 #include "tests/doubles/recognition/FakeSpeechRecognizerFactory.h"
-#include "tests/speech/recognition/RecognitionScene.h"
+#include "tests/speech/RecognitionScene.h"
 #include "tests/support/TemporaryDirectory.h"
 
 namespace companion::test {

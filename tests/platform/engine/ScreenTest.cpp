@@ -20,6 +20,19 @@ TEST(ScreenTest, SafeAreaFollowsTheScreenUntilSet) {
     EXPECT_FALSE((Rect{0, 0, 10, 10}.Contains({10.5f, 10})));
 }
 
+TEST(ScreenTest, KeyboardAreaIsTheLowerPartOfTheScreenUntilSet) {
+    Screen screen;
+    EXPECT_EQ(screen.OnScreenKeyboardArea(), (Rect{0, 0, 1080, 864}));
+    screen.SetSize(1000, 2000);
+    EXPECT_EQ(screen.OnScreenKeyboardArea(), (Rect{0, 0, 1000, 900})) << "it follows the size";
+    screen.SetOnScreenKeyboardArea({0, 100, 1000, 700});
+    EXPECT_EQ(screen.OnScreenKeyboardArea(), (Rect{0, 100, 1000, 700}));
+    EXPECT_THROW(screen.SetOnScreenKeyboardArea({0, 1500, 1000, 700}), std::invalid_argument);
+    EXPECT_EQ(screen.OnScreenKeyboardArea(), (Rect{0, 100, 1000, 700}));
+    screen.SetSize(800, 2000);
+    EXPECT_EQ(screen.OnScreenKeyboardArea(), (Rect{0, 0, 800, 900})) << "an area that no longer fits is dropped";
+}
+
 TEST(ScreenTest, BadValuesAreRefusedAndChangeNothing) {
     Screen screen;
     screen.SetSize(1080, 1920);

@@ -8,7 +8,7 @@
 
 #include "platform/engine/Settings.h"
 #include "platform/log/Log.h"
-#include "tests/config/components/ComponentTestSupport.h"
+#include "tests/config/ComponentTestSupport.h"
 #include "tests/doubles/FakeHttpClient.h"
 
 namespace companion {

@@ -29,7 +29,7 @@
 #include "platform/json/Json.h"
 #include "speech/SpeechToText.h"
 #include "speech/TextToSpeech.h"
-#include "tests/conversation/turn/SpeakButtonScene.h"
+#include "tests/conversation/SpeakButtonScene.h"
 #include "tests/doubles/FakeAuthenticationPlatform.h"
 #include "tests/doubles/FakeGameServicesSignIn.h"
 #include "tests/doubles/recognition/FakeMicrophone.h"

@@ -12,7 +12,7 @@
 
 #include "platform/log/Log.h"
 #include "platform/text/FormatError.h"
-#include "tests/conversation/components/ChatTestScene.h"
+#include "tests/conversation/ChatTestScene.h"
 
 namespace companion {
 namespace {

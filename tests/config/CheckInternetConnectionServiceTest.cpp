@@ -9,7 +9,7 @@
 
 #include "platform/engine/ui/Button.h"
 #include "platform/log/Log.h"
-#include "tests/config/components/ComponentTestSupport.h"
+#include "tests/config/ComponentTestSupport.h"
 #include "tests/doubles/FakeHttpClient.h"
 
 namespace companion {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/ui/RichTextLabel.h"
-#include "tests/config/components/ComponentTestSupport.h"
+#include "tests/config/ComponentTestSupport.h"
 
 namespace companion {
 namespace {

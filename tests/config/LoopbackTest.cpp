@@ -16,7 +16,7 @@
 #include "platform/async/ThreadPool.h"
 #include "platform/engine/Settings.h"
 #include "platform/log/Log.h"
-#include "tests/config/components/ComponentTestSupport.h"
+#include "tests/config/ComponentTestSupport.h"
 #include "tests/doubles/FakeAuthenticationPlatform.h"
 #include "tests/doubles/FakeGameServicesSignIn.h"
 #include "tests/support/LoopbackHttpServer.h"

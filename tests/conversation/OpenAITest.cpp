@@ -13,7 +13,7 @@
 #include "platform/async/CancellationTokenSource.h"
 #include "platform/log/Log.h"
 #include "platform/text/FormatError.h"
-#include "tests/conversation/components/ChatTestScene.h"
+#include "tests/conversation/ChatTestScene.h"
 
 namespace companion {
 namespace {

@@ -13,7 +13,7 @@
 #include "platform/engine/Settings.h"
 #include "platform/log/Log.h"
 #include "platform/services/AuthenticationErrors.h"
-#include "tests/config/components/ComponentTestSupport.h"
+#include "tests/config/ComponentTestSupport.h"
 #include "tests/doubles/FakeAuthenticationPlatform.h"
 #include "tests/doubles/FakeCloudKeyValueStore.h"
 #include "tests/doubles/FakeGameServicesSignIn.h"

@@ -14,8 +14,8 @@
 #include "adapters/wavmic/WavFileMicrophone.h"
 #include "platform/speech/recognition/RegionalSpeechRecognizerFactory.h"
 #include "tests/doubles/recognition/FakeMicrophonePermission.h"
-#include "tests/speech/recognition/RecognitionScene.h"
-#include "tests/speech/recognition/SpokenSentence.h"
+#include "tests/speech/RecognitionScene.h"
+#include "tests/speech/SpokenSentence.h"
 #include "tests/support/TemporaryDirectory.h"
 
 namespace companion {

@@ -25,7 +25,7 @@
 #include "platform/engine/Settings.h"
 #include "platform/json/Json.h"
 #include "platform/log/Log.h"
-#include "tests/config/components/ComponentTestSupport.h"
+#include "tests/config/ComponentTestSupport.h"
 
 namespace companion {
 namespace {

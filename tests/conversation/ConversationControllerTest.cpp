@@ -10,7 +10,7 @@
 
 #include "platform/async/CancellationTokenSource.h"
 #include "platform/log/Log.h"
-#include "tests/conversation/turn/TurnScene.h"
+#include "tests/conversation/TurnScene.h"
 
 namespace companion {
 namespace {
@@ -213,6 +213,40 @@ TEST(ConversationControllerTest, PressCancelsTheChatRequestOfATurnInFlight) {
     EXPECT_EQ(s.controller->QuedNotification(), NotifcationType::TryAgain);
     EXPECT_TRUE(s.controller->DialogProcessingInProgress()) << "the new press's turn goes on";
     EXPECT_THAT(s.synthesizers.SpokenSsml(), IsEmpty());
+}
+
+// The speech components go while the chat answer travels: the turn, resumed by the answer, finds
+// its synthesizer absent and ends with an error line instead of reaching a destroyed component, and
+// the scene runs on; the next press ends at once for want of them.
+TEST(ConversationControllerTest, SpeechComponentsDestroyedWhileTheAnswerTravelsEndTheTurnWithoutThem) {
+    LogCapture log;
+    TurnScene s;
+    s.Ready();
+    s.chatHttp.SetDelivery(FakeHttpClient::Delivery::Held);
+    s.chatHttp.EnqueueAnswer(200, ChatAnswer("Hello Ana."));
+    s.PressAndStartListening();
+    s.Frame();
+    s.SaySentence("how are you today");
+    ASSERT_TRUE(s.chatHttp.WaitForRequests(1, turn_test::kBound));
+    ASSERT_TRUE(TurnScene::WaitFor([&] { return s.chatHttp.HeldCount() == 1; }));
+
+    s.scene.Destroy(*s.scene.FindObject("Speech"));
+    s.Frame();
+    EXPECT_EQ(s.controller->TextToSpeech, nullptr);
+    EXPECT_EQ(s.controller->SpeechToText, nullptr);
+    ASSERT_TRUE(s.chatHttp.ReleaseNext());
+    ASSERT_TRUE(s.WaitForTurnsOver(1));
+    EXPECT_THAT(s.synthesizers.SpokenSsml(), IsEmpty());
+    EXPECT_THAT(log.ConsoleLines(LogLevel::Error),
+                Contains(HasSubstr("OnSpeechToTextCompleted exception: a scene reference was used after its object "
+                                   "was destroyed")));
+
+    s.Run(1.0);
+    s.PointerDown();
+    ASSERT_TRUE(s.WaitForTurnsOver(2));
+    s.PointerUp();
+    s.Run(1.0);
+    EXPECT_FALSE(s.controller->DialogProcessingInProgress());
 }
 
 TEST(ConversationControllerTest, PressThatCannotStartRecognitionEndsTheTurnWithAnErrorLine) {

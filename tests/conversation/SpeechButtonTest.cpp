@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "conversation/SpeechButtonNotification.h"
-#include "tests/conversation/turn/SpeakButtonScene.h"
+#include "tests/conversation/SpeakButtonScene.h"
 
 namespace companion {
 namespace {
