@@ -10,13 +10,17 @@
 #include "app/WizardSceneData.h"
 #include "app/WizardWiring.h"
 #include "conversation/ChatGenerator.h"
+#include "conversation/ChatLogPanel.h"
 #include "conversation/SpeechButton.h"
 #include "platform/engine/ObjectPath.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Vector3.h"
+#include "shell/ExitApp.h"
 #include "wizard/BotAvatar.h"
 #include "wizard/BotConfigurationMenuController.h"
+#include "wizard/LanguageScreen.h"
+#include "wizard/OptionToggleList.h"
 
 namespace companion {
 namespace {
@@ -44,6 +48,8 @@ CompanionScene::CompanionScene(Scene& scene, const Platform& platform, const Add
                    config, chat.Notification, voiceOutput_);
     WireAvatarAnimation(scene, avatars, *speech.TextToSpeech, *speech.Voice, wizard.controller, config.Configuration);
     const TurnParts turn = WireTurn(scene, config, chat, *speech.SpeechToText, *speech.TextToSpeech);
+    const ConversationScreenParts screen =
+        WireConversationScreen(config, chat, turn, *speech.SpeechToText, *speech.TextToSpeech, wizard.controller);
 
     const ScriptedWiring::Components scripted =
         ScriptedWiring::Wire(scene, {*chat.Canvas, *wizard.controller, *config.Configuration, *turn.Conversation,
@@ -60,6 +66,22 @@ CompanionScene::CompanionScene(Scene& scene, const Platform& platform, const Add
     Motion = WireAvatarMotion(
         scene, AvatarMotionReferences{*avatars.Characters, *avatars.Animation, *Camera, wizard.controller,
                                       wizard.avatarScreen, avatarArea, chat.Canvas, false});
+
+    // The chat log lies over every panel of the main screen, so it is made after all of them; the
+    // back key closes it before it would quit the app.
+    const ChatLogParts chatLog = WireChatLog(config, chat, turn, screen);
+    if (shell.exitApp != nullptr) {
+        shell.exitApp->BackKeyTakers.push_back([log = chatLog.Log] { return log->Back(); });
+    }
+    if (SceneObject* languagePage = FindObjectByPath(scene, "BotConfigurationMenu/LanguagePage")) {
+        const auto* languageScreen = languagePage->GetComponent<LanguageScreen>();
+        WireSpeechLanguageNotice(*languagePage, config, *speech.SpeechToText, platform.recognizers,
+                                 [languageScreen]() -> std::string {
+                                     if (languageScreen == nullptr || languageScreen->OptionList == nullptr) return {};
+                                     const auto chosen = languageScreen->OptionList->GetSelectedValuesEn();
+                                     return chosen.empty() ? std::string() : chosen.front();
+                                 });
+    }
 
     Authentication = config.Authentication;
     Geo = config.Geo;
@@ -81,6 +103,9 @@ CompanionScene::CompanionScene(Scene& scene, const Platform& platform, const Add
     Scripted = scripted.Scripted;
     Tutorial = scripted.Tutorial;
     CostAnalizer = shell.costs;
+    Subtitles = screen.Subtitles;
+    Typing = screen.Typing;
+    ChatLog = chatLog.Log;
 }
 
 }  // namespace companion

@@ -82,8 +82,7 @@ void ConversationSubtitles::Awake() {
 void ConversationSubtitles::Start() {
     if (SpeechButton != nullptr) {
         pressSubscription_ = SpeechButton->OnPointerDownEvent.Subscribe(Bind(this, &ConversationSubtitles::OnPress));
-        releaseSubscription_ =
-            SpeechButton->OnPointerUpEvent.Subscribe(Bind(this, &ConversationSubtitles::OnRelease));
+        releaseSubscription_ = SpeechButton->OnPointerUpEvent.Subscribe(Bind(this, &ConversationSubtitles::OnRelease));
     }
     if (SpeechToText != nullptr) {
         completedSubscription_ = SpeechToText->OnSpeechToTextCompleted.Subscribe(
@@ -249,8 +248,8 @@ void ConversationSubtitles::Update() {
     if (thinking_) {
         if (ThinkingLabel != nullptr) ThinkingLabel->text = ScreenTexts::For(_thinkingMessages, profile.get());
         if (ThinkingWheel != nullptr) {
-            wheelAngle_ = std::fmod(wheelAngle_ + WheelDegreesPerSecond * static_cast<float>(GetTime().UnscaledDeltaTime()),
-                                    360.0f);
+            wheelAngle_ = std::fmod(
+                wheelAngle_ + WheelDegreesPerSecond * static_cast<float>(GetTime().UnscaledDeltaTime()), 360.0f);
             ThinkingWheel->GetObject().GetTransform().SetEulerAngles({0.0f, 0.0f, wheelAngle_});
         }
     }
