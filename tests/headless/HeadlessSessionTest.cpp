@@ -218,7 +218,7 @@ TEST_F(HeadlessSessionTest, InputsThatCannotWorkAreRefusedWithStatusTwoAndOneLin
         {{"--turn-seconds", "soon"}, "--turn-seconds"},
         {{"--no-such-flag"}, "--no-such-flag"},
         {{"--say", question}, "--headless"},
-        {{"--headless", "--ui-script", profile, "--say", question}, "--say needs --out DIR"},
+        {{"--headless", "--ui-script", profile, "--say", question}, "--say and --ask need --out DIR"},
         {{"--headless", "--ui-script", Path("no-such.ui").string()}, "no-such.ui cannot be read"},
     };
     for (const auto& c : cases) {
