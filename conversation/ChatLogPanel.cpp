@@ -23,6 +23,7 @@
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/RichTextLabel.h"
 #include "platform/engine/ui/UiLayout.h"
+#include "platform/text/Trim.h"
 
 namespace companion {
 
@@ -158,7 +159,8 @@ std::string ChatLogPanel::FullAnswer(const std::string& shortened) const {
         }
     }
     if (raw.empty()) raw = shortened;
-    return OpenAI != nullptr ? OpenAI->RemoveBotNamePrefix(raw) : raw;
+    // As it is spoken: without the companion's name before it.
+    return TrimUnicode(OpenAI != nullptr ? OpenAI->RemoveBotNamePrefix(raw) : raw);
 }
 
 bool ChatLogPanel::IsOpen() const { return Panel != nullptr && Panel->ActiveSelf(); }

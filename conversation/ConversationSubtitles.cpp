@@ -133,11 +133,28 @@ void ConversationSubtitles::OnRelease() {
     thinking_ = true;
 }
 
+void ConversationSubtitles::ApplyAskedQuestion() {
+    std::optional<std::string> question;
+    {
+        std::lock_guard lock(questionMutex_);
+        question = std::exchange(askedQuestion_, std::nullopt);
+    }
+    if (!question) return;
+    // Recognised or typed, the question is what the companion answers: it replaces the partial
+    // text, and the companion thinks until its voice starts.
+    listening_ = false;
+    HideLines();
+    ShowHeard(ScreenTexts::Literal(*question));
+    thinking_ = true;
+}
+
 void ConversationSubtitles::OnLineStarted(float seconds) {
+    // The question of this answer comes first, should both have arrived since the last frame.
+    ApplyAskedQuestion();
     const auto& request = TextToSpeech != nullptr ? TextToSpeech->CurrentTextToSpeechRequest() : std::nullopt;
     if (!request || request->responseContent.empty()) return;
     thinking_ = false;
-    answerText_ = request->responseContent;
+    answerText_ = TrimUnicode(request->responseContent);
     answerStartedAt_ = Now();
     answerSeconds_ = std::max(0.0f, seconds);
     revealing_ = true;
@@ -183,19 +200,7 @@ void ConversationSubtitles::Update() {
     const double now = Now();
     const auto profile = ConfigurationManager != nullptr ? ConfigurationManager->PlayerBotConfiguration() : nullptr;
 
-    std::optional<std::string> question;
-    {
-        std::lock_guard lock(questionMutex_);
-        question = std::exchange(askedQuestion_, std::nullopt);
-    }
-    if (question) {
-        // Recognised or typed, the question is what the companion answers: it replaces the partial
-        // text, and the companion thinks until its voice starts.
-        listening_ = false;
-        HideLines();
-        ShowHeard(ScreenTexts::Literal(*question));
-        thinking_ = true;
-    }
+    ApplyAskedQuestion();
 
     if (nothingHeard_.exchange(false, std::memory_order_acq_rel)) {
         thinking_ = false;

@@ -91,6 +91,7 @@ protected:
     void Update() override;
 
 private:
+    void ApplyAskedQuestion();
     void OnPress();
     void OnRelease();
     void OnLineStarted(float seconds);
