@@ -191,8 +191,9 @@ ConversationScreenParts WireConversationScreen(const ConfigParts& config, const 
 
     auto& typing = holder.AddComponent<TypedQuestion>();
     SceneObject& input = holder.CreateChild("Input");
+    // No label on the field's own object: its text is the field's (a script reads it), drawn at the
+    // front-end's field size.
     RectTransform::Place(input, {0.5f, 0.0f}, {0.5f, 0.5f}, {-58.0f, 70.0f}, {820.0f, 92.0f});
-    Label(input, kFieldFontSize, kTextColor);
     parts.Input = &input.AddComponent<InputField>();
     SceneObject& placeholder = input.CreateChild("Placeholder");
     RectTransform::Place(placeholder, {0.0f, 0.5f}, {0.0f, 0.5f}, {20.0f, 0.0f}, {600.0f, 80.0f});

@@ -23,8 +23,8 @@ ChatData StoredHistory(int pairs) {
     history.language = "English";
     history.quotedCharacter = "None";  // as the profile of the scene has it
     for (int i = 1; i <= pairs; ++i) {
-        history.chatMessagePairs.push_back({{"Ana: question " + std::to_string(i), "user"},
-                                            {"Max: answer " + std::to_string(i) + ".", "assistant"}});
+        history.chatMessagePairs.push_back(
+            {{"Ana: question " + std::to_string(i), "user"}, {"Max: answer " + std::to_string(i) + ".", "assistant"}});
     }
     return history;
 }

@@ -145,8 +145,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ConversationSubtitlesTest, RevealedTextShowsWholeWordsAndReadsMarkupLiterally) {
     const Color white{1.0f, 1.0f, 1.0f, 1.0f};
-    EXPECT_EQ(ConversationSubtitles::RevealedText("one two three", 0.0, white), "one<color=#FFFFFF66> two three</color>");
-    EXPECT_EQ(ConversationSubtitles::RevealedText("one two three", 0.35, white), "one two<color=#FFFFFF66> three</color>");
+    EXPECT_EQ(ConversationSubtitles::RevealedText("one two three", 0.0, white),
+              "one<color=#FFFFFF66> two three</color>");
+    EXPECT_EQ(ConversationSubtitles::RevealedText("one two three", 0.35, white),
+              "one two<color=#FFFFFF66> three</color>");
     EXPECT_EQ(ConversationSubtitles::RevealedText("one two three", 0.9, white), "one two three");
     EXPECT_EQ(ConversationSubtitles::RevealedText("one two three", 1.0, white), "one two three");
     // A line holding a tag is shown as written: the "<" is followed by a zero-width space.
