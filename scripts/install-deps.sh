@@ -15,7 +15,7 @@ packages=(
   sox libsndfile1-dev libsamplerate0-dev libxml2-utils libxml2-dev
   clang libclang-rt-14-dev clang-format
   # desktop window: SDL2 + Dear ImGui (above), font, screenshots, virtual display and OCR for its tests
-  fonts-dejavu-core libpng-dev libstb-dev xvfb xauth tesseract-ocr tesseract-ocr-eng tesseract-ocr-spa
+  fonts-dejavu-core libpng-dev libstb-dev xvfb xauth tesseract-ocr tesseract-ocr-eng tesseract-ocr-spa tesseract-ocr-ron
 )
 # companion-backend: its HTTP layer (Boost.Beast/Asio), PostgreSQL (libpq; the server binaries for
 # its tests), simdjson for the chat turn's request, the benchmark's nginx reference and wrk, and
