@@ -12,6 +12,7 @@
 #include "conversation/ChatGenerator.h"
 #include "conversation/ChatLogPanel.h"
 #include "conversation/SpeechButton.h"
+#include "conversation/TypedQuestion.h"
 #include "platform/engine/ObjectPath.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
@@ -70,6 +71,9 @@ CompanionScene::CompanionScene(Scene& scene, const Platform& platform, const Add
     // The chat log lies over every panel of the main screen, so it is made after all of them; the
     // back key closes it before it would quit the app.
     const ChatLogParts chatLog = WireChatLog(config, chat, turn, screen);
+    // Return in the prompt panel's fields belongs to them, not to the typing field under the panel.
+    if (SceneObject* prompt = FindObjectByPath(scene, "Canvas/ScriptedPromptScreen/SceenRoot"))
+        screen.Typing->CoveredBy.push_back(prompt);
     if (shell.exitApp != nullptr) {
         shell.exitApp->BackKeyTakers.push_back([log = chatLog.Log] { return log->Back(); });
     }

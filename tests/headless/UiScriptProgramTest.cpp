@@ -162,5 +162,25 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedTurnCase{"Spanish", "Espa\u00f1ol", "\u00bfC\u00f3mo te llamas?", "Me llamo Max"}),
     [](const ::testing::TestParamInfo<TypedTurnCase>& info) { return std::string(info.param.name); });
 
+// The language page says where the chosen language cannot be heard here (pocketsphinx has only its
+// English model) and points to typing, in that language; English says nothing.
+TEST_F(UiScriptProgramTest, TheLanguagePageSaysWhereSpeechCannotBeRecognised) {
+    const Outcome run = RunScript(
+        "expect text BotConfigurationMenu/TopBar/Counter \"1/9\" within 30\n"
+        "expect text BotConfigurationMenu/LanguagePage/SpeechInputNotice \"\"\n"
+        "click BotConfigurationMenu/LanguagePage/Options/Espa\u00f1ol\n"
+        "expect text BotConfigurationMenu/LanguagePage/SpeechInputNotice contains \"Puedes escribir tus preguntas\"\n"
+        "click BotConfigurationMenu/LanguagePage/Options/Rom\u00e2n\u0103\n"
+        "expect text BotConfigurationMenu/LanguagePage/SpeechInputNotice contains \"Po\u021bi scrie "
+        "\u00eentreb\u0103rile\"\n"
+        "click BotConfigurationMenu/LanguagePage/Options/English\n"
+        "expect text BotConfigurationMenu/LanguagePage/SpeechInputNotice \"\"\n");
+    EXPECT_EQ(run.status, 0) << run.err << run.out;
+    std::istringstream lines(run.out);
+    int passed = 0;
+    for (std::string line; std::getline(lines, line);) passed += nlohmann::json::parse(line)["pass"] == true;
+    EXPECT_EQ(passed, 5) << run.out;
+}
+
 }  // namespace
 }  // namespace companion

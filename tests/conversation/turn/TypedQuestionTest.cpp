@@ -54,10 +54,14 @@ TEST(TypedQuestionTest, ATypedQuestionTakesTheRecognisedQuestionsPath) {
     {
         ScreenScene s;
         Prepare(s);
+        // The answer waits, so that the turn can be seen in progress.
+        s.chatHttp.SetDelivery(FakeHttpClient::Delivery::Held);
         ASSERT_TRUE(s.TypeAndSend("  what is your name  ")) << "blanks around a question are not part of it";
         EXPECT_TRUE(s.input->text.empty()) << "the field is emptied once the question is taken";
         EXPECT_TRUE(s.controller->DialogProcessingInProgress());
         EXPECT_FALSE(s.speakButton->IsInteractable()) << "no press during the typed turn";
+        ASSERT_TRUE(s.chatHttp.WaitForRequests(1, turn_test::kBound));
+        s.chatHttp.ReleaseAll();
         ASSERT_TRUE(s.WaitForTurnsOver(1));
         typed = Trace(s);
         EXPECT_TRUE(s.speakButton->IsInteractable()) << "the speak button is back after the turn";
