@@ -10,15 +10,20 @@
 #include "app/WizardSceneData.h"
 #include "app/WizardWiring.h"
 #include "conversation/ChatGenerator.h"
+#include "conversation/ChatLogPanel.h"
 #include "conversation/SpeechButton.h"
+#include "conversation/TypedQuestion.h"
 #include "platform/engine/ObjectPath.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Vector3.h"
 #include "platform/engine/ui/Button.h"
 #include "scripted/ScriptedPromptScreen.h"
+#include "shell/ExitApp.h"
 #include "wizard/BotAvatar.h"
 #include "wizard/BotConfigurationMenuController.h"
+#include "wizard/LanguageScreen.h"
+#include "wizard/OptionToggleList.h"
 
 namespace companion {
 namespace {
@@ -46,6 +51,8 @@ CompanionScene::CompanionScene(Scene& scene, const Platform& platform, const Add
                    config, chat.Notification, voiceOutput_);
     WireAvatarAnimation(scene, avatars, *speech.TextToSpeech, *speech.Voice, wizard.controller, config.Configuration);
     const TurnParts turn = WireTurn(scene, config, chat, *speech.SpeechToText, *speech.TextToSpeech);
+    const ConversationScreenParts screen =
+        WireConversationScreen(config, chat, turn, *speech.SpeechToText, *speech.TextToSpeech, wizard.controller);
 
     const ScriptedWiring::Components scripted =
         ScriptedWiring::Wire(scene, {*chat.Canvas, *wizard.controller, *config.Configuration, *turn.Conversation,
@@ -71,6 +78,25 @@ CompanionScene::CompanionScene(Scene& scene, const Platform& platform, const Add
         scene, AvatarMotionReferences{*avatars.Characters, *avatars.Animation, *Camera, wizard.controller,
                                       wizard.avatarScreen, avatarArea, chat.Canvas, false});
 
+    // The chat log lies over every panel of the main screen, so it is made after all of them; the
+    // back key closes it before it would quit the app.
+    const ChatLogParts chatLog = WireChatLog(config, chat, turn, screen);
+    // Return in the prompt panel's fields belongs to them, not to the typing field under the panel.
+    if (SceneObject* prompt = FindObjectByPath(scene, "Canvas/ScriptedPromptScreen/SceenRoot"))
+        screen.Typing->CoveredBy.push_back(prompt);
+    if (shell.exitApp != nullptr) {
+        shell.exitApp->BackKeyTakers.push_back([log = chatLog.Log] { return log->Back(); });
+    }
+    if (SceneObject* languagePage = FindObjectByPath(scene, "BotConfigurationMenu/LanguagePage")) {
+        const auto* languageScreen = languagePage->GetComponent<LanguageScreen>();
+        WireSpeechLanguageNotice(*languagePage, config, *speech.SpeechToText, platform.recognizers,
+                                 [languageScreen]() -> std::string {
+                                     if (languageScreen == nullptr || languageScreen->OptionList == nullptr) return {};
+                                     const auto chosen = languageScreen->OptionList->GetSelectedValuesEn();
+                                     return chosen.empty() ? std::string() : chosen.front();
+                                 });
+    }
+
     Authentication = config.Authentication;
     Geo = config.Geo;
     Connectivity = config.Connectivity;
@@ -91,6 +117,9 @@ CompanionScene::CompanionScene(Scene& scene, const Platform& platform, const Add
     Scripted = scripted.Scripted;
     Tutorial = scripted.Tutorial;
     CostAnalizer = shell.costs;
+    Subtitles = screen.Subtitles;
+    Typing = screen.Typing;
+    ChatLog = chatLog.Log;
 }
 
 }  // namespace companion

@@ -34,10 +34,12 @@ class Button;
 class CharacterAnimationController;
 class CheckInternetConnectionService;
 class ChatGenerator;
+class ChatLogPanel;
 class CloudKeyValueStore;
 class CloudSaveManager;
 class ConfigurationManager;
 class ConversationController;
+class ConversationSubtitles;
 class CostAnalizer;
 class GameServicesPlatform;
 class GameServicesSignIn;
@@ -59,6 +61,7 @@ class SpeechRecognizerFactory;
 class SpeechSynthesizerFactory;
 class SpeechToText;
 class TextToSpeech;
+class TypedQuestion;
 class UserAutheticationService;
 
 class CompanionScene {
@@ -120,6 +123,10 @@ public:
     ScriptedConversationsController* Scripted = nullptr;
     InitialTutorial* Tutorial = nullptr;
     companion::CostAnalizer* CostAnalizer = nullptr;
+    // The conversation on screen: subtitles, the typing field, the chat log.
+    ConversationSubtitles* Subtitles = nullptr;
+    companion::TypedQuestion* Typing = nullptr;
+    ChatLogPanel* ChatLog = nullptr;
     SceneObject* Camera = nullptr;
     // The avatar's walker, camera follow, swipes and the (hidden) animation test panel.
     AvatarMotion Motion;

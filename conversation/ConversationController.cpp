@@ -12,7 +12,9 @@
 #include "platform/async/MainThread.h"
 #include "platform/engine/Bind.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/ui/Button.h"
 #include "platform/log/Log.h"
+#include "platform/text/Trim.h"
 #include "speech/SpeechToText.h"
 #include "speech/TextToSpeech.h"
 #include "speech/TextToSpeechRequest.h"
@@ -97,6 +99,7 @@ Task<void> ConversationController::SpeechToTextCompleted(std::string completedTe
             if (OpenAI == nullptr || TextToSpeech == nullptr) {
                 throw std::logic_error("the conversation controller is missing its chat or speech component");
             }
+            OnQuestionAsked.Raise(completedTextFromUserSpeech);
             StartedProcessingRecordedSpeach.Raise();
             const CancellationToken token = QuestionProcessingTaskCancelation().Token();
             const double started = DeviceSeconds();
@@ -120,6 +123,26 @@ Task<void> ConversationController::SpeechToTextCompleted(std::string completedTe
         if (failure) Log::Error("OnSpeechToTextCompleted exception: " + MessageOf(failure));
     }
     EndTurn();
+}
+
+bool ConversationController::AskTypedQuestion(std::string question) {
+    COMPANION_ASSERT_MAIN_THREAD();
+    question = TrimUnicode(question);
+    if (question.empty() || DialogProcessingInProgress()) return false;
+    if (SpeechButton != nullptr && SpeechButton->IsButtonPressed()) return false;
+    CancellationTokenSource previous;
+    {
+        std::lock_guard lock(cancellationMutex_);
+        previous = std::exchange(questionProcessingTaskCancelation_, CancellationTokenSource());
+    }
+    previous.Cancel();
+    dialogProcessingInProgress_.store(true, std::memory_order_release);
+    // As after a release: no press may start another turn before this one is over.
+    if (SpeechButton != nullptr && SpeechButton->SpeakButton != nullptr)
+        SpeechButton->SpeakButton->interactable = false;
+    if (TextToSpeech != nullptr) TextToSpeech->StopSpeakingAsync().Forget();
+    SpeechToTextCompleted(std::move(question)).Forget();
+    return true;
 }
 
 void ConversationController::EndTurn() {

@@ -9,6 +9,10 @@
 // outcome: as soon as the answer's audio has been handed to playback, while the companion is still
 // speaking.
 //
+// A question typed instead of spoken (AskTypedQuestion) is taken as a press is, without the
+// recognizer: the turn before is cancelled, the companion silenced and the speak button held off
+// until the turn is over; from the completed text on it is a recognised question.
+//
 // Each press takes a new cancellation source, so a press cancels the chat request of an earlier
 // turn still in flight (that turn then ends on its own with an empty answer) and the token the
 // scripted conversation borrowed for its lines.
@@ -56,6 +60,9 @@ public:
     Event<> OnDialogProcessed;
     // Raised when a non-empty recognised question starts being processed; on the turn's thread.
     Event<> StartedProcessingRecordedSpeach;
+    // Raised with the question, recognised or typed, just before StartedProcessingRecordedSpeach;
+    // on the turn's thread.
+    Event<const std::string&> OnQuestionAsked;
 
     // True from a press until the end of its turn.
     bool DialogProcessingInProgress() const { return dialogProcessingInProgress_.load(std::memory_order_acquire); }
@@ -73,6 +80,10 @@ public:
     void StopRecognitionButtonReleased();
     // Handler of the recognizer's completed text; any thread. Completes when the turn is over.
     Task<void> SpeechToTextCompleted(std::string completedTextFromUserSpeech);
+    // A question typed instead of spoken. Main thread. Returns false and does nothing for a blank
+    // question, while a turn is in progress or while the speak button is held; otherwise the turn
+    // runs as above and SpeechToTextCompleted takes the trimmed question.
+    bool AskTypedQuestion(std::string question);
 
 protected:
     void Start() override;

@@ -51,10 +51,13 @@ const SpeechButtonNotification::Messages SpeechButtonNotification::_messagesTryA
     {"Română", "Încearcă din nou!"},
 };
 
+// The user has another way to talk: the field for typing a question lies below the bubble.
 const SpeechButtonNotification::Messages SpeechButtonNotification::_messagesNoSpeechRecognitionForLanguage = {
-    {"English", "Speech recognition is not available\nfor this language on this device."},
-    {"Español", "El reconocimiento de voz no está disponible\npara este idioma en este dispositivo."},
-    {"Română", "Recunoașterea vocală nu este disponibilă\npentru această limbă pe acest dispozitiv."},
+    {"English", "Speech recognition is not available\nfor this language on this device.\nType your question below."},
+    {"Español",
+     "El reconocimiento de voz no está disponible\npara este idioma en este dispositivo.\nEscribe tu pregunta abajo."},
+    {"Română",
+     "Recunoașterea vocală nu este disponibilă\npentru această limbă pe acest dispozitiv.\nScrie întrebarea mai jos."},
 };
 
 void SpeechButtonNotification::Awake() {

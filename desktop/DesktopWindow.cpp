@@ -187,7 +187,12 @@ void DesktopWindow::HandleEvent(const SDL_Event& event, FrameLoop& loop) {
             // Keys the focused text field takes (the on-screen keyboard's keys) stay out of Input.
             if (down) {
                 if (key == SDLK_BACKSPACE && widgets_.Backspace()) break;
-                if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && widgets_.Enter()) break;
+                if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && widgets_.Enter()) {
+                    // The field is closed; its Enter still reaches the scene as Return, which is
+                    // what sends a typed question (the wizard's keypad Enter stays out).
+                    input.PressKey(KeyCode::Return);
+                    break;
+                }
                 if (key == SDLK_ESCAPE && widgets_.Escape()) break;
                 if (key == SDLK_SPACE && widgets_.Focused() != nullptr) break;
                 if (key == SDLK_SPACE) widgets_.SpaceDown();

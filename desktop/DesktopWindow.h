@@ -3,7 +3,9 @@
 // the display (vsync; the app's FramePacer keeps a floor where it does not), and that turns the
 // window's events into the scene's input: pointer and keys into Input, into the widgets through
 // WidgetInput, fingers into touches, focus and minimising into the app's focus and pause. Escape is
-// the back key and keypad Enter also counts as Enter. Closing the window asks the frame loop to quit.
+// the back key and keypad Enter also counts as Enter. Keys a focused text field takes stay out of
+// Input, except Enter: it closes the field and then reaches the scene as Return, so Enter in the
+// typing field sends the question. Closing the window asks the frame loop to quit.
 //
 // Threads: main thread only; SDL's video subsystem must be initialised.
 

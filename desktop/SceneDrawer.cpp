@@ -40,7 +40,20 @@ constexpr Color kDarkIcon{0.173f, 0.243f, 0.314f, 1.0f};
 float Luminance(const Color& c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
 
 // Image sprites drawn as a round key with an icon on it, and the icon each shows.
-enum class Icon { None, Gear, Star, SpeechBubble, Cross, ChevronLeft, ChevronRight, Microphone, Spinner, NoConnection };
+enum class Icon {
+    None,
+    Gear,
+    Star,
+    SpeechBubble,
+    Cross,
+    ChevronLeft,
+    ChevronRight,
+    Microphone,
+    Spinner,
+    NoConnection,
+    Send,
+    ChatLog
+};
 
 Icon IconOf(const std::string& sprite) {
     if (sprite == "settings") return Icon::Gear;
@@ -52,6 +65,8 @@ Icon IconOf(const std::string& sprite) {
     if (sprite == "speak-button" || sprite == "microphone") return Icon::Microphone;
     if (sprite == "spinner") return Icon::Spinner;
     if (sprite == "no-connection") return Icon::NoConnection;
+    if (sprite == "send") return Icon::Send;
+    if (sprite == "chat-log") return Icon::ChatLog;
     return Icon::None;
 }
 
@@ -134,6 +149,28 @@ void DrawIcon(ImDrawList& list, Icon icon, float cx, float cy, float size, ImU32
             list.AddCircleFilled(base, width * 1.1f, color, 12);
             list.AddLine({cx - r * 0.75f, cy - r * 0.75f}, {cx + r * 0.75f, cy + r * 0.75f}, back, width * 2.6f);
             list.AddLine({cx - r * 0.75f, cy - r * 0.75f}, {cx + r * 0.75f, cy + r * 0.75f}, color, width);
+            break;
+        }
+        case Icon::Send: {
+            // A paper plane pointing right: a dart with a notch at its tail.
+            const ImVec2 tip{cx + r * 0.85f, cy}, top{cx - r * 0.75f, cy - r * 0.7f},
+                bottom{cx - r * 0.75f, cy + r * 0.7f};
+            const ImVec2 notch{cx - r * 0.35f, cy};
+            list.AddTriangleFilled(tip, top, notch, color);
+            list.AddTriangleFilled(tip, notch, bottom, color);
+            break;
+        }
+        case Icon::ChatLog: {
+            // Lines of a conversation, alternating sides, on a sheet.
+            const float width = std::max(2.0f, size * 0.11f);
+            for (int i = 0; i < 3; ++i) {
+                const float y = cy + (static_cast<float>(i) - 1.0f) * r * 0.55f;
+                const bool right = i == 1;
+                const float left = right ? cx - r * 0.35f : cx - r * 0.8f;
+                const float end = right ? cx + r * 0.8f : cx + r * 0.35f;
+                list.AddLine({left, y}, {end, y}, color, width);
+                list.AddCircleFilled({right ? end + width * 1.4f : left - width * 1.4f, y}, width * 0.7f, color, 8);
+            }
             break;
         }
         case Icon::Microphone:
@@ -363,16 +400,18 @@ void SceneDrawer::DrawObject(SceneObject& object, const PhoneView& view, ImDrawL
             const float pixels = size * scale_;
             const float pad = 16.0f * scale_;
             const float textY = (box.top + box.bottom - pixels) / 2;
+            const float textWidth =
+                font_.CalcTextSizeA(pixels, std::numeric_limits<float>::max(), 0.0f, field->text.c_str()).x;
+            // Text longer than the field slides left, so that its end (where typing goes on) shows.
+            const float textX = std::min(box.left + pad, box.right - pad - 4.0f * scale_ - textWidth);
             list.PushClipRect(box.Min(), box.Max(), true);
-            list.AddText(&font_, pixels, {box.left + pad, textY}, IM_COL32(20, 20, 25, 255), field->text.c_str());
+            list.AddText(&font_, pixels, {textX, textY}, IM_COL32(20, 20, 25, 255), field->text.c_str());
             if (!field->text.empty()) {
-                drawn_.push_back({field->text, box.left + pad, textY, box.right, textY + pixels, box.left, box.top,
-                                  box.right, box.bottom});
+                drawn_.push_back(
+                    {field->text, textX, textY, box.right, textY + pixels, box.left, box.top, box.right, box.bottom});
             }
             if (focused && std::fmod(clockSeconds, 1.0) < 0.6) {
-                const float caretX =
-                    box.left + pad +
-                    font_.CalcTextSizeA(pixels, std::numeric_limits<float>::max(), 0.0f, field->text.c_str()).x + 2.0f;
+                const float caretX = textX + textWidth + 2.0f;
                 list.AddLine({caretX, textY}, {caretX, textY + pixels}, IM_COL32(20, 20, 25, 255),
                              std::max(1.0f, 3.0f * scale_));
             }
@@ -476,7 +515,7 @@ void SceneDrawer::DrawRichText(ImDrawList& list, const std::vector<RichTextRun>&
                 const Color& c = piece.run->color;
                 if (Luminance(c) > 0.75f) {
                     list.AddText(&font_, piece.size, {x + 1.5f * scale + 0.5f, pieceY + 1.5f * scale + 0.5f},
-                                 IM_COL32(0, 0, 0, 130), begin, end);
+                                 IM_COL32(0, 0, 0, static_cast<int>(130.0f * std::clamp(c.a, 0.0f, 1.0f))), begin, end);
                 }
                 list.AddText(&font_, piece.size, {x, pieceY}, ToU32(piece.run->color), begin, end);
             }

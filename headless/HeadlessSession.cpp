@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -19,15 +20,20 @@
 #include "config/PlayerBotConfiguration.h"
 #include "conversation/ConversationController.h"
 #include "conversation/SpeechButton.h"
+#include "conversation/TypedQuestion.h"
 #include "headless/HeadlessInputError.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/audio/AudioOutputGroup.h"
 #include "platform/engine/audio/WavFileRecorder.h"
 #include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/PointerEventRelay.h"
 #include "platform/json/Json.h"
 #include "platform/json/JsonError.h"
+#include "platform/text/Trim.h"
+#include "platform/text/Utf16.h"
+#include "platform/text/ValidUtf8.h"
 #include "scripted/ScriptedConversationsController.h"
 #include "settings/BoundedFile.h"
 #include "speech/RecognizerState.h"
@@ -118,10 +124,23 @@ std::shared_ptr<PlayerBotConfiguration> HeadlessSession::ReadProfile(const std::
 std::shared_ptr<PlayerBotConfiguration> HeadlessSession::Check(const Options& options) {
     auto profile = options.profile.empty() ? nullptr : ReadProfile(options.profile);
     if (options.questions.empty() && !options.scripted)
-        throw HeadlessInputError("no question: give at least one --say WAV");
+        throw HeadlessInputError("no question: give at least one --say WAV or --ask TEXT");
     // A clock of its own: the check only reads the files.
     const Time unused;
-    for (const auto& question : options.questions) {
+    for (const Question& asked : options.questions) {
+        if (asked.input == Question::Input::Typed) {
+            const std::string_view text = TrimUnicodeView(asked.text);
+            if (text.empty()) throw HeadlessInputError("the typed question \"" + asked.text + "\" is blank");
+            if (!IsValidUtf8(asked.text))
+                throw HeadlessInputError("the typed question \"" + ValidUtf8(asked.text) + "\" is not UTF-8 text");
+            if (Utf16Length(text) > TypedQuestion::MaxQuestionLength) {
+                throw HeadlessInputError("the typed question \"" + std::string(text.substr(0, 40)) +
+                                         "...\" is longer than " + std::to_string(TypedQuestion::MaxQuestionLength) +
+                                         " characters, which the typing field takes at most");
+            }
+            continue;
+        }
+        const std::filesystem::path& question = asked.wav;
         int rate = 0;
         try {
             WavFileMicrophone probe(question, unused);
@@ -162,6 +181,7 @@ std::shared_ptr<PlayerBotConfiguration> HeadlessSession::Check(const Options& op
 
 std::string HeadlessSession::ReportLine(const TurnObserver::Report& report) {
     nlohmann::ordered_json line;
+    line["input"] = report.typed ? "typed" : "spoken";
     line["heard"] = report.heard;
     line["answer"] = report.answer;
     line["feeling"] = report.feeling ? nlohmann::ordered_json(*report.feeling) : nlohmann::ordered_json(nullptr);
@@ -177,10 +197,14 @@ std::string HeadlessSession::ReportLine(const TurnObserver::Report& report) {
     return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-std::string HeadlessSession::PersonLines(std::size_t turn, const std::filesystem::path& question,
-                                         const TurnObserver::Report& report, const std::filesystem::path& voice) {
+std::string HeadlessSession::PersonLines(std::size_t turn, const Question& question, const TurnObserver::Report& report,
+                                         const std::filesystem::path& voice) {
     std::ostringstream text;
-    text << "Turn " << turn << ": played " << question.string() << "\n";
+    if (question.input == Question::Input::Typed) {
+        text << "Turn " << turn << ": typed \"" << question.text << "\"\n";
+    } else {
+        text << "Turn " << turn << ": played " << question.wav.string() << "\n";
+    }
     text << "  heard:  " << (report.heard.empty() ? std::string("(nothing)") : "\"" + report.heard + "\"") << "\n";
     if (!report.answer.empty()) {
         text << "  answer: \"" << report.answer << "\"" << (report.feeling ? " (feeling: " + *report.feeling + ")" : "")
@@ -202,8 +226,11 @@ int HeadlessSession::Run(AppRuntime& runtime, const Options& options, std::FILE*
                          const Script& script) {
     CompanionScene& components = runtime.Components();
     const Time& time = runtime.GetScene().GetTime();
-    if (!options.questions.empty()) {
-        runtime.Microphone().Replace(std::make_unique<WavFileMicrophone>(options.questions.front(), time));
+    const auto isSpoken = [](const Question& question) { return question.input == Question::Input::Spoken; };
+    const bool anySpoken = std::any_of(options.questions.begin(), options.questions.end(), isSpoken);
+    if (const auto first = std::find_if(options.questions.begin(), options.questions.end(), isSpoken);
+        first != options.questions.end()) {
+        runtime.Microphone().Replace(std::make_unique<WavFileMicrophone>(first->wav, time));
     }
     TurnObserver observer(components, runtime.SynthesisTimes());
     const auto print = [lines](const std::string& line) {
@@ -257,16 +284,18 @@ int HeadlessSession::Run(AppRuntime& runtime, const Options& options, std::FILE*
         runtime.Quit();
         return scriptStatus;
     }
+    // Typed questions need the chat only; spoken ones the recognizer too.
     const bool started = runtime.StepUntil(
         [&] {
-            return profileReady() && (components.SpeechToText->HasRecognizer() ||
-                                      components.SpeechToText->RecognitionLanguageUnsupported());
+            if (!profileReady() || !components.Configuration->ApplicationServerConfigurationReady()) return false;
+            return !anySpoken || components.SpeechToText->HasRecognizer() ||
+                   components.SpeechToText->RecognitionLanguageUnsupported();
         },
         options.startUpLimit);
-    if (started && components.SpeechToText->RecognitionLanguageUnsupported()) {
+    if (started && anySpoken && components.SpeechToText->RecognitionLanguageUnsupported()) {
         std::fprintf(errors,
                      "companion: speech in the profile's language (%s) cannot be recognised: no local speech "
-                     "model for it is installed\n",
+                     "model for it is installed (type the questions with --ask TEXT instead)\n",
                      components.SpeechToText->RecognizerLanguage().c_str());
         return 1;
     }
@@ -281,9 +310,14 @@ int HeadlessSession::Run(AppRuntime& runtime, const Options& options, std::FILE*
 
     bool failed = false;
     for (std::size_t index = 0; index < options.questions.size(); ++index) {
-        auto microphone = std::make_unique<WavFileMicrophone>(options.questions[index], time);
-        const double questionSeconds = static_cast<double>(microphone->FileFrames()) / microphone->FileSampleRate();
-        runtime.Microphone().Replace(std::move(microphone));
+        const Question& question = options.questions[index];
+        const bool typed = question.input == Question::Input::Typed;
+        double questionSeconds = 0.0;
+        if (!typed) {
+            auto microphone = std::make_unique<WavFileMicrophone>(question.wav, time);
+            questionSeconds = static_cast<double>(microphone->FileFrames()) / microphone->FileSampleRate();
+            runtime.Microphone().Replace(std::move(microphone));
+        }
         auto recorder = std::make_unique<WavFileRecorder>(TurnFile(options.out, index + 1));
         components.VoiceOutput().sink = recorder.get();
 
@@ -292,7 +326,27 @@ int HeadlessSession::Run(AppRuntime& runtime, const Options& options, std::FILE*
             runtime.StepUntil([&] { return components.SpeakButton->IsInteractable(); }, options.turnLimit);
         PointerEventRelay* relay = components.SpeechButton->SpeakButtonEventTrigger();
         bool finished = false;
-        if (ready && relay != nullptr) {
+        bool taken = true;
+        if (ready && typed) {
+            // As a person types: into the field, a frame for the send key to notice, then the key.
+            TypedQuestion& typing = *components.Typing;
+            observer.Begin();
+            typing.Input->SetTextFromUser(question.text);
+            runtime.Step();
+            observer.Sent(TrimUnicode(question.text));
+            taken = typing.Send->Click() && typing.Input->text.empty();
+            if (taken) {
+                finished = runtime.StepUntil(
+                    [&] {
+                        observer.Frame();
+                        return observer.Finished();
+                    },
+                    options.turnLimit);
+                for (int frame = 0; frame < kDrainFrames; ++frame) runtime.Step();
+            } else {
+                typing.Input->SetTextFromUser("");
+            }
+        } else if (ready && relay != nullptr) {
             observer.Begin();
             relay->Raise(PointerEventType::PointerDown);
             const double pressedAt = time.UnscaledTime();
@@ -328,24 +382,26 @@ int HeadlessSession::Run(AppRuntime& runtime, const Options& options, std::FILE*
 
         const TurnObserver::Report report = observer.Result();
         print(options.json ? ReportLine(report)
-                           : PersonLines(index + 1, options.questions[index], report,
-                                         spoke ? voiceFile : std::filesystem::path()));
+                           : PersonLines(index + 1, question, report, spoke ? voiceFile : std::filesystem::path()));
         const std::string notification = report.notification ? std::string(", and the speak button showed ") +
                                                                    TurnObserver::NotificationName(*report.notification)
                                                              : std::string();
-        if (!finished) {
+        if (!taken) {
+            std::fprintf(errors, "companion: turn %zu: the typing field did not take \"%s\"\n", index + 1,
+                         question.text.c_str());
+        } else if (!finished) {
             std::fprintf(errors, "companion: turn %zu did not end within %.0f s\n", index + 1,
                          options.turnLimit.count());
         } else if (report.heard.empty()) {
             std::fprintf(errors,
                          "companion: turn %zu: no speech was recognised in %s (silence or noise only), so no question "
                          "was asked%s\n",
-                         index + 1, options.questions[index].string().c_str(), notification.c_str());
+                         index + 1, question.wav.string().c_str(), notification.c_str());
         } else if (report.answer.empty()) {
             std::fprintf(errors, "companion: turn %zu: \"%s\" was heard but no answer came back%s\n", index + 1,
                          report.heard.c_str(), notification.c_str());
         }
-        if (!finished || report.heard.empty() || report.answer.empty()) failed = true;
+        if (!taken || !finished || report.heard.empty() || report.answer.empty()) failed = true;
     }
     runtime.Quit();
     return failed ? 1 : scriptStatus;

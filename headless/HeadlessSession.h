@@ -1,13 +1,17 @@
 #pragma once
-// The headless app: the whole scene without a window, talked to with WAV files. For each question
-// it holds the speak button while the WAV-file microphone plays the file (and on, at most 10 s,
-// until the recognizer has heard speech in it, should it lag behind), releases it, waits until
-// the turn is over and the companion has finished speaking, writes the companion's voice to
-// DIR/turn-N.wav and prints one JSON line:
-//   {"heard": ..., "answer": ..., "feeling": ..., "animation": [base, noArms, noHands],
-//    "notification": null or its name,
+// The headless app: the whole scene without a window, talked to with WAV files and typed questions,
+// in the order given. For a spoken question it holds the speak button while the WAV-file microphone
+// plays the file (and on, at most 10 s, until the recognizer has heard speech in it, should it lag
+// behind) and releases it; a typed one it types into the main screen's field and sends with its
+// send key, as a person would. Then it waits until the turn is over and the companion has finished
+// speaking, writes the companion's voice to DIR/turn-N.wav and prints one JSON line:
+//   {"input": "spoken" or "typed", "heard": ..., "answer": ..., "feeling": ...,
+//    "animation": [base, noArms, noHands], "notification": null or its name,
 //    "timings_ms": {"release_to_text": ..., "chat": ..., "synthesis": ..., "release_to_first_audio": ...}}
-// A timing that did not happen (no answer, so no synthesis) is null. Those are the machine lines
+// A timing that did not happen (no answer, so no synthesis) is null. For a typed question "heard"
+// is the question as sent, the release is the moment it was sent and there is no recognition, so
+// release_to_text is null. A profile whose language cannot be recognised here can still be asked
+// typed questions. Those are the machine lines
 // (Options::json); otherwise each turn is told for a person, in a few lines: what was played and
 // heard, the answer with its feeling, where its voice is and how to listen to it (PersonLines).
 //
@@ -28,6 +32,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "headless/TurnObserver.h"
@@ -39,9 +44,20 @@ struct PlayerBotConfiguration;
 
 class HeadlessSession {
 public:
+    // One question: a WAV file to speak, or a text to type.
+    struct Question {
+        enum class Input { Spoken, Typed };
+        Input input = Input::Spoken;
+        std::filesystem::path wav;
+        std::string text;
+
+        static Question Spoken(std::filesystem::path file) { return {Input::Spoken, std::move(file), {}}; }
+        static Question Typed(std::string question) { return {Input::Typed, {}, std::move(question)}; }
+    };
+
     struct Options {
         std::filesystem::path profile;
-        std::vector<std::filesystem::path> questions;
+        std::vector<Question> questions;
         std::filesystem::path out;
         std::chrono::duration<double> startUpLimit{30.0};
         std::chrono::duration<double> turnLimit{60.0};
@@ -55,8 +71,9 @@ public:
     // run (the session then stops with 2).
     using Script = std::function<int()>;
 
-    // Reads the profile (none when none is given) and checks the WAV files and the output folder;
-    // throws HeadlessInputError.
+    // Reads the profile (none when none is given) and checks the WAV files, the typed questions (not
+    // blank, at most TypedQuestion::MaxQuestionLength) and the output folder; throws
+    // HeadlessInputError.
     static std::shared_ptr<PlayerBotConfiguration> Check(const Options& options);
     // Reads a profile in its stored JSON form; throws HeadlessInputError.
     static std::shared_ptr<PlayerBotConfiguration> ReadProfile(const std::filesystem::path& file);
@@ -69,8 +86,8 @@ public:
     // The JSON line of one turn.
     static std::string ReportLine(const TurnObserver::Report& report);
     // The same turn told for a person; `voice` is the answer's WAV file, empty when there is none.
-    static std::string PersonLines(std::size_t turn, const std::filesystem::path& question,
-                                   const TurnObserver::Report& report, const std::filesystem::path& voice);
+    static std::string PersonLines(std::size_t turn, const Question& question, const TurnObserver::Report& report,
+                                   const std::filesystem::path& voice);
 };
 
 }  // namespace companion

@@ -104,6 +104,7 @@ void TurnObserver::Begin() {
         std::lock_guard lock(mutex_);
         heard_.clear();
         feeling_.reset();
+        typed_ = false;
     }
     answer_.clear();
     animation_ = {0, 0, 0};
@@ -112,6 +113,15 @@ void TurnObserver::Begin() {
 }
 
 void TurnObserver::Released() { released_.store(Now(), std::memory_order_release); }
+
+void TurnObserver::Sent(const std::string& question) {
+    {
+        std::lock_guard lock(mutex_);
+        heard_ = question;
+        typed_ = true;
+    }
+    released_.store(Now(), std::memory_order_release);
+}
 
 void TurnObserver::Frame() {
     const bool shown = scene_.Notification->GetObject().ActiveSelf();
@@ -143,6 +153,7 @@ TurnObserver::Report TurnObserver::Result() const {
         std::lock_guard lock(mutex_);
         report.heard = heard_;
         report.feeling = feeling_;
+        report.typed = typed_;
     }
     report.answer = answer_;
     report.animation = animation_;

@@ -3,7 +3,7 @@
 // what it saw into the headless app's report: what the recognizer heard, what the companion
 // answered and with which feeling, the animation it played, the notification the bubble showed,
 // and the moments that give the turn's timings, all on the steady clock:
-//   release        the speak button's release (Released)
+//   release        the speak button's release (Released), or the sending of a typed question (Sent)
 //   text           the recognizer's completed text (OnSpeechToTextCompleted)
 //   chat           from StartedProcessingRecordedSpeach to the answer (OnOpenAiResponse), or to
 //                  the end of the turn when no answer came
@@ -38,6 +38,8 @@ public:
         std::optional<double> releaseToFirstAudio;
     };
     struct Report {
+        // The question was typed rather than spoken.
+        bool typed = false;
         std::string heard;
         std::string answer;
         std::optional<std::string> feeling;
@@ -55,6 +57,8 @@ public:
     void Begin();
     // The moment the speak button was released.
     void Released();
+    // The moment a typed question was sent, with the question: what was "heard".
+    void Sent(const std::string& question);
     // Call after every frame: notices a notification the bubble has just shown.
     void Frame();
 
@@ -85,6 +89,7 @@ private:
     mutable std::mutex mutex_;
     std::string heard_;                   // guarded by mutex_
     std::optional<std::string> feeling_;  // guarded by mutex_
+    bool typed_ = false;                  // guarded by mutex_
 
     // Main thread only.
     std::string answer_;

@@ -43,7 +43,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   flite sox libxml2-utils
   clang libclang-rt-14-dev clang-format
-  xvfb xauth tesseract-ocr tesseract-ocr-eng tesseract-ocr-spa
+  xvfb xauth tesseract-ocr tesseract-ocr-eng tesseract-ocr-spa tesseract-ocr-ron
   postgresql nginx-light wrk libmicrohttpd-dev
   ccache python3
 )

@@ -12,12 +12,19 @@ bool ExitApp::MenuVisible() const {
     return BotConfigurationMenuController != nullptr && BotConfigurationMenuController->IsMenuVisible();
 }
 
+bool ExitApp::TakenByPanel() const {
+    for (const auto& takes : BackKeyTakers) {
+        if (takes && takes()) return true;
+    }
+    return false;
+}
+
 void ExitApp::Update() {
     const Input& input = GetInput();
     if (input.GetKeyDown(KeyCode::Escape)) {
         if (MenuVisible()) {
             BotConfigurationMenuController->EscapePressed();
-        } else {
+        } else if (!TakenByPanel()) {
             application_.RequestQuit();
         }
     }

@@ -52,6 +52,9 @@ struct Options {
     bool headless = false;
     std::string profile;
     std::vector<std::string> questions;
+    std::vector<std::string> typedQuestions;
+    // Every --say and --ask in the order given.
+    std::vector<HeadlessSession::Question> asked;
     std::string out;
     double startUpSeconds = 30.0;
     double turnSeconds = 60.0;
@@ -147,8 +150,10 @@ void PrintHowToTalk(std::FILE* lines, const Options& options, const ConsoleRouti
                  "    button (or Space) while you speak\n"
                  "  - without a display, record a question (speak, then Ctrl+C) and give it with --say:\n"
                  "      arecord -f S16_LE -r 16000 -c 1 q.wav\n"
-                 "      %s --headless --profile %s --say q.wav --out %s\n",
-                 options.program.c_str(), options.program.c_str(), profile.c_str(), out.c_str());
+                 "      %s --headless --profile %s --say q.wav --out %s\n"
+                 "  - or type it: %s --headless --profile %s --ask \"How are you?\" --out %s\n",
+                 options.program.c_str(), options.program.c_str(), profile.c_str(), out.c_str(),
+                 options.program.c_str(), profile.c_str(), out.c_str());
     if (!routing.LogFile().empty()) {
         std::fprintf(lines, "The app's own log of this run is %s (--verbose prints it here instead).\n",
                      routing.LogFile().c_str());
@@ -193,7 +198,8 @@ int RunStartUp(const Options& options, const DeploymentSettings& settings) {
     }
     std::fprintf(lines,
                  "There is no display for the desktop window. To talk to the companion, run\n"
-                 "  companion --headless --profile FILE --say WAV [--say WAV ...] --out DIR\n");
+                 "  companion --headless --profile FILE --say WAV [--say WAV ...] --out DIR\n"
+                 "or type the questions with --ask TEXT in place of (or among) the --say WAV files.\n");
     if (!routing.LogFile().empty())
         std::fprintf(lines, "The app's own log of this run is %s.\n", routing.LogFile().c_str());
     runtime.Quit();
@@ -205,7 +211,7 @@ int RunStartUp(const Options& options, const DeploymentSettings& settings) {
 int RunHeadless(const Options& options, const DeploymentSettings& settings) {
     HeadlessSession::Options session;
     session.profile = options.profile;
-    session.questions.assign(options.questions.begin(), options.questions.end());
+    session.questions = options.asked;
     session.out = options.out;
     session.startUpLimit = std::chrono::duration<double>(options.startUpSeconds);
     session.turnLimit = std::chrono::duration<double>(options.turnSeconds);
@@ -267,7 +273,7 @@ int RunHeadless(const Options& options, const DeploymentSettings& settings) {
     if (status != 0 && !routing.LogFile().empty()) {
         std::fprintf(errors, "companion: the app's log of this run is %s\n", routing.LogFile().c_str());
     }
-    if (!options.json && !options.questions.empty()) PrintHowToTalk(lines, options, routing);
+    if (!options.json && !options.asked.empty()) PrintHowToTalk(lines, options, routing);
     return status;
 }
 
@@ -284,14 +290,19 @@ int main(int argc, char** argv) {
     auto* headless = app.add_flag(
         "--headless", options.headless,
         "Run the whole scene without a window: hold the speak button while each --say WAV "
-        "plays, write the answers to --out and tell what was heard and answered (--json: one JSON line per turn)");
+        "plays, or type each --ask TEXT, write the answers to --out and tell what was heard and answered (--json: one "
+        "JSON line per turn)");
     app.add_option("--profile", options.profile,
                    "Headless: the companion profile, a PlayerBotConfiguration in its stored JSON form (a regular file "
                    "of at most 1 MiB)")
         ->needs(headless);
-    app.add_option("--say", options.questions,
-                   "Headless: a question as a WAV file (63 to 4096000 Hz); repeat for several turns")
-        ->needs(headless);
+    auto* say = app.add_option("--say", options.questions,
+                               "Headless: a question as a WAV file (63 to 4096000 Hz); repeat for several turns")
+                    ->needs(headless);
+    auto* ask = app.add_option("--ask", options.typedQuestions,
+                               "Headless: a question typed into the main screen's field and sent, as TEXT (at most 500 "
+                               "characters); repeat for several turns, in order with --say")
+                    ->needs(headless);
     app.add_option("--out", options.out, "Headless: folder for the companion's voice, turn-1.wav, turn-2.wav, ...")
         ->needs(headless);
     app.add_option("--start-up-seconds", options.startUpSeconds,
@@ -328,15 +339,26 @@ int main(int argc, char** argv) {
     if (options.headless && options.profile.empty() && options.uiScript.empty()) {
         if (const auto sample = companion::InstalledData::Find("profile.json")) options.profile = sample->string();
     }
+    // The turns in the order their flags were given.
+    {
+        std::size_t spoken = 0, typed = 0;
+        for (const CLI::Option* option : app.parse_order()) {
+            if (option == say && spoken < options.questions.size()) {
+                options.asked.push_back(companion::HeadlessSession::Question::Spoken(options.questions[spoken++]));
+            } else if (option == ask && typed < options.typedQuestions.size()) {
+                options.asked.push_back(companion::HeadlessSession::Question::Typed(options.typedQuestions[typed++]));
+            }
+        }
+    }
     if (options.headless && options.uiScript.empty() &&
-        (options.profile.empty() || options.questions.empty() || options.out.empty())) {
+        (options.profile.empty() || options.asked.empty() || options.out.empty())) {
         std::fprintf(stderr,
-                     "companion: --headless needs --profile FILE, at least one --say WAV and --out DIR, or "
-                     "--ui-script FILE\n");
+                     "companion: --headless needs --profile FILE, at least one --say WAV or --ask TEXT and --out DIR, "
+                     "or --ui-script FILE\n");
         return 2;
     }
-    if (!options.questions.empty() && options.out.empty()) {
-        std::fprintf(stderr, "companion: --say needs --out DIR for the companion's voice\n");
+    if (!options.asked.empty() && options.out.empty()) {
+        std::fprintf(stderr, "companion: --say and --ask need --out DIR for the companion's voice\n");
         return 2;
     }
     if (argc > 0 && argv[0] != nullptr && argv[0][0] != '\0') options.program = argv[0];

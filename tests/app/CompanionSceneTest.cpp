@@ -108,11 +108,18 @@ INSTANTIATE_TEST_SUITE_P(Orders, CompanionSceneTest,
 
 TEST_F(CompanionSceneTest, ItsObjectsAreFoundByTheirPaths) {
     const Scene& scene = app.harness.GetScene();
-    for (const char* path : {"Canvas/SpeakButton", "Canvas/RecordingLabel", "Canvas/SpeechButtonNotification",
-                             "Characters/Ava/CameraTarget", "LoginScreen/LoginButton",
-                             "NoInternetConnectionScreen/RetryButton", "BotConfigurationMenuController"}) {
+    for (const char* path :
+         {"Canvas/SpeakButton", "Canvas/RecordingLabel", "Canvas/SpeechButtonNotification",
+          "Characters/Ava/CameraTarget", "LoginScreen/LoginButton", "NoInternetConnectionScreen/RetryButton",
+          "BotConfigurationMenuController", "Canvas/Conversation/Heard", "Canvas/Conversation/Answer",
+          "Canvas/Conversation/Thinking", "Canvas/Conversation/Input", "Canvas/Conversation/Send",
+          "Canvas/ChatLogButton", "Canvas/ChatLog/Back", "BotConfigurationMenu/LanguagePage/SpeechInputNotice"}) {
         EXPECT_NE(FindObjectByPath(scene, path), nullptr) << path;
     }
+    // The chat log lies over every other panel of the main screen: it is the canvas's last child.
+    const SceneObject* canvas = FindObjectByPath(scene, "Canvas");
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->Children().back()->Name(), "ChatLog");
 }
 
 TEST_F(CompanionSceneTest, TheScreenUtilitiesSitOnTheObjectsTheyServe) {

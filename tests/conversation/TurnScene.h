@@ -95,6 +95,7 @@ public:
     using TurnDoubles::chatHttp;
     using TurnDoubles::microphone;
     using TurnDoubles::recognizers;
+    using TurnDoubles::settings;
     using TurnDoubles::synthesizers;
 
     TurnScene() {

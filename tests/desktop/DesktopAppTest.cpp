@@ -23,6 +23,7 @@
 #include "config/ConfigurationManager.h"
 #include "config/PlayerBotConfiguration.h"
 #include "conversation/ChatGenerator.h"
+#include "conversation/ConversationController.h"
 #include "conversation/SpeechButton.h"
 #include "desktop/DesktopFont.h"
 #include "desktop/DesktopWindow.h"
@@ -36,6 +37,7 @@
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/RichTextLabel.h"
 #include "settings/DeploymentSettings.h"
 #include "speech/TextToSpeech.h"
 #include "speech/TextToSpeechRequest.h"
@@ -519,6 +521,148 @@ TEST_F(DesktopAppTest, AFirstStartWalksTheWizardWithTheMouseToTheMainScreen) {
     EXPECT_EQ(saved.ChoosenBotTraits.value_or(std::vector<std::string>{}).size(), 5u);
     EXPECT_EQ(saved.Language.value_or(""), "Español");
 }
+
+struct ConversationShotsCase {
+    const char* name;
+    const char* language;
+    // tesseract's language data.
+    const char* ocr;
+    std::vector<std::string> questions;
+    // A word of the companion's first answer, and one of the log's title, as a reader finds them.
+    const char* answerWord;
+    const char* logTitle;
+};
+
+class DesktopConversationTest : public DesktopAppTest, public ::testing::WithParamInterface<ConversationShotsCase> {};
+
+// The conversation on screen in a real window, in each language: a question typed into the field
+// (the typing shot) and sent with Enter, its subtitles while the answer is spoken, a second turn,
+// the chat log with both (its shot), then Escape closes the log and the app goes on. Each shot is
+// read by tesseract in the profile's language.
+TEST_P(DesktopConversationTest, TypedTurnsShowAsSubtitlesAndInTheChatLog) {
+    const ConversationShotsCase& c = GetParam();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    AppRuntime::Options options = Options();
+    auto profile = std::make_shared<PlayerBotConfiguration>(*options.profile);
+    profile->Language = c.language;
+    profile->BotName = "Max";
+    profile->PlayerName = "Ana";
+    options.profile = profile;
+
+    FirstStartWalk walk(directory.Path());
+    using Session = DesktopSession;
+    const std::string suffix = std::string("-") + c.name + ".png";
+    std::string typingRead, subtitlesRead, logRead;
+    bool logClosed = false;
+    auto& s = walk.steps;
+    s.push_back([&](Session& session) { return Ready(session); });
+    s.push_back([&, close = walk.Click("Canvas/InitialTutorial/Panel/CloseInitialTutorialButton")](Session& session) {
+        SceneObject* welcome = FindObjectByPath(session.runtime.GetScene(), "Canvas/InitialTutorial/Panel");
+        if (welcome == nullptr || !welcome->ActiveInHierarchy()) return true;
+        close(session);
+        return false;
+    });
+    // The greeting is over before the first question, so its subtitle is not the one in the shot.
+    s.push_back([&](Session& session) { return !session.runtime.Components().Voice->IsPlaying(); });
+    const auto input = [](Session& session) {
+        return FindObjectByPath(session.runtime.GetScene(), "Canvas/Conversation/Input")->GetComponent<InputField>();
+    };
+    const auto answer = [](Session& session) {
+        return FindObjectByPath(session.runtime.GetScene(), "Canvas/Conversation/Answer")
+            ->GetComponent<RichTextLabel>();
+    };
+    for (std::size_t q = 0; q < c.questions.size(); ++q) {
+        const std::string question = c.questions[q];
+        s.push_back(walk.Click("Canvas/Conversation/Input"));
+        s.push_back([&, question, sent = std::make_shared<bool>(false)](Session& session) {
+            if (!*sent) {
+                if (session.window.Widgets().Focused() != input(session))
+                    return walk.Fail("the typing field has no focus after its click");
+                SDL_Event typed{};
+                typed.type = SDL_TEXTINPUT;
+                std::snprintf(typed.text.text, sizeof typed.text.text, "%s", question.c_str());
+                SDL_PushEvent(&typed);
+                *sent = true;
+                return false;
+            }
+            return input(session)->text == question;
+        });
+        if (q == 0) {
+            s.push_back([&](Session& session) {
+                typingRead = walk.Screenshot(session, "app-typing" + suffix, c.ocr);
+                return true;
+            });
+        }
+        // Enter in the field sends the question.
+        s.push_back([&](Session& session) {
+            PushKey(SDL_KEYDOWN, SDLK_RETURN);
+            PushKey(SDL_KEYUP, SDLK_RETURN);
+            (void)session;
+            return true;
+        });
+        s.push_back([&](Session& session) {
+            const RichTextLabel* line = answer(session);
+            return input(session)->text.empty() && line->GetObject().ActiveInHierarchy() && !line->text.empty() &&
+                   line->text.find("<color") == std::string::npos;
+        });
+        if (q == 0) {
+            s.push_back([&](Session& session) {
+                subtitlesRead = walk.Screenshot(session, "app-subtitles" + suffix, c.ocr);
+                return true;
+            });
+        }
+        s.push_back([&](Session& session) {
+            return !session.runtime.Components().Conversation->DialogProcessingInProgress() &&
+                   !session.runtime.Components().Voice->IsPlaying();
+        });
+    }
+    s.push_back(walk.Click("Canvas/ChatLogButton"));
+    s.push_back([&](Session& session) {
+        if (!FindObjectByPath(session.runtime.GetScene(), "Canvas/ChatLog")->ActiveInHierarchy()) return false;
+        logRead = walk.Screenshot(session, "app-chatlog" + suffix, c.ocr);
+        PushKey(SDL_KEYDOWN, SDLK_ESCAPE);
+        PushKey(SDL_KEYUP, SDLK_ESCAPE);
+        return true;
+    });
+    s.push_back([&, frames = std::make_shared<int>(0)](Session& session) {
+        logClosed = !FindObjectByPath(session.runtime.GetScene(), "Canvas/ChatLog")->ActiveInHierarchy();
+        // A few frames more: the back key closed the log and did not quit the app.
+        return logClosed && ++*frames > 10;
+    });
+
+    const auto deadline = Clock::now() + std::chrono::seconds(120);
+    DesktopRunOptions run;
+    run.afterFrame = [&](Session& session) {
+        if (!walk.failure.empty()) return false;
+        if (Clock::now() > deadline) return walk.Fail("timed out at step " + std::to_string(walk.at));
+        if (walk.at < walk.steps.size() && walk.steps[walk.at](session)) ++walk.at;
+        return walk.failure.empty() && walk.at < walk.steps.size();
+    };
+    EXPECT_EQ(RunDesktopApp(options, run), 0);
+    EXPECT_EQ(walk.failure, "");
+    EXPECT_EQ(walk.at, walk.steps.size()) << "the app quit before the walk was over";
+    EXPECT_TRUE(logClosed);
+    EXPECT_NE(subtitlesRead.find(c.answerWord), std::string::npos) << subtitlesRead;
+    EXPECT_NE(logRead.find(c.logTitle), std::string::npos) << logRead;
+    EXPECT_NE(logRead.find("Ana"), std::string::npos) << logRead;
+    EXPECT_NE(logRead.find(c.answerWord), std::string::npos) << logRead;
+    EXPECT_FALSE(typingRead.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, DesktopConversationTest,
+    ::testing::Values(
+        ConversationShotsCase{
+            "english", "English", "eng", {"What is your name?", "How are you?"}, "name", "Conversation"},
+        ConversationShotsCase{
+            "romanian", "Rom\u00e2n\u0103", "ron", {"Cum te cheam\u0103?", "Ce faci?"}, "numesc", "Conversa"},
+        ConversationShotsCase{"spanish",
+                              "Espa\u00f1ol",
+                              "spa",
+                              {"\u00bfC\u00f3mo te llamas?", "\u00bfC\u00f3mo est\u00e1s?"},
+                              "llamo",
+                              "Conversaci"}),
+    [](const ::testing::TestParamInfo<ConversationShotsCase>& info) { return std::string(info.param.name); });
 
 // The companion program with a display named that cannot be reached: SDL used to fall back to its
 // offscreen driver, so the app ran with no window for ever. Now it says so in one line and stops

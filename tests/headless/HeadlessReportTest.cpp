@@ -13,7 +13,7 @@ TEST(HeadlessSessionReportTest, ReportLineKeepsItsMembersInOrderAndWritesNullFor
     report.timings_ms.chat = 25000.04;
 
     EXPECT_EQ(HeadlessSession::ReportLine(report),
-              R"({"heard":"are you there","answer":"","feeling":null,"animation":[0,0,0],)"
+              R"({"input":"spoken","heard":"are you there","answer":"","feeling":null,"animation":[0,0,0],)"
               R"("notification":"RequestTookToLongToProcess","timings_ms":{"release_to_text":173.3,"chat":25000.0,)"
               R"("synthesis":null,"release_to_first_audio":null}})");
 }
@@ -24,11 +24,13 @@ TEST(HeadlessSessionReportTest, ReportLineOfAnAnsweredTurnSurvivesBrokenText) {
     report.answer = "Hello, \"Ana\".";
     report.feeling = "Happy";
     report.animation = {501, 0, 0};
+    report.typed = true;
 
-    EXPECT_EQ(HeadlessSession::ReportLine(report),
-              "{\"heard\":\"caf\xEF\xBF\xBD\",\"answer\":\"Hello, \\\"Ana\\\".\",\"feeling\":\"Happy\","
-              "\"animation\":[501,0,0],\"notification\":null,\"timings_ms\":{\"release_to_text\":null,\"chat\":null,"
-              "\"synthesis\":null,\"release_to_first_audio\":null}}");
+    EXPECT_EQ(
+        HeadlessSession::ReportLine(report),
+        "{\"input\":\"typed\",\"heard\":\"caf\xEF\xBF\xBD\",\"answer\":\"Hello, \\\"Ana\\\".\",\"feeling\":\"Happy\","
+        "\"animation\":[501,0,0],\"notification\":null,\"timings_ms\":{\"release_to_text\":null,\"chat\":null,"
+        "\"synthesis\":null,\"release_to_first_audio\":null}}");
 }
 
 }  // namespace

@@ -218,8 +218,13 @@ TEST_F(HeadlessSessionTest, InputsThatCannotWorkAreRefusedWithStatusTwoAndOneLin
         {{"--turn-seconds", "soon"}, "--turn-seconds"},
         {{"--no-such-flag"}, "--no-such-flag"},
         {{"--say", question}, "--headless"},
-        {{"--headless", "--ui-script", profile, "--say", question}, "--say needs --out DIR"},
+        {{"--headless", "--ui-script", profile, "--say", question}, "--say and --ask need --out DIR"},
         {{"--headless", "--ui-script", Path("no-such.ui").string()}, "no-such.ui cannot be read"},
+        {{"--headless", "--profile", profile, "--ask", "  ", "--out", out}, "the typed question \"  \" is blank"},
+        {{"--headless", "--profile", profile, "--ask", std::string(501, 'a'), "--out", out},
+         "is longer than 500 characters"},
+        {{"--headless", "--profile", profile, "--ask", "caf\xC3", "--out", out}, "is not UTF-8 text"},
+        {{"--ask", "hello"}, "--headless"},
     };
     for (const auto& c : cases) {
         const Outcome run = Spawn(App(c.args), directory.Path());
@@ -322,6 +327,54 @@ TEST_F(HeadlessSessionTest, ASilentQuestionSaysNothingWasHeardAndLeavesNoVoiceFi
     EXPECT_FALSE(std::filesystem::exists(Path("out") / "turn-1.wav"));
 }
 
+// A question can be typed instead of spoken, in a language the local recognizer has no model for:
+// the embedded backend answers in Spanish, the voice is written, the turn is reported as typed.
+TEST_F(HeadlessSessionTest, ATypedQuestionInSpanishIsAnsweredInSpanishAndSpoken) {
+    std::ofstream(Path("profile.json")) << R"({"BotName": "Max", "PlayerName": "Ana", "Language": "Espa\u00f1ol"})";
+    const Outcome run = Spawn(App({"--headless", "--profile", Path("profile.json").string(), "--ask",
+                                   "\u00bfC\u00f3mo te llamas?", "--out", Path("out").string()}),
+                              directory.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto lines = Lines(run.out);
+    ASSERT_THAT(lines, SizeIs(2)) << run.out;
+    const auto turn = nlohmann::json::parse(lines[1]);
+    EXPECT_EQ(turn["input"], "typed");
+    EXPECT_EQ(turn["heard"], "\u00bfC\u00f3mo te llamas?");
+    EXPECT_THAT(turn["answer"].get<std::string>(), HasSubstr("Me llamo Max"));
+    EXPECT_TRUE(turn["timings_ms"]["release_to_text"].is_null()) << "nothing was recognised";
+    EXPECT_TRUE(turn["timings_ms"]["release_to_first_audio"].is_number());
+    const Decoded voice = Decode(Path("out") / "turn-1.wav");
+    ASSERT_GT(voice.rate, 0);
+    EXPECT_GT(voice.samples.size(), static_cast<std::size_t>(voice.rate)) << "more than a second of speech";
+    const float peak = std::accumulate(voice.samples.begin(), voice.samples.end(), 0.0f,
+                                       [](float best, float sample) { return std::max(best, std::fabs(sample)); });
+    EXPECT_GT(peak, 0.05f);
+}
+
+// Typed and spoken questions run in the order their flags were given, each reported as what it was.
+TEST_F(HeadlessSessionTest, TypedAndSpokenQuestionsRunInTheOrderGiven) {
+    ASSERT_TRUE(Speak("what is the weather like today", Path("weather.wav")));
+    const Outcome run =
+        Spawn(App({"--headless", "--profile", COMPANION_PROFILE, "--ask", "what is your name", "--say",
+                   Path("weather.wav").string(), "--ask", "tell me a joke", "--out", Path("out").string()}),
+              directory.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<nlohmann::json> turns;
+    for (const auto& line : Lines(run.out)) {
+        auto parsed = nlohmann::json::parse(line);
+        if (parsed.contains("input")) turns.push_back(std::move(parsed));
+    }
+    ASSERT_THAT(turns, SizeIs(3)) << run.out;
+    EXPECT_EQ(turns[0]["input"], "typed");
+    EXPECT_EQ(turns[0]["heard"], "what is your name");
+    EXPECT_EQ(turns[1]["input"], "spoken");
+    EXPECT_THAT(turns[1]["heard"].get<std::string>(), HasSubstr("weather"));
+    EXPECT_EQ(turns[2]["input"], "typed");
+    EXPECT_EQ(turns[2]["heard"], "tell me a joke");
+    for (const char* voice : {"turn-1.wav", "turn-2.wav", "turn-3.wav"})
+        EXPECT_TRUE(std::filesystem::exists(Path("out") / voice)) << voice;
+}
+
 // A profile language the local engine has no model for is said at once, not after every press fails.
 TEST_F(HeadlessSessionTest, AProfileLanguageWithoutALocalModelIsSaidAtTheStart) {
     std::ofstream(Path("profile.json")) << R"({"BotName": "Max", "PlayerName": "Ana", "Language": "Espa\u00f1ol"})";
@@ -332,6 +385,7 @@ TEST_F(HeadlessSessionTest, AProfileLanguageWithoutALocalModelIsSaidAtTheStart) 
               directory.Path());
     EXPECT_EQ(run.status, 1);
     EXPECT_THAT(run.err, HasSubstr("(es-ES) cannot be recognised: no local speech model for it is installed"));
+    EXPECT_THAT(run.err, HasSubstr("--ask TEXT")) << "and how to talk to it all the same";
     EXPECT_THAT(run.out, IsEmpty());
 }
 

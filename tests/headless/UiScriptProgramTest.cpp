@@ -112,5 +112,92 @@ TEST_F(UiScriptProgramTest, ABadScriptStopsWithStatusTwoNamingItsLine) {
     EXPECT_NE(missing.err.find("line 1: no object at path \"Canvas/NoSuchButton\""), std::string::npos) << missing.err;
 }
 
+struct TypedTurnCase {
+    const char* name;
+    const char* language;
+    const char* question;
+    // A part of the embedded backend's answer, in the profile's language.
+    const char* answer;
+};
+
+class UiScriptTypedTurnTest : public UiScriptProgramTest, public ::testing::WithParamInterface<TypedTurnCase> {};
+
+// A person types a question into the main screen's field and clicks its send key: the question
+// shows as heard, the companion thinks, then its answer shows as it is spoken, in the profile's
+// language (the local engines: no speech recognition is needed, none exists for Romanian and
+// Spanish). The chat log holds the turn; Escape closes it and the app goes on.
+TEST_P(UiScriptTypedTurnTest, TypingAQuestionAndClickingSendShowsTheAnswer) {
+    const TypedTurnCase& c = GetParam();
+    const auto profile = directory.Path() / "profile.json";
+    std::ofstream(profile) << R"({"BotName": "Max", "PlayerName": "Ana", "Language": ")" << c.language << "\"}";
+    const auto file = directory.Path() / "script.txt";
+    std::ofstream(file) << "expect active BotConfigurationMenu false within 30\n"
+                           "type Canvas/Conversation/Input \""
+                        << c.question
+                        << "\"\n"
+                           "expect text Canvas/Conversation/Input \""
+                        << c.question
+                        << "\"\n"
+                           "click Canvas/Conversation/Send\n"
+                           "expect text Canvas/Conversation/Input \"\"\n"
+                           "expect text Canvas/Conversation/Heard \""
+                        << c.question
+                        << "\" within 5\n"
+                           "expect active Canvas/Conversation/Thinking true\n"
+                           "expect text Canvas/Conversation/Answer contains \""
+                        << c.answer
+                        << "\" within 30\n"
+                           "click Canvas/ChatLogButton\n"
+                           "expect text Canvas/ChatLog/Row1 contains \""
+                        << c.question
+                        << "\"\n"
+                           "expect text Canvas/ChatLog/Row2 contains \""
+                        << c.answer
+                        << "\"\n"
+                           "key Escape\n"
+                           "expect active Canvas/ChatLog false\n"
+                           "expect active Canvas/SpeakButton true\n";
+    const Outcome run = Spawn({COMPANION_APP, "--json", "--data-dir", (directory.Path() / "data").string(),
+                               "--headless", "--profile", profile.string(), "--ui-script", file.string()},
+                              directory.Path());
+    EXPECT_EQ(run.status, 0) << run.err << run.out;
+    std::istringstream lines(run.out);
+    int expects = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const auto parsed = nlohmann::json::parse(line);
+        if (!parsed.contains("expect")) continue;
+        ++expects;
+        EXPECT_EQ(parsed["pass"], true) << line;
+    }
+    EXPECT_EQ(expects, 10) << "every expect ran: Escape closed the log and did not quit\n" << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, UiScriptTypedTurnTest,
+    ::testing::Values(TypedTurnCase{"English", "English", "What is your name?", "My name is Max"},
+                      TypedTurnCase{"Romanian", "Rom\u00e2n\u0103", "Cum te cheam\u0103?", "M\u0103 numesc Max"},
+                      TypedTurnCase{"Spanish", "Espa\u00f1ol", "\u00bfC\u00f3mo te llamas?", "Me llamo Max"}),
+    [](const ::testing::TestParamInfo<TypedTurnCase>& info) { return std::string(info.param.name); });
+
+// The language page says where the chosen language cannot be heard here (pocketsphinx has only its
+// English model) and points to typing, in that language; English says nothing.
+TEST_F(UiScriptProgramTest, TheLanguagePageSaysWhereSpeechCannotBeRecognised) {
+    const Outcome run = RunScript(
+        "expect text BotConfigurationMenu/TopBar/Counter \"1/9\" within 30\n"
+        "expect text BotConfigurationMenu/LanguagePage/SpeechInputNotice \"\"\n"
+        "click BotConfigurationMenu/LanguagePage/Options/Espa\u00f1ol\n"
+        "expect text BotConfigurationMenu/LanguagePage/SpeechInputNotice contains \"Puedes escribir tus preguntas\"\n"
+        "click BotConfigurationMenu/LanguagePage/Options/Rom\u00e2n\u0103\n"
+        "expect text BotConfigurationMenu/LanguagePage/SpeechInputNotice contains \"Po\u021bi scrie "
+        "\u00eentreb\u0103rile\"\n"
+        "click BotConfigurationMenu/LanguagePage/Options/English\n"
+        "expect text BotConfigurationMenu/LanguagePage/SpeechInputNotice \"\"\n");
+    EXPECT_EQ(run.status, 0) << run.err << run.out;
+    std::istringstream lines(run.out);
+    int passed = 0;
+    for (std::string line; std::getline(lines, line);) passed += nlohmann::json::parse(line)["pass"] == true;
+    EXPECT_EQ(passed, 5) << run.out;
+}
+
 }  // namespace
 }  // namespace companion

@@ -56,5 +56,40 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"ReturnIsNotKeypadEnter", true, KeyCode::Return, 0, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A panel over the main screen (the chat log) that takes the back key closes; only once none takes
+// it does the back key quit. The wizard, when visible, comes before any panel.
+TEST(ExitAppBackKeyTakersTest, APanelThatTakesTheBackKeyKeepsTheAppRunning) {
+    test::ShellScene s;
+    test::RecordingApplicationService application;
+    test::FakeSetupMenu wizard;
+    wizard.visible = false;
+    auto& exit = s.scene.CreateObject("ExitApp").AddComponent<ExitApp>(application);
+    exit.BotConfigurationMenuController = &wizard;
+    bool open = true;
+    int asked = 0;
+    exit.BackKeyTakers.push_back([&] {
+        ++asked;
+        const bool took = open;
+        open = false;
+        return took;
+    });
+    s.Frame();
+    const auto back = [&] {
+        s.scene.GetInput().PressKey(KeyCode::Escape);
+        s.Frame();
+        s.scene.GetInput().ReleaseKey(KeyCode::Escape);
+        s.Frame();
+    };
+    back();
+    EXPECT_EQ(application.quitRequests, 0) << "the panel closed instead";
+    EXPECT_FALSE(open);
+    back();
+    EXPECT_EQ(application.quitRequests, 1) << "nothing left to close";
+    wizard.visible = true;
+    back();
+    EXPECT_EQ(wizard.escapes, 1);
+    EXPECT_EQ(asked, 2) << "the wizard takes it before any panel is asked";
+}
+
 }  // namespace
 }  // namespace companion

@@ -397,7 +397,9 @@ TEST_F(SpeechToTextTest, ALanguageWithoutAModelSaysSoAtThePressInTheProfilesLang
     auto press = Stt().StartSpeechRecognitionAsync();
     EXPECT_EQ(Completed(), std::vector<std::string>{""});
     EXPECT_EQ(World().bubbleText->text,
-              "El reconocimiento de voz no est\xC3\xA1 disponible\npara este idioma en este dispositivo.");
+              "El reconocimiento de voz no est\xC3\xA1 disponible\npara este idioma en este dispositivo.\nEscribe tu "
+              "pregunta "
+              "abajo.");
     EXPECT_EQ(microphone.StartCount(), 0u);
     EXPECT_FALSE(Stt().MicrofoneRecordingToggle());
 }
