@@ -21,6 +21,7 @@
 #include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/RichTextLabel.h"
+#include "platform/wizard/SetupMenu.h"
 #include "speech/SpeechToText.h"
 #include "speech/TextToSpeech.h"
 

@@ -29,6 +29,7 @@
 #include "platform/async/Subscription.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Rect.h"
+#include "platform/engine/SceneRef.h"
 #include "platform/engine/ui/Color.h"
 
 namespace companion {
@@ -67,16 +68,16 @@ public:
     static constexpr std::size_t SessionAnswers = 64;
 
     // Scene references.
-    companion::ChatGenerator* ChatGenerator = nullptr;
-    companion::OpenAI* OpenAI = nullptr;
-    companion::ConversationController* ConversationController = nullptr;
-    companion::ConfigurationManager* ConfigurationManager = nullptr;
+    SceneRef<companion::ChatGenerator> ChatGenerator;
+    SceneRef<companion::OpenAI> OpenAI;
+    SceneRef<companion::ConversationController> ConversationController;
+    SceneRef<companion::ConfigurationManager> ConfigurationManager;
     // The panel (inactive while closed), its open key on the main screen and its Back key.
-    SceneObject* Panel = nullptr;
-    Button* OpenButton = nullptr;
-    Button* BackButton = nullptr;
-    RichTextLabel* Title = nullptr;
-    RichTextLabel* EmptyLabel = nullptr;
+    SceneRef<SceneObject> Panel;
+    SceneRef<Button> OpenButton;
+    SceneRef<Button> BackButton;
+    SceneRef<RichTextLabel> Title;
+    SceneRef<RichTextLabel> EmptyLabel;
     // Scene data: where the rows lie in the panel (from its lower-left corner), and their colours.
     Rect RowsArea{40.0f, 60.0f, 1000.0f, 1580.0f};
     Color CompanionCardColor;

@@ -30,6 +30,7 @@
 #include "conversation/ScreenTexts.h"
 #include "platform/async/Subscription.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/SceneRef.h"
 #include "platform/engine/ui/Color.h"
 
 namespace companion {
@@ -60,21 +61,21 @@ public:
     static constexpr float UnspokenAlpha = 0.4f;
 
     // Scene references.
-    companion::ConversationController* ConversationController = nullptr;
-    companion::SpeechButton* SpeechButton = nullptr;
-    companion::SpeechToText* SpeechToText = nullptr;
-    companion::TextToSpeech* TextToSpeech = nullptr;
-    companion::ConfigurationManager* ConfigurationManager = nullptr;
-    companion::SpeechButtonNotification* SpeechButtonNotification = nullptr;
+    SceneRef<companion::ConversationController> ConversationController;
+    SceneRef<companion::SpeechButton> SpeechButton;
+    SceneRef<companion::SpeechToText> SpeechToText;
+    SceneRef<companion::TextToSpeech> TextToSpeech;
+    SceneRef<companion::ConfigurationManager> ConfigurationManager;
+    SceneRef<companion::SpeechButtonNotification> SpeechButtonNotification;
     // Each line is a label with its card on one object, shown only while the line has text.
-    RichTextLabel* Heard = nullptr;
-    Image* HeardCard = nullptr;
-    RichTextLabel* Answer = nullptr;
-    Image* AnswerCard = nullptr;
+    SceneRef<RichTextLabel> Heard;
+    SceneRef<Image> HeardCard;
+    SceneRef<RichTextLabel> Answer;
+    SceneRef<Image> AnswerCard;
     // The thinking indicator: its object, its turning wheel and its label.
-    SceneObject* Thinking = nullptr;
-    Image* ThinkingWheel = nullptr;
-    RichTextLabel* ThinkingLabel = nullptr;
+    SceneRef<SceneObject> Thinking;
+    SceneRef<Image> ThinkingWheel;
+    SceneRef<RichTextLabel> ThinkingLabel;
 
     // The texts, keyed by the names of the languages.
     static const Messages _nothingHeardMessages;

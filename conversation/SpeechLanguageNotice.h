@@ -17,6 +17,7 @@
 
 #include "conversation/ScreenTexts.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/SceneRef.h"
 
 namespace companion {
 
@@ -33,9 +34,9 @@ public:
     explicit SpeechLanguageNotice(SpeechRecognizerFactory& recognizers) : recognizers_(recognizers) {}
 
     // Scene references.
-    companion::ConfigurationManager* ConfigurationManager = nullptr;
-    companion::SpeechToText* SpeechToText = nullptr;
-    RichTextLabel* Notice = nullptr;
+    SceneRef<companion::ConfigurationManager> ConfigurationManager;
+    SceneRef<companion::SpeechToText> SpeechToText;
+    SceneRef<RichTextLabel> Notice;
     // The language chosen on the page, as a Languages name.
     std::function<std::string()> ChosenLanguage;
 

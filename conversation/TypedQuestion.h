@@ -16,6 +16,7 @@
 #include "conversation/ScreenTexts.h"
 #include "platform/async/Subscription.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/SceneRef.h"
 
 namespace companion {
 
@@ -36,14 +37,14 @@ public:
     static constexpr std::size_t MaxQuestionLength = 500;
 
     // Scene references.
-    InputField* Input = nullptr;
-    Button* Send = nullptr;
-    RichTextLabel* Placeholder = nullptr;
-    companion::ConversationController* ConversationController = nullptr;
-    companion::SpeechButton* SpeechButton = nullptr;
-    companion::ConfigurationManager* ConfigurationManager = nullptr;
+    SceneRef<InputField> Input;
+    SceneRef<Button> Send;
+    SceneRef<RichTextLabel> Placeholder;
+    SceneRef<companion::ConversationController> ConversationController;
+    SceneRef<companion::SpeechButton> SpeechButton;
+    SceneRef<companion::ConfigurationManager> ConfigurationManager;
     // Return sends only while none of these covers the main screen.
-    SetupMenu* Wizard = nullptr;
+    SceneRef<SetupMenu> Wizard;
     std::vector<const SceneObject*> CoveredBy;
 
     static const Messages _placeholderMessages;
