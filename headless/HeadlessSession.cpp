@@ -241,11 +241,17 @@ int HeadlessSession::Run(AppRuntime& runtime, const Options& options, std::FILE*
     // Each scripted line (the greeting, the silence prompts) is a JSON line of its own, and its voice
     // goes to DIR/scripted-N.wav; a person is told where it is once it has been spoken.
     std::size_t scriptedLines = 0;
+    // The recorder of the turn in progress, while it has the voice output.
+    WavFileRecorder* turnRecording = nullptr;
     ScriptedVoices scriptedVoices(components.VoiceOutput(), [&](const std::filesystem::path& voice) {
         if (!options.json) print("  voice:  " + voice.string() + "  (listen: aplay " + voice.string() + ")");
     });
     const Subscription scripted = components.Scripted->OnScriptedLine.Subscribe([&](const ScriptedUtterance& line) {
         ++scriptedLines;
+        // A scripted line starts only once the turn's answer is over: its voice is not the answer's.
+        if (turnRecording != nullptr && components.VoiceOutput().sink == turnRecording) {
+            components.VoiceOutput().sink = nullptr;
+        }
         const bool recorded = !options.out.empty() && scriptedVoices.CanRecord();
         // The line before is over: its voice is told before this line.
         if (recorded) scriptedVoices.Close();
@@ -319,7 +325,9 @@ int HeadlessSession::Run(AppRuntime& runtime, const Options& options, std::FILE*
             runtime.Microphone().Replace(std::move(microphone));
         }
         auto recorder = std::make_unique<WavFileRecorder>(TurnFile(options.out, index + 1));
+        scriptedVoices.Close();
         components.VoiceOutput().sink = recorder.get();
+        turnRecording = recorder.get();
 
         // The previous turn left the button disabled until the frame after it ended.
         const bool ready =
@@ -370,7 +378,8 @@ int HeadlessSession::Run(AppRuntime& runtime, const Options& options, std::FILE*
                 options.turnLimit);
             for (int frame = 0; frame < kDrainFrames; ++frame) runtime.Step();
         }
-        components.VoiceOutput().sink = nullptr;
+        if (components.VoiceOutput().sink == recorder.get()) components.VoiceOutput().sink = nullptr;
+        turnRecording = nullptr;
         const bool spoke = recorder->FramesWritten() > 0;
         const std::filesystem::path voiceFile = recorder->Path();
         recorder.reset();

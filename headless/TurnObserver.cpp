@@ -84,7 +84,13 @@ TurnObserver::TurnObserver(CompanionScene& scene, const TimedSpeechSynthesizerFa
         turnOver_.store(true, std::memory_order_release);
     });
     playingSubscription_ = scene_.TextToSpeech->OnTextConvertedToSpeach.Subscribe([this](float) {
+        // The answer is the first line played after it came; anything later (a scripted line once
+        // the turn is over) is not this turn's, and neither is a line played before it.
+        if (answered_.load(std::memory_order_acquire) == 0 || firstAudio_.load(std::memory_order_acquire) != 0) return;
         firstAudio_.store(Now(), std::memory_order_release);
+        // Its synthesis is done by now; a later one is not the answer's.
+        synthesisStarted_ = Count(synthesis_.LastStarted());
+        synthesisCompleted_ = Count(synthesis_.LastCompleted());
         if (const auto& request = scene_.TextToSpeech->CurrentTextToSpeechRequest()) answer_ = request->responseContent;
         if (const Animator* animator = scene_.Avatar->animator) {
             animation_ = {animator->GetInteger("BaseAnimations"), animator->GetInteger("NoArmsAnimations"),
@@ -107,6 +113,8 @@ void TurnObserver::Begin() {
         typed_ = false;
     }
     answer_.clear();
+    synthesisStarted_ = 0;
+    synthesisCompleted_ = 0;
     animation_ = {0, 0, 0};
     notification_.reset();
     bubbleWasShown_ = scene_.Notification->GetObject().ActiveSelf();
@@ -165,10 +173,9 @@ TurnObserver::Report TurnObserver::Result() const {
     report.timings_ms.releaseToText = Milliseconds(released, text_.load(std::memory_order_acquire));
     report.timings_ms.chat =
         Milliseconds(chatStarted, answered != 0 ? answered : over_.load(std::memory_order_acquire));
-    const std::int64_t synthesisStarted = Count(synthesis_.LastStarted());
     // A synthesis from before this turn's question (a scripted line) is not this turn's.
-    if (chatStarted != 0 && synthesisStarted >= chatStarted) {
-        report.timings_ms.synthesis = Milliseconds(synthesisStarted, Count(synthesis_.LastCompleted()));
+    if (chatStarted != 0 && synthesisStarted_ >= chatStarted) {
+        report.timings_ms.synthesis = Milliseconds(synthesisStarted_, synthesisCompleted_);
     }
     report.timings_ms.releaseToFirstAudio = Milliseconds(released, firstAudio_.load(std::memory_order_acquire));
     return report;

@@ -8,7 +8,11 @@
 //   chat           from StartedProcessingRecordedSpeach to the answer (OnOpenAiResponse), or to
 //                  the end of the turn when no answer came
 //   synthesis      the synthesizer's own call, as TimedSpeechSynthesizerFactory saw it
-//   first audio    the answer starting to play (OnTextConvertedToSpeach)
+//   first audio    the answer starting to play (OnTextConvertedToSpeach): the first line played
+//                  after the chat answered; a scripted line played later is not the turn's
+//                  answer, and its synthesis is not the turn's synthesis
+// A timing whose end came before its start (the recognizer heard the end of the sentence while the
+// button was still held, so the text and the answer came before the release) is left out.
 //
 // Threads: the recognizer's and the chat's events arrive on their threads and only write atomics
 // and guarded fields; Begin, Released, Frame and Report run on the main thread.
@@ -93,6 +97,9 @@ private:
 
     // Main thread only.
     std::string answer_;
+    // The answer's synthesis, as it stood when the answer started playing.
+    std::int64_t synthesisStarted_ = 0;
+    std::int64_t synthesisCompleted_ = 0;
     std::array<int, 3> animation_{0, 0, 0};
     std::optional<NotifcationType> notification_;
     bool bubbleWasShown_ = false;

@@ -41,8 +41,16 @@ void ScriptedConversationsController::Start() {
         speakButtonPointerDown_ =
             relay->Subscribe(PointerEventType::PointerDown,
                              Bind(this, [](ScriptedConversationsController& self, const PointerEventData&) {
+                                 self.speakButtonHeld_ = true;
                                  self.ResetConversationProperties(false);
                              }));
+        // A turn may end while the button is still held (the recognizer heard the end of the
+        // sentence), and the speak button then abandons the press; the finger is still on it until
+        // the front-end reports the release, so that time is no silence either.
+        speakButtonPointerUp_ = relay->Subscribe(
+            PointerEventType::PointerUp, Bind(this, [](ScriptedConversationsController& self, const PointerEventData&) {
+                self.speakButtonHeld_ = false;
+            }));
     }
     if (TextToSpeech != nullptr) {
         playingSoundStopped_ =
@@ -123,7 +131,7 @@ bool ScriptedConversationsController::PlayScriptedLine(const TextToSpeechRequest
         ConversationController != nullptr && ConversationController->DialogProcessingInProgress();
     const bool speaking = TextToSpeech == nullptr || TextToSpeech->TextToSpeachState() != TextToSpeachState::NotStarted;
     const bool wizardShown = StartAppMenuController != nullptr && StartAppMenuController->IsMenuVisible();
-    if (turnInProgress || speaking || wizardShown) {
+    if (turnInProgress || speakButtonHeld_ || speaking || wizardShown) {
         ResetConversationProperties(false);
         return false;
     }

@@ -9,8 +9,9 @@
 // 1300, 1500, 2000 and 4000 s give one long-pause line each. A press refills only the long-pause
 // thresholds; the short-silence one comes back with the next conversation start.
 //
-// A line that comes due while a turn is in progress, while the companion is speaking (the voice is
-// not idle) or while the wizard is visible is dropped, not postponed, and the silence watch starts
+// A line that comes due while a turn is in progress, while the speak button is held (also after
+// its turn ended by itself and the press was abandoned, until the release), while the companion is
+// speaking (the voice is not idle) or while the wizard is visible is dropped, not postponed, and the silence watch starts
 // again without the short-silence threshold. A due threshold is used up even when its line is
 // dropped. Lines go to TextToSpeech with the animation of their kind and the conversation
 // controller's current cancellation token; the synthesis is not awaited or observed.
@@ -111,11 +112,14 @@ private:
     std::deque<std::int32_t> _pendingtimeStampsAreYouStilThere;
     std::deque<std::int32_t> _pendingtimeStampsLongPauseLines;
     bool _destroyed = false;
+    // From a pointer-down on the speak button until the next pointer-up on it.
+    bool speakButtonHeld_ = false;
     std::mt19937 random_{std::random_device{}()};
 
     Subscription menuClosedAfterAppStart_;
     Subscription menuOpenAtStartNotNeeded_;
     Subscription speakButtonPointerDown_;
+    Subscription speakButtonPointerUp_;
     Subscription playingSoundStopped_;
 };
 

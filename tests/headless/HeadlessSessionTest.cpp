@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "adapters/espeak/EspeakEngine.h"
+#include "scripted/ScriptedLines.h"
 #include "tests/headless/ProgramRun.h"
 #include "tests/support/TemporaryDirectory.h"
 
@@ -373,6 +374,46 @@ TEST_F(HeadlessSessionTest, TypedAndSpokenQuestionsRunInTheOrderGiven) {
     EXPECT_EQ(turns[2]["heard"], "tell me a joke");
     for (const char* voice : {"turn-1.wav", "turn-2.wav", "turn-3.wav"})
         EXPECT_TRUE(std::filesystem::exists(Path("out") / voice)) << voice;
+}
+
+// The question, then silence: a user who keeps holding the button long after asking. The recognizer
+// hears the end of the sentence and the turn ends by itself while the button is held; the hold goes
+// on past the short-silence threshold (30 s after the answer ended), which is no silence.
+void PadWithSilence(const std::filesystem::path& in, const std::filesystem::path& out, double seconds) {
+    const Decoded question = Decode(in);
+    ASSERT_EQ(question.channels, 1);
+    SF_INFO info{};
+    info.samplerate = question.rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(out.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    std::vector<float> samples = question.samples;
+    samples.resize(samples.size() + static_cast<std::size_t>(seconds * question.rate), 0.0f);
+    sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size()));
+    sf_close(file);
+}
+
+TEST_F(HeadlessSessionTest, AButtonHeldLongAfterTheQuestionHearsNoSilencePromptAndReportsTheAnswer) {
+    ASSERT_TRUE(Speak("what is the weather like today", Path("weather.wav"))) << "espeak-ng must be installed";
+    PadWithSilence(Path("weather.wav"), Path("held.wav"), 43.0);
+
+    const Outcome run = Spawn(App({"--headless", "--profile", COMPANION_PROFILE, "--say", Path("held.wav").string(),
+                                   "--out", Path("out").string()}),
+                              directory.Path());
+
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto lines = Lines(run.out);
+    ASSERT_THAT(lines, SizeIs(2)) << "the greeting and the turn, no scripted line while held:\n" << run.out;
+    EXPECT_EQ(nlohmann::json::parse(lines.front()).at("scripted"), "NiceToMeetYou");
+    const auto turn = nlohmann::json::parse(lines.back());
+    EXPECT_THAT(turn.at("heard").get<std::string>(), HasSubstr("weather"));
+    const std::string answer = turn.at("answer").get<std::string>();
+    EXPECT_THAT(answer, Not(IsEmpty()));
+    for (const auto& prompt : ScriptedLines::areYouStilThereLines) EXPECT_NE(answer, prompt);
+    EXPECT_TRUE(turn.at("timings_ms").at("synthesis").is_number());
+    EXPECT_FALSE(std::filesystem::exists(Path("out") / "scripted-2.wav"));
+    EXPECT_FALSE(Decode(Path("out") / "turn-1.wav").samples.empty());
 }
 
 // A profile language the local engine has no model for is said at once, not after every press fails.

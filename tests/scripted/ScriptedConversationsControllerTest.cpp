@@ -198,6 +198,31 @@ TEST_F(ScriptedConversationsControllerTest, ALineDueDuringATurnIsDropped) {
     EXPECT_NEAR(lines.back().gameTime - restarted, 100.0, kFrame + 1e-6);
 }
 
+// The recognizer hears the end of the question while the user keeps holding the button: the turn
+// ends by itself and the press is abandoned, but the finger stays on the button long past the
+// short-silence threshold. That is no silence: no prompt, and the answer is the only voice.
+TEST_F(ScriptedConversationsControllerTest, NoLineWhileTheButtonIsStillHeldAfterItsTurnEndedByItself) {
+    GreetAndFinish();
+    chatHttp.EnqueueAnswer(200, turn_test::ChatAnswer("It is sunny and warm."));
+    PressAndStartListening();
+    SaySentence("what is the weather like today", /*releaseFirst=*/false);
+    ASSERT_TRUE(WaitForTurnsOver(1));
+    ASSERT_FALSE(button->IsButtonPressed()) << "the speak button abandoned the press";
+    const double answerEnded = RunUntilSilent();
+    Run(answerEnded + 45.0 - Now());  // still held, well past the 30 s
+    EXPECT_EQ(lines.size(), 1u) << "a scripted line was spoken while the button was held";
+    ASSERT_EQ(synthesizers.SpokenSsml().size(), 2u) << "only the greeting and the answer were spoken";
+    EXPECT_TRUE(Synthesized("It is sunny and warm."));
+    ExpectDroppedThenLongPauseFrom(answerEnded + 30.0, 1);
+
+    // After the release the silence counts again, from the dropped line.
+    PointerUp();
+    const double restarted = scripted->TimeOfLastSpeakInteraction();
+    ASSERT_TRUE(RunUntilNextLine(110.0));
+    EXPECT_EQ(lines.back().kind, ScriptedLineKind::LongPause);
+    EXPECT_NEAR(lines.back().gameTime - restarted, 100.0, kFrame + 1e-6);
+}
+
 TEST_F(ScriptedConversationsControllerTest, ALineDueWhileTheCompanionSpeaksIsDropped) {
     synthesizers.SetAutomaticResult(FakeSpeechSynthesizerFactory::CompletedWithSeconds(45.0));
     const double start = Now();
