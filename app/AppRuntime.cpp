@@ -10,7 +10,6 @@
 #include "adapters/cloudspeech/CloudSpeechRecognizerFactory.h"
 #include "adapters/cloudspeech/CloudSpeechSynthesizerFactory.h"
 #include "adapters/curl/CurlHttpClient.h"
-#include "adapters/espeak/EspeakSpeechSynthesizerFactory.h"
 #include "adapters/gameservices/UnavailableAnalyticsConsent.h"
 #include "adapters/gameservices/UnavailableGameServicesPlatform.h"
 #include "adapters/gameservices/UnavailableGameServicesSignIn.h"
@@ -18,11 +17,15 @@
 #include "adapters/gameservices/UnavailablePushNotifications.h"
 #include "adapters/pocketsphinx/PocketsphinxRecognizerFactory.h"
 #include "app/CompanionScene.h"
+#include "app/CurrentAvatarVoice.h"
 #include "app/HeadlessApplicationService.h"
+#include "app/LocalSpeechSynthesizerFactory.h"
 #include "app/ProfilePreStore.h"
 #include "app/ReplaceableMicrophone.h"
 #include "app/TimedSpeechSynthesizerFactory.h"
+#include "avatar/CharacterProperties.h"
 #include "backend/BackendServer.h"
+#include "config/ConfigurationManager.h"
 #include "config/PlayerBotConfiguration.h"
 #include "platform/async/MainThread.h"
 #include "platform/async/ThreadPool.h"
@@ -113,10 +116,10 @@ struct AppRuntime::Parts {
         // The backend's configuration names the speech region: "local" is the on-device engines,
         // any other region the speech service. --speech-engine local keeps every region on the
         // device.
-        regionalSynthesizers.Register(kLocalSpeechRegion, espeak);
+        regionalSynthesizers.Register(kLocalSpeechRegion, localSynthesizers);
         regionalRecognizers.Register(kLocalSpeechRegion, pocketsphinx);
         if (options.deployment.SpeechEngine == SpeechEngineChoice::Local) {
-            regionalSynthesizers.RegisterOtherRegions(espeak);
+            regionalSynthesizers.RegisterOtherRegions(localSynthesizers);
             regionalRecognizers.RegisterOtherRegions(pocketsphinx);
         } else {
             regionalSynthesizers.RegisterOtherRegions(cloudSynthesizers);
@@ -134,6 +137,14 @@ struct AppRuntime::Parts {
                                             *deployment.ConnectivityProbeUrl, deployment.PrivacyPolicyUrl.value_or(""),
                                             deployment.TermsOfUseUrl.value_or("")};
         components = std::make_unique<CompanionScene>(scene, platform, addresses);
+        // The local engines speak Romanian and Spanish in the avatar's own variant.
+        ConfigurationManager* configuration = components->Configuration;
+        avatarVoiceChanges = configuration->OnBotConfigurationChangedEvent.Subscribe([this, configuration] {
+            const auto profile = configuration->PlayerBotConfiguration();
+            avatarVoice.Set(profile != nullptr && profile->AvatarProperties != nullptr
+                                ? profile->AvatarProperties->VoiceName
+                                : std::string());
+        });
     }
 
     static BackendClientOptions ClientOptions(const DeploymentSettings& deployment, const std::filesystem::path& data) {
@@ -158,7 +169,8 @@ struct AppRuntime::Parts {
     UnavailableGameServicesPlatform gameServicesPlatform;
     UnavailableAnalyticsConsent consent;
     UnavailablePushNotifications push;
-    EspeakSpeechSynthesizerFactory espeak;
+    CurrentAvatarVoice avatarVoice;
+    LocalSpeechSynthesizerFactory localSynthesizers{CompanionScene::Avatars(), avatarVoice};
     PocketsphinxRecognizerFactory pocketsphinx;
     CloudSpeechSynthesizerFactory cloudSynthesizers;
     CloudSpeechRecognizerFactory cloudRecognizers;
@@ -173,6 +185,7 @@ struct AppRuntime::Parts {
     HeadlessApplicationService headlessApplication{loop};
     ApplicationService& application;
     std::unique_ptr<CompanionScene> components;
+    Subscription avatarVoiceChanges;
 };
 
 AppRuntime::AppRuntime(Options options) {

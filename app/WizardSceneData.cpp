@@ -45,10 +45,12 @@ const WizardOptionSet& WizardSceneData::Relationships() {
 
 const std::vector<SceneAvatar>& WizardSceneData::AvatarModels() {
     static const std::vector<SceneAvatar> models{
-        {"Ava", "en-US-AvaNeural"},
-        {"Andrew", "en-US-AndrewNeural"},
-        {"Emma", "en-US-EmmaNeural"},
-        {"Brian", "en-US-BrianNeural"},
+        // The two women share flite's one female voice: Emma a little higher and quicker than Ava.
+        // cmu_us_rms keeps its own pitch; Brian's Scottish awb is brought down towards a baritone.
+        {"Ava", "en-US-AvaNeural", {"cmu_us_slt", 172.0f, 1.0f}, {"f2", "whisperf"}},
+        {"Andrew", "en-US-AndrewNeural", {"cmu_us_rms", 0.0f, 1.0f}, {"m3", "whisper"}},
+        {"Emma", "en-US-EmmaNeural", {"cmu_us_slt", 205.0f, 0.92f}, {"f4", "whisperf"}},
+        {"Brian", "en-US-BrianNeural", {"cmu_us_awb", 112.0f, 1.04f}, {"m1", "whisper"}},
     };
     return models;
 }

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "adapters/espeak/SsmlError.h"
-#include "adapters/espeak/SsmlReader.h"
+#include "adapters/ssml/SsmlError.h"
+#include "adapters/ssml/SsmlReader.h"
 #include "platform/text/Utf8Decoder.h"
 
 namespace {

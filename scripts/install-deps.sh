@@ -9,7 +9,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev ca-certificates
   nlohmann-json3-dev libpcre2-dev libcpp-httplib-dev libsqlite3-dev
   libespeak-ng-dev espeak-ng
-  flite
+  flite flite1-dev
   libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us
   libsdl2-dev libimgui-dev libcli11-dev
   sox libsndfile1-dev libsamplerate0-dev libxml2-utils libxml2-dev

@@ -1,12 +1,12 @@
 #include "adapters/espeak/EspeakEngine.h"
 
 #include <espeak-ng/espeak_ng.h>
-#include <libxml/parser.h>
 
 #include <exception>
 #include <stdexcept>
 #include <utility>
 
+#include "adapters/ssml/SsmlReader.h"
 #include "platform/log/Log.h"
 
 namespace companion {
@@ -31,7 +31,7 @@ std::string StatusMessage(espeak_ng_STATUS status) {
 
 EspeakEngine::EspeakEngine() : queue_(std::make_shared<Queue>()) {
     // libxml2 wants its one-time set-up done before a second thread parses.
-    xmlInitParser();
+    SsmlReader::Prepare();
     worker_ = std::thread(&EspeakEngine::Work, queue_);
     workerId_ = worker_.get_id();
 }

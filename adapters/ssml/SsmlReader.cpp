@@ -1,4 +1,4 @@
-#include "adapters/espeak/SsmlReader.h"
+#include "adapters/ssml/SsmlReader.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "adapters/espeak/SsmlError.h"
+#include "adapters/ssml/SsmlError.h"
 
 namespace companion {
 
@@ -51,6 +51,8 @@ std::string Trimmed(std::string text) {
 }
 
 }  // namespace
+
+void SsmlReader::Prepare() { xmlInitParser(); }
 
 SsmlSpeech SsmlReader::Read(std::string_view ssml) {
     if (ssml.size() > static_cast<std::size_t>(INT_MAX)) throw SsmlError("The SSML document is too large.");

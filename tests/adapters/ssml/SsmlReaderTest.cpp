@@ -1,10 +1,10 @@
-#include "adapters/espeak/SsmlReader.h"
+#include "adapters/ssml/SsmlReader.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "adapters/espeak/SsmlError.h"
+#include "adapters/ssml/SsmlError.h"
 #include "speech/TextToSpeech.h"
 
 namespace companion {

@@ -7,13 +7,13 @@
 // The document is outside input (it carries the chat answer): the parser loads nothing from the
 // network or disk, substitutes no entities beyond the five predefined ones, and a document that
 // declares a DTD is refused, so no entity expansion can blow it up. Failures throw SsmlError.
-// libxml2 must have been initialised (xmlInitParser) before the first call from a second thread.
+// libxml2 must have been set up (Prepare) before the first call from a second thread.
 //
 // Stateless; safe from any thread.
 
 #include <string_view>
 
-#include "adapters/espeak/SsmlSpeech.h"
+#include "adapters/ssml/SsmlSpeech.h"
 
 namespace companion {
 
@@ -22,6 +22,8 @@ public:
     static constexpr std::string_view SynthesisNamespace = "http://www.w3.org/2001/10/synthesis";
     static constexpr std::string_view AzureNamespace = "http://www.w3.org/2001/mstts";
 
+    // libxml2's one-time set-up; call before threads read (an engine's constructor does).
+    static void Prepare();
     static SsmlSpeech Read(std::string_view ssml);
 };
 
