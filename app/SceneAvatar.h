@@ -2,12 +2,14 @@
 // One avatar of the scene data: the name of its scene object (what a profile's UsedAvatartName
 // names), the neural voice that speaks English for it and how the on-device engines render that
 // voice: flite's voice with its pitch and pace for English, espeak-ng's variant for Romanian and
-// Spanish. CompanionScene::Avatars lists them. A plain value.
+// Spanish, and its look (skin, hair, clothes) that the front-end draws. CompanionScene::Avatars
+// lists them; a new avatar is one more entry. A plain value.
 
 #include <string>
 
 #include "adapters/espeak/EspeakVariant.h"
 #include "adapters/flite/FliteVoice.h"
+#include "platform/engine/animation/CharacterAppearance.h"
 
 namespace companion {
 
@@ -16,6 +18,7 @@ struct SceneAvatar {
     std::string voiceName;
     FliteVoice englishVoice;
     EspeakVariant otherLanguages;
+    CharacterAppearance::Look look;
 };
 
 }  // namespace companion

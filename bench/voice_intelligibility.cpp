@@ -139,7 +139,8 @@ int main() {
     PocketsphinxDecoder decoder(model, false, true);
 
     FliteVoiceBook book;
-    for (const SceneAvatar& avatar : CompanionScene::Avatars()) book.emplace_back(avatar.voiceName, avatar.englishVoice);
+    for (const SceneAvatar& avatar : CompanionScene::Avatars())
+        book.emplace_back(avatar.voiceName, avatar.englishVoice);
     FliteSpeechSynthesizerFactory flite(book);
     EspeakSpeechSynthesizerFactory espeak;
     struct Engine {
@@ -165,7 +166,8 @@ int main() {
                         avatar.voiceName, TextToSpeech::FeelingToSpeakingSyle(answer.feeling), answer.text));
                     task.Wait(std::chrono::seconds(60));
                     const auto result = std::move(task).Get();
-                    score.synthesis += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+                    score.synthesis +=
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
                     if (result.Reason != SynthesisResultReason::SynthesizingAudioCompleted) {
                         std::fprintf(stderr, "%s could not speak: %s\n", engine.name,
                                      result.CancellationDetails.ErrorDetails.c_str());
@@ -176,14 +178,15 @@ int main() {
                     const auto samples = At16kHz(clip);
                     decoder.StartUtterance();
                     for (std::size_t at = 0; at < samples.size(); at += 1024) {
-                        decoder.Process(std::span<const std::int16_t>(samples.data() + at,
-                                                                      std::min<std::size_t>(1024, samples.size() - at)));
+                        decoder.Process(std::span<const std::int16_t>(
+                            samples.data() + at, std::min<std::size_t>(1024, samples.size() - at)));
                     }
                     const auto reference = Words(answer.text);
                     const std::size_t edits = Edits(reference, Words(decoder.EndUtterance()));
                     errors += edits;
                     words += reference.size();
-                    score.answerWer.push_back(100.0 * static_cast<double>(edits) / static_cast<double>(reference.size()));
+                    score.answerWer.push_back(100.0 * static_cast<double>(edits) /
+                                              static_cast<double>(reference.size()));
                 }
                 score.roundWer.push_back(100.0 * static_cast<double>(errors) / static_cast<double>(words));
             }

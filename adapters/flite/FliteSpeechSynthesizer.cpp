@@ -57,8 +57,7 @@ std::string Lower(std::string text) {
 // nothing of one line (or one avatar) lingers into the next.
 class LineFeatures {
 public:
-    LineFeatures(cst_voice* voice, const FliteProsody& prosody, cst_audio_streaming_info* streaming)
-        : voice_(voice) {
+    LineFeatures(cst_voice* voice, const FliteProsody& prosody, cst_audio_streaming_info* streaming) : voice_(voice) {
         flite_feat_set_float(voice_->features, "duration_stretch", prosody.stretch);
         if (prosody.pitchHz > 0.0f) {
             flite_feat_set_float(voice_->features, "int_f0_target_mean", prosody.pitchHz);
@@ -81,8 +80,8 @@ private:
 }  // namespace
 
 FliteSpeechSynthesizer::FliteSpeechSynthesizer(std::shared_ptr<FliteEngine> engine,
-                                               std::shared_ptr<const FliteVoiceMap> voices,
-                                               const SpeechConfig& config, FliteSynthesisObserver observer)
+                                               std::shared_ptr<const FliteVoiceMap> voices, const SpeechConfig& config,
+                                               FliteSynthesisObserver observer)
     : engine_(std::move(engine)),
       voices_(std::move(voices)),
       language_(config.SpeechSynthesisLanguage),
@@ -99,8 +98,8 @@ Task<SpeechSynthesisResult> FliteSpeechSynthesizer::SpeakSsmlAsync(std::string s
     TaskCompletionSource<SpeechSynthesisResult> completion;
     auto task = completion.GetTask();
     const std::uint64_t generation = stop_->generation.load(std::memory_order_acquire);
-    engine_->Post([completion, ssml = std::move(ssml), voices = voices_, language = language_, stop = stop_,
-                   generation, observer = observer_]() mutable {
+    engine_->Post([completion, ssml = std::move(ssml), voices = voices_, language = language_, stop = stop_, generation,
+                   observer = observer_]() mutable {
         completion.SetResult(Synthesize(ssml, *voices, language, *stop, generation, observer));
     });
     return task;

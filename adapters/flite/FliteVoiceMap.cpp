@@ -16,8 +16,8 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 
 struct StyleShape {
     std::string_view style;
-    float pitch;   // factor on the voice's pitch
-    float spread;  // spread as a fraction of the pitch
+    float pitch;    // factor on the voice's pitch
+    float spread;   // spread as a fraction of the pitch
     float stretch;  // factor on the voice's pace
 };
 
