@@ -15,12 +15,18 @@ struct Named {
 };
 
 constexpr Named Feelings[] = {
-    {ResponseFeeling::Happy, "Happy"},         {ResponseFeeling::Upset, "Upset"},
-    {ResponseFeeling::Greetings, "Greetings"}, {ResponseFeeling::Excited, "Excited"},
-    {ResponseFeeling::Surprised, "Surprised"}, {ResponseFeeling::Bored, "Bored"},
-    {ResponseFeeling::LOL, "LOL"},             {ResponseFeeling::Shy, "Shy"},
-    {ResponseFeeling::Flirty, "Flirty"},       {ResponseFeeling::Confident, "Confident"},
-    {ResponseFeeling::Explaining, "Explaining"}, {ResponseFeeling::Neutral, "Neutral"},
+    {ResponseFeeling::Happy, "Happy"},
+    {ResponseFeeling::Upset, "Upset"},
+    {ResponseFeeling::Greetings, "Greetings"},
+    {ResponseFeeling::Excited, "Excited"},
+    {ResponseFeeling::Surprised, "Surprised"},
+    {ResponseFeeling::Bored, "Bored"},
+    {ResponseFeeling::LOL, "LOL"},
+    {ResponseFeeling::Shy, "Shy"},
+    {ResponseFeeling::Flirty, "Flirty"},
+    {ResponseFeeling::Confident, "Confident"},
+    {ResponseFeeling::Explaining, "Explaining"},
+    {ResponseFeeling::Neutral, "Neutral"},
     {ResponseFeeling::Dance, "Dance"},
 };
 
@@ -36,7 +42,8 @@ void FeelingPreview::OnEnable() {
             if (characterAnimationController == nullptr) return;
             // Explaining talks in place, as a short explanation would.
             std::optional<AnimationId> animation;
-            if (feeling == ResponseFeeling::Explaining) animation = AnimationId{BaseAnimationsPreachy::PreachyTalkInPlace};
+            if (feeling == ResponseFeeling::Explaining)
+                animation = AnimationId{BaseAnimationsPreachy::PreachyTalkInPlace};
             characterAnimationController->PlayFeelingAnimation(feeling, animation);
         }));
     }

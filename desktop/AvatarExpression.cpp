@@ -8,7 +8,7 @@ FaceShape AvatarExpression::ForFeeling(int feeling) {
     FaceShape f;
     switch (feeling) {
         case 0:  // Happy
-            f.smile = 1.0f, f.eyeSmile = 0.7f, f.browRaise = 0.35f, f.blush = 0.25f, f.mouthWidth = 1.15f;
+            f.smile = 1.0f, f.eyeSmile = 0.45f, f.browRaise = 0.35f, f.blush = 0.25f, f.mouthWidth = 1.15f;
             f.mouthOpen = 0.15f;
             break;
         case 1:  // Upset
@@ -101,7 +101,8 @@ FaceShape AvatarExpression::Of(const AvatarPose& pose, const AvatarPosture& post
         return x * x * (3.0f - 2.0f * x);
     };
     FaceShape face = ForPosture(posture);
-    if (pose.feelingBeforeWeight > 0.0f) face = Mix(face, ForFeeling(pose.feelingBefore), ease(pose.feelingBeforeWeight));
+    if (pose.feelingBeforeWeight > 0.0f)
+        face = Mix(face, ForFeeling(pose.feelingBefore), ease(pose.feelingBeforeWeight));
     if (pose.feelingWeight > 0.0f) face = Mix(face, ForFeeling(pose.feeling), ease(pose.feelingWeight));
     return face;
 }

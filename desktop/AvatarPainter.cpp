@@ -138,7 +138,7 @@ void Eye(ImDrawList& list, ImVec2 at, float r, float open, float smile, ImVec2 g
          ImU32 lash, bool lashes) {
     const float w = r * 0.2f;
     const float fullH = r * 0.17f;
-    if (open < 0.22f || smile > 0.75f) {
+    if (open < 0.22f || smile > 0.6f) {
         // Closed or laughing: an arc, upturned for a smile, flat for a blink.
         const float lift = smile > 0.5f ? fullH * 0.9f : fullH * 0.1f;
         list.AddBezierQuadratic({at.x - w, at.y + lift * 0.3f}, {at.x, at.y - lift}, {at.x + w, at.y + lift * 0.3f},
@@ -152,12 +152,14 @@ void Eye(ImDrawList& list, ImVec2 at, float r, float open, float smile, ImVec2 g
     list.AddCircleFilled(iAt, std::min(ir, w * 0.7f), ToU32(iris), 16);
     list.AddCircleFilled(iAt, std::min(ir, w * 0.7f) * 0.45f, IM_COL32(20, 16, 14, 255), 12);
     list.AddCircleFilled({iAt.x + ir * 0.25f, iAt.y - ir * 0.3f}, ir * 0.18f, IM_COL32(255, 255, 255, 220), 8);
-    // Lids: a smiling eye is pushed up from below.
-    if (smile > 0.05f) {
-        list.AddRectFilled({at.x - w * 1.1f, at.y + h * (1.0f - smile * 1.1f)}, {at.x + w * 1.1f, at.y + h * 1.3f},
-                           skin);
-    }
     Ellipse(list, at, {w, h}, IM_COL32(60, 45, 40, 140), r * 0.015f);
+    // A smiling eye is pushed up from below by the cheek.
+    if (smile > 0.05f) {
+        const float lid = at.y + h * (1.0f - smile * 1.2f);
+        list.AddRectFilled({at.x - w * 1.15f, lid}, {at.x + w * 1.15f, at.y + h * 1.3f}, skin);
+        list.AddBezierQuadratic({at.x - w, lid + h * 0.1f}, {at.x, lid - h * 0.25f}, {at.x + w, lid + h * 0.1f},
+                                IM_COL32(60, 45, 40, 140), r * 0.015f, 8);
+    }
     list.AddBezierQuadratic({at.x - w * 1.05f, at.y}, {at.x, at.y - h * 2.0f}, {at.x + w * 1.05f, at.y}, lash,
                             r * (lashes ? 0.045f : 0.03f), 10);
 }
