@@ -68,7 +68,7 @@ void AvatarFace::UpdateMouth() {
         mouth_ = companion::MouthShape::Open;
         wasOpen_ = true;
     } else {
-        mouth_ = wasOpen_ && opening < lastOpening_ ? companion::MouthShape::Rounded : companion::MouthShape::HalfOpen;
+        mouth_ = wasOpen_ ? companion::MouthShape::Rounded : companion::MouthShape::HalfOpen;
     }
     lastOpening_ = opening;
 }

@@ -12,7 +12,7 @@
 // a paused game does not freeze a face mid-blend.
 //
 // Mouth: closed below ClosedBelow, open above OpenAbove, half-open between; a closing mouth that
-// is still half-open after an open one rounds its lips, as the end of a vowel does.
+// is half-open after an open one rounds its lips (the end of a vowel) until it closes or opens.
 //
 // Main thread only, like every component. The avatar object needs an Animator; LipSync is optional.
 

@@ -384,15 +384,23 @@ AvatarPosture AvatarMotion::Posture(const AvatarPose& pose) {
     if (arms == "IddleStange1") {
         p.headTilt += 0.14f * Wave(a, 2.0f);
     } else if (arms == "IddleStange2") {
+        // A shrug: shoulders up, forearms out with open hands.
         const float shrug = Pulse(a, 2.0f);
-        p.leftShoulder += 0.15f * shrug;
-        p.rightShoulder += 0.15f * shrug;
-        p.headDrop -= 0.1f * shrug;
+        p.leftShoulder += 0.35f * shrug;
+        p.rightShoulder += 0.35f * shrug;
+        p.leftElbow += 0.9f * shrug;
+        p.rightElbow += 0.9f * shrug;
+        p.headTilt += 0.12f * shrug;
         p.bob += 0.004f * shrug;
     } else if (arms == "NodStraight") {
-        p.headDrop += 0.3f * Pulse(a, 0.5f);
+        // Three quick nods, chin down and up.
+        p.headDrop += 0.35f * Wave(a, 0.5f);
+        p.lean += 0.01f;
     } else if (arms == "NoddingOnce") {
-        p.headDrop += 0.4f * std::sin(kPi * std::clamp(a / 1.0f, 0.0f, 1.0f));
+        // One slow, deep nod with the head on one side.
+        const float x = std::sin(kPi * std::clamp(a / 1.0f, 0.0f, 1.0f));
+        p.headDrop += 0.6f * x;
+        p.headTilt += 0.2f * x;
     } else if (arms == "LookinArowndIdle1") {
         p.lookAside = Wave(a, 4.0f);
     } else if (arms == "LookinArowndIdle2") {
