@@ -105,8 +105,8 @@ TEST(AvatarFaceMouthTest, TheLipSyncLevelShapesTheMouth) {
         MouthShape shape;
     };
     const std::vector<Step> steps = {
-        {0.0f, MouthShape::Closed}, {0.15f, MouthShape::HalfOpen}, {0.45f, MouthShape::Open},
-        {0.15f, MouthShape::Rounded}, {0.2f, MouthShape::Rounded},  {0.0f, MouthShape::Closed},
+        {0.0f, MouthShape::Closed},    {0.15f, MouthShape::HalfOpen}, {0.45f, MouthShape::Open},
+        {0.15f, MouthShape::Rounded},  {0.2f, MouthShape::Rounded},   {0.0f, MouthShape::Closed},
         {0.15f, MouthShape::HalfOpen},
     };
     std::size_t call = 0;

@@ -16,7 +16,21 @@ float Distance(const FaceShape& a, const FaceShape& b) {
            std::abs(a.lipPale - b.lipPale) + std::abs(a.gazeX - b.gazeX) + std::abs(a.gazeY - b.gazeY);
 }
 
-enum Feeling { Happy, Upset, Greetings, Excited, Surprised, Bored, LOL, Shy, Flirty, Confident, Explaining, Neutral, Dance };
+enum Feeling {
+    Happy,
+    Upset,
+    Greetings,
+    Excited,
+    Surprised,
+    Bored,
+    LOL,
+    Shy,
+    Flirty,
+    Confident,
+    Explaining,
+    Neutral,
+    Dance
+};
 
 TEST(AvatarExpressionTest, EachFeelingHasAFaceOfItsOwn) {
     for (int a = 0; a <= Dance; ++a) {

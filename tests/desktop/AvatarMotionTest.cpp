@@ -13,11 +13,11 @@ namespace {
 
 float Distance(const AvatarPosture& a, const AvatarPosture& b) {
     const float fields[][2] = {
-        {a.leftShoulder, b.leftShoulder}, {a.leftElbow, b.leftElbow}, {a.rightShoulder, b.rightShoulder},
-        {a.rightElbow, b.rightElbow},     {a.leftHip, b.leftHip},     {a.leftKnee, b.leftKnee},
-        {a.rightHip, b.rightHip},         {a.rightKnee, b.rightKnee}, {a.lean * 5, b.lean * 5},
-        {a.bob * 20, b.bob * 20},         {a.crouch, b.crouch},       {a.headTilt * 3, b.headTilt * 3},
-        {a.headDrop, b.headDrop},         {a.lookAside, b.lookAside}, {a.lookUp, b.lookUp},
+        {a.leftShoulder, b.leftShoulder}, {a.leftElbow, b.leftElbow},  {a.rightShoulder, b.rightShoulder},
+        {a.rightElbow, b.rightElbow},     {a.leftHip, b.leftHip},      {a.leftKnee, b.leftKnee},
+        {a.rightHip, b.rightHip},         {a.rightKnee, b.rightKnee},  {a.lean * 5, b.lean * 5},
+        {a.bob * 20, b.bob * 20},         {a.crouch, b.crouch},        {a.headTilt * 3, b.headTilt * 3},
+        {a.headDrop, b.headDrop},         {a.lookAside, b.lookAside},  {a.lookUp, b.lookUp},
         {a.mouthOpen, b.mouthOpen},       {a.eyesClosed, b.eyesClosed}};
     float sum = 0.0f;
     for (const auto& f : fields) sum += std::abs(f[0] - f[1]);
