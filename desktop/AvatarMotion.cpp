@@ -221,8 +221,8 @@ bool NamedPose(std::string_view s, float t, AvatarPosture& p) {
         p.bob = 0.01f * Pulse(t, 0.44f);
         p.smile = 1.0f;
     } else if (s == "FlirtyAdmiringHerself") {
-        p.rightShoulder = 2.5f;
-        p.rightElbow = 2.3f;  // hand in the hair
+        p.rightShoulder = 2.6f;
+        p.rightElbow = 1.5f;  // hand in the hair
         p.leftShoulder = 0.5f;
         p.leftElbow = 1.8f;  // hand on the hip
         p.lean = 0.07f;
@@ -302,8 +302,8 @@ bool NamedPose(std::string_view s, float t, AvatarPosture& p) {
         p.smile = 0.6f;
     } else if (s == "Walk") {
         const float step = Wave(t, 1.2f);
-        p.leftHip = 0.35f * step;
-        p.rightHip = -0.35f * step;
+        p.leftHip = 0.25f * std::max(0.0f, step);
+        p.rightHip = 0.25f * std::max(0.0f, -step);
         p.leftKnee = 0.3f * std::max(0.0f, -step);
         p.rightKnee = 0.3f * std::max(0.0f, step);
         p.leftShoulder = 0.1f - 0.35f * step;

@@ -119,7 +119,8 @@ void Leg(ImDrawList& list, ImVec2 hip, float side, float swing, float knee, floa
     // Seen from the front: a swing turns the leg sideways, a bent knee lifts the foot, a crouch
     // spreads the knees and keeps the feet under the body.
     const float out = side * (0.8f * crouch);
-    const ImVec2 thighDir = Rotate({0.0f, 1.0f}, -side * 0.0f + swing * 0.5f - out);
+    // A swing turns the leg outwards, so a step to either side never crosses the legs.
+    const ImVec2 thighDir = Rotate({0.0f, 1.0f}, -side * (swing * 0.5f + 0.8f * crouch));
     const float thigh = length * 0.5f * (1.0f - 0.35f * std::min(1.0f, std::abs(knee) * 0.6f));
     const ImVec2 kneeAt{hip.x + thighDir.x * thigh, hip.y + thighDir.y * thigh};
     const ImVec2 shinDir = Rotate(thighDir, 2.0f * out);
@@ -180,7 +181,7 @@ void Mouth(ImDrawList& list, ImVec2 at, float r, const FaceShape& face, float li
                             16);
         return;
     }
-    if (round >= 0.3f && open < 0.6f) {
+    if (round >= 0.3f) {
         // Rounded lips: an O, its size from the opening.
         const float ow = width * (0.45f + 0.35f * open), oh = r * (0.07f + 0.2f * std::max(open, 0.25f));
         EllipseFilled(list, at, {ow + r * 0.035f, oh + r * 0.035f}, ToU32(lip), 20);
@@ -261,10 +262,10 @@ void Hair(ImDrawList& list, ImVec2 head, float r, const CharacterAppearance::Loo
             list.AddConvexPolyFilled(lock, 4, hair);
         }
     } else {
-        // Short hair reaches down to the ears.
+        // Sideburns down to the tops of the ears.
         for (int side : {-1, 1}) {
-            list.AddRectFilled({head.x + side * r * 0.98f - r * 0.12f, head.y - r * 0.55f},
-                               {head.x + side * r * 0.98f + r * 0.1f, head.y - r * 0.05f}, hair, r * 0.08f);
+            list.AddRectFilled({head.x + side * r * 0.9f - r * 0.07f, head.y - r * 0.55f},
+                               {head.x + side * r * 0.9f + r * 0.07f, head.y - r * 0.2f}, hair, r * 0.05f);
         }
     }
 }
