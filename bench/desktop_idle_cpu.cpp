@@ -7,7 +7,8 @@
 // after its start-up (the avatar breathing and blinking, nothing pressed). CPU is the process's
 // (getrusage) per second of wall time, in percent of a core; the bare rounds are split before and
 // after the app's so that drift falls on both. Prints each side's median and range, their ratio,
-// and how many frames the app drew and skipped.
+// and how many frames the app drew and skipped. Without a display it says so and measures nothing;
+// given Google Benchmark's arguments (CI's brief pass over every benchmark) it runs one short round.
 #include <SDL.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -93,8 +94,13 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    const double seconds = argc > 2 ? std::atof(argv[2]) : 8.0;
+    const bool brief = argc > 1 && std::string(argv[1]).rfind("--benchmark_", 0) == 0;
+    const int rounds = brief ? 1 : argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const double seconds = brief ? 0.5 : argc > 2 ? std::atof(argv[2]) : 8.0;
+    if (!companion::DesktopDisplayPresent()) {
+        std::fprintf(stderr, "desktop_idle_cpu: no display; run it under tests/desktop/with-xvfb.sh\n");
+        return 0;
+    }
     if (std::getenv("SDL_AUDIODRIVER") == nullptr) setenv("SDL_AUDIODRIVER", "dummy", 1);
 
     std::vector<double> bare = BareWindow((rounds + 1) / 2, seconds);
@@ -118,7 +124,7 @@ int main(int argc, char** argv) {
             return true;
         }
         // The greeting is spoken and the start-up's last work done.
-        if (now - *settledFrom < std::chrono::seconds(8)) return true;
+        if (now - *settledFrom < std::chrono::seconds(brief ? 1 : 8)) return true;
         if (start.cpu == 0.0) {
             start = Window::Now();
             drawnAtStart = session.window.Redraws().Drawn();

@@ -5,6 +5,7 @@
 // and range over the rounds, and their ratio. CPU is the whole process's (getrusage), so the
 // app's threads (the embedded backend, the engines' workers, timers) count too.
 //   headless_idle_cpu [rounds, default 5] [seconds per round, default 5]
+// Given Google Benchmark's arguments (CI's brief pass over every benchmark) it runs one short round.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -62,8 +63,9 @@ void Report(const char* name, std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    const double seconds = argc > 2 ? std::atof(argv[2]) : 5.0;
+    const bool brief = argc > 1 && std::string(argv[1]).rfind("--benchmark_", 0) == 0;
+    const int rounds = brief ? 1 : argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const double seconds = brief ? 0.5 : argc > 2 ? std::atof(argv[2]) : 5.0;
     companion::DeploymentSettings::Flags flags;
     const auto settings =
         companion::DeploymentSettings::Load(flags, [](const std::string&) { return std::optional<std::string>(); });

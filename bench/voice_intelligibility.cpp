@@ -8,7 +8,8 @@
 // flite's excitation noise differs from run to run, so the whole set is spoken ROUNDS times
 // (default 3, env COMPANION_VOICE_ROUNDS): each engine's WER is given as the median of the rounds
 // with their range, beside the median and quartiles of the per-answer WER. Plain output, one line
-// per engine and avatar.
+// per engine and avatar. Given Google Benchmark's arguments (CI's one brief pass over every
+// benchmark), it speaks two answers once, to show that it still runs.
 
 #include <samplerate.h>
 
@@ -132,9 +133,11 @@ struct Score {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool brief = argc > 1 && std::string(argv[1]).rfind("--benchmark_", 0) == 0;
     const char* roundsText = std::getenv("COMPANION_VOICE_ROUNDS");
-    const int rounds = roundsText != nullptr ? std::max(1, std::atoi(roundsText)) : 3;
+    const int rounds = brief ? 1 : roundsText != nullptr ? std::max(1, std::atoi(roundsText)) : 3;
+    const std::size_t answers = brief ? 2 : std::size(Answers);
     const auto model = PocketsphinxModel::ForLanguage("/usr/share/pocketsphinx/model", "en-us");
     PocketsphinxDecoder decoder(model, false, true);
 
@@ -160,7 +163,8 @@ int main() {
             for (int round = 0; round < rounds; ++round) {
                 std::size_t errors = 0;
                 words = 0;
-                for (const Answer& answer : Answers) {
+                for (std::size_t a = 0; a < answers; ++a) {
+                    const Answer& answer = Answers[a];
                     const auto started = std::chrono::steady_clock::now();
                     auto task = synthesizer->SpeakSsmlAsync(TextToSpeech::BuildSsml(
                         avatar.voiceName, TextToSpeech::FeelingToSpeakingSyle(answer.feeling), answer.text));

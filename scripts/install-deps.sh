@@ -16,6 +16,8 @@ packages=(
   clang libclang-rt-14-dev clang-format
   # desktop window: SDL2 + Dear ImGui (above), font, screenshots, virtual display and OCR for its tests
   fonts-dejavu-core libpng-dev libstb-dev xvfb xauth tesseract-ocr tesseract-ocr-eng tesseract-ocr-spa
+  # the contact sheet of the avatars' feelings (scripts/feeling-sheet.sh)
+  imagemagick
 )
 # companion-backend: its HTTP layer (Boost.Beast/Asio), PostgreSQL (libpq; the server binaries for
 # its tests), simdjson for the chat turn's request, the benchmark's nginx reference and wrk, and
