@@ -18,9 +18,10 @@ FliteVoiceBook BookOf(const std::vector<SceneAvatar>& avatars) {
     return book;
 }
 
+// Completes on whichever engine's thread finishes last, never waiting for the main thread's queue.
 Task<void> BothStopped(Task<void> first, Task<void> second) {
-    co_await std::move(first);
-    co_await std::move(second);
+    co_await std::move(first).ResumeAnywhere();
+    co_await std::move(second).ResumeAnywhere();
 }
 
 class LocalSpeechSynthesizer final : public SpeechSynthesizer {

@@ -18,6 +18,11 @@ int Thousandths(float weight) { return static_cast<int>(std::lround(std::clamp(w
 
 }  // namespace
 
+void AvatarFace::OnEnable() {
+    animator_ = GetObject().GetComponent<Animator>();
+    lipSync_ = GetObject().GetComponent<LipSync>();
+}
+
 void AvatarFace::ShowFeeling(ResponseFeeling feeling) {
     if (feeling != feeling_ || weight_ <= 0.0f) {
         // The face blends away from whichever of the two it shows more.
@@ -59,8 +64,7 @@ void AvatarFace::LateUpdate() {
 }
 
 void AvatarFace::UpdateMouth() {
-    const auto* lipSync = GetObject().GetComponent<LipSync>();
-    const float opening = lipSync != nullptr ? lipSync->MouthOpening() : 0.0f;
+    const float opening = lipSync_ != nullptr ? lipSync_->MouthOpening() : 0.0f;
     if (opening < ClosedBelow) {
         mouth_ = companion::MouthShape::Closed;
         wasOpen_ = false;
@@ -70,11 +74,11 @@ void AvatarFace::UpdateMouth() {
     } else {
         mouth_ = wasOpen_ ? companion::MouthShape::Rounded : companion::MouthShape::HalfOpen;
     }
-    lastOpening_ = opening;
 }
 
 void AvatarFace::Publish() {
-    auto* animator = GetObject().GetComponent<Animator>();
+    if (animator_ == nullptr) animator_ = GetObject().GetComponent<Animator>();
+    Animator* animator = animator_;
     if (animator == nullptr || !animator->HasParameter(AvatarAnimatorAsset::FaceFeelingParameter)) return;
     animator->SetInteger(AvatarAnimatorAsset::FaceFeelingParameter, static_cast<int>(feeling_));
     animator->SetInteger(AvatarAnimatorAsset::FaceWeightParameter, Thousandths(weight_));

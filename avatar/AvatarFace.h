@@ -46,19 +46,23 @@ public:
     bool Changing() const;
 
 protected:
+    void OnEnable() override;
     void LateUpdate() override;
 
 private:
     void Publish();
     void UpdateMouth();
 
+    // Found once: the avatar's components stay for its life, and a lookup each frame would cost
+    // the idle frame a search.
+    Animator* animator_ = nullptr;
+    LipSync* lipSync_ = nullptr;
     ResponseFeeling feeling_ = ResponseFeeling::Neutral;
     ResponseFeeling before_ = ResponseFeeling::Neutral;
     float weight_ = 0.0f;
     float beforeWeight_ = 0.0f;
     bool speaking_ = false;
     float holdLeft_ = 0.0f;
-    float lastOpening_ = 0.0f;
     bool wasOpen_ = false;
     companion::MouthShape mouth_ = companion::MouthShape::Closed;
 };

@@ -33,17 +33,23 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double CpuSeconds() {
+double CpuSeconds(int who = RUSAGE_SELF) {
     rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(who, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+struct Cost {
+    double process = 0.0;  // microseconds per frame
+    double thread = 0.0;   // of the frames' own thread
+};
+
 // CPU microseconds per frame of `step` run for `seconds`.
 template <typename Step>
-double PerFrame(double seconds, Step step) {
+Cost PerFrame(double seconds, Step step) {
     const double cpu = CpuSeconds();
+    const double own = CpuSeconds(RUSAGE_THREAD);
     const auto until =
         Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     long frames = 0;
@@ -51,13 +57,21 @@ double PerFrame(double seconds, Step step) {
         step();
         ++frames;
     }
-    return (CpuSeconds() - cpu) * 1e6 / static_cast<double>(std::max(1L, frames));
+    const double count = static_cast<double>(std::max(1L, frames));
+    return {(CpuSeconds() - cpu) * 1e6 / count, (CpuSeconds(RUSAGE_THREAD) - own) * 1e6 / count};
 }
 
-void Report(const char* name, std::vector<double> values) {
+double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
-    std::printf("%-26s median %7.1f us/frame  range [%.1f, %.1f] over %zu rounds\n", name, values[values.size() / 2],
-                values.front(), values.back(), values.size());
+    return values[values.size() / 2];
+}
+
+void Report(const char* name, const std::vector<Cost>& costs) {
+    std::vector<double> process, thread;
+    for (const Cost& cost : costs) process.push_back(cost.process), thread.push_back(cost.thread);
+    std::printf("%-18s process median %6.1f us/frame range [%.1f, %.1f]; its own thread median %6.1f over %zu rounds\n",
+                name, Median(process), *std::min_element(process.begin(), process.end()),
+                *std::max_element(process.begin(), process.end()), Median(thread), costs.size());
 }
 
 }  // namespace
@@ -70,7 +84,7 @@ int main(int argc, char** argv) {
     const auto settings =
         companion::DeploymentSettings::Load(flags, [](const std::string&) { return std::optional<std::string>(); });
     const std::string data = "/tmp/companion-headless-idle-" + std::to_string(::getpid());
-    std::vector<double> app, empty;
+    std::vector<Cost> app, empty;
     {
         companion::AppRuntime runtime({settings, data, companion::HeadlessSession::ReadProfile(COMPANION_PROFILE)});
         auto& components = runtime.Components();
@@ -107,8 +121,11 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(data);
     Report("idle app frame", app);
     Report("empty 60 Hz loop", empty);
-    std::sort(app.begin(), app.end());
-    std::sort(empty.begin(), empty.end());
-    std::printf("ratio of medians: %.2f (goal: at most 1.5)\n", app[app.size() / 2] / empty[empty.size() / 2]);
+    const auto median = [](const std::vector<Cost>& costs) {
+        std::vector<double> process;
+        for (const Cost& cost : costs) process.push_back(cost.process);
+        return Median(process);
+    };
+    std::printf("ratio of the process medians: %.2f (goal: at most 1.5)\n", median(app) / median(empty));
     return 0;
 }

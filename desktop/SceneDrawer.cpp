@@ -344,22 +344,20 @@ void SceneDrawer::DrawAvatar(const SceneObject& object, ImDrawList& list, float 
         pose.pointerY = view_.WindowY(mouse.y);
     }
 
-    // A change of state blends from the posture last drawn to the new state's over a moment.
+    // A change of state blends from the posture last drawn into the new state's over its first
+    // moment, timed by the state's own time, so a later look (a screenshot) sees the blend done.
     const AvatarPosture target = AvatarMotion::Posture(pose);
     AvatarMemory& memory = avatars_[&object];
     memory.seen = true;
     const std::string_view state = pose.baseState;
     if (memory.state != state) {
-        if (!memory.state.empty()) {
-            memory.from = memory.last;
-            memory.changedAt = clockSeconds;
-            memory.blending = true;
-        }
+        memory.blending = !memory.state.empty();
+        memory.from = memory.last;
         memory.state.assign(state.data(), state.size());
     }
     AvatarPosture posture = target;
     if (memory.blending) {
-        const double x = (clockSeconds - memory.changedAt) / kStateBlendSeconds;
+        const double x = pose.baseSeconds / kStateBlendSeconds;
         if (x >= 1.0 || x < 0.0) {
             memory.blending = false;
         } else {

@@ -98,7 +98,6 @@ private:
         std::string state;
         AvatarPosture from;
         AvatarPosture last;
-        double changedAt = 0.0;
         bool blending = false;
         bool seen = false;
     };

@@ -8,6 +8,7 @@
 
 #include "adapters/espeak/EspeakEngine.h"
 #include "app/CompanionScene.h"
+#include "platform/async/MainThread.h"
 #include "speech/TextToSpeech.h"
 #include "speech/WavUtility.h"
 #include "tests/support/MedianPitch.h"
@@ -42,8 +43,11 @@ TEST(LocalSpeechSynthesizerFactoryTest, EnglishIsFliteAndOtherLanguagesEspeakInT
     EXPECT_GT(test::MedianPitch(ava.data, ava.sampleRate), 1.3 * test::MedianPitch(andrew.data, andrew.sampleRate))
         << "Ava's variant is a woman's voice";
 
+    // Asked on the main thread, the stop completes without the main thread's queue being drained.
+    MainThread::BindCurrentThread();
     auto stopped = synthesizer->StopSpeakingAsync();
     EXPECT_TRUE(stopped.Wait(Bound));
+    MainThread::Clear();
 }
 
 }  // namespace
