@@ -25,8 +25,8 @@ TEST(AvatarFaceVoiceTest, FlitesVoiceMovesTheMouthThroughEveryShape) {
     CurrentAvatarVoice avatarVoice;
     LocalSpeechSynthesizerFactory factory(CompanionScene::Avatars(), avatarVoice);
     auto synthesizer = factory.Create(SpeechConfig::FromSubscription("unused", "local"));
-    auto task = synthesizer->SpeakSsmlAsync(TextToSpeech::BuildSsml(
-        "en-US-AvaNeural", "Chat", "Good morning! How are you today? I hope you slept well."));
+    auto task = synthesizer->SpeakSsmlAsync(
+        TextToSpeech::BuildSsml("en-US-AvaNeural", "Chat", "Good morning! How are you today? I hope you slept well."));
     ASSERT_TRUE(task.Wait(std::chrono::seconds(20)));
     const AudioClipData line = WavUtility::ToAudioClipData(std::move(task).Get().AudioData, "wav");
 
