@@ -14,13 +14,17 @@
 #include "adapters/gameservices/UnavailableInAppReview.h"
 #include "adapters/gameservices/UnavailablePushNotifications.h"
 #include "app/CompanionScene.h"
+#include "app/CurrentAvatarVoice.h"
 #include "app/EmbeddedBackendOptions.h"
 #include "app/HeadlessApplicationService.h"
+#include "app/LocalSpeechSynthesizerFactory.h"
 #include "app/ProfilePreStore.h"
 #include "app/ReplaceableMicrophone.h"
 #include "app/SpeechEngines.h"
 #include "app/TimedSpeechSynthesizerFactory.h"
+#include "avatar/CharacterProperties.h"
 #include "backend/BackendServer.h"
+#include "config/ConfigurationManager.h"
 #include "config/PlayerBotConfiguration.h"
 #include "platform/async/MainThread.h"
 #include "platform/async/ThreadPool.h"
@@ -100,7 +104,7 @@ struct AppRuntime::Parts {
           session(BackendSession::Create(http, ClientOptions(deployment, data))),
           authentication(session),
           cloudStore(session),
-          speechEngines(deployment, CompanionScene::Avatars()),
+          speechEngines(deployment, CompanionScene::Avatars(), avatarVoice),
           synthesizers(speechEngines.Synthesizers()),
           application(options.application != nullptr ? *options.application : headlessApplication) {
         if (options.profile) PreStore(*session, cloudStore, *options.profile);
@@ -115,6 +119,14 @@ struct AppRuntime::Parts {
                                             *deployment.ConnectivityProbeUrl, deployment.PrivacyPolicyUrl.value_or(""),
                                             deployment.TermsOfUseUrl.value_or("")};
         components = std::make_unique<CompanionScene>(scene, platform, addresses);
+        // The local engines speak Romanian and Spanish in the avatar's own variant.
+        ConfigurationManager* configuration = components->Configuration;
+        avatarVoiceChanges = configuration->OnBotConfigurationChangedEvent.Subscribe([this, configuration] {
+            const auto profile = configuration->PlayerBotConfiguration();
+            avatarVoice.Set(profile != nullptr && profile->AvatarProperties != nullptr
+                                ? profile->AvatarProperties->VoiceName
+                                : std::string());
+        });
     }
 
     static BackendClientOptions ClientOptions(const DeploymentSettings& deployment, const std::filesystem::path& data) {
@@ -139,6 +151,7 @@ struct AppRuntime::Parts {
     UnavailableGameServicesPlatform gameServicesPlatform;
     UnavailableAnalyticsConsent consent;
     UnavailablePushNotifications push;
+    CurrentAvatarVoice avatarVoice;
     SpeechEngines speechEngines;
     TimedSpeechSynthesizerFactory synthesizers;
     ReplaceableMicrophone microphone;
@@ -149,6 +162,7 @@ struct AppRuntime::Parts {
     HeadlessApplicationService headlessApplication{loop};
     ApplicationService& application;
     std::unique_ptr<CompanionScene> components;
+    Subscription avatarVoiceChanges;
 };
 
 AppRuntime::AppRuntime(Options options) {

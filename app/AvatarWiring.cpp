@@ -1,12 +1,15 @@
 #include "app/AvatarWiring.h"
 
 #include "avatar/AvatarAnimatorAsset.h"
+#include "avatar/AvatarFace.h"
 #include "avatar/CharacterAnimationController.h"
 #include "avatar/CharacterProperties.h"
+#include "avatar/FeelingPreview.h"
 #include "config/ConfigurationManager.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/animation/Animator.h"
+#include "platform/engine/animation/CharacterAppearance.h"
 #include "platform/engine/audio/AudioSource.h"
 #include "platform/engine/audio/LipSync.h"
 #include "platform/wizard/SetupMenu.h"
@@ -24,6 +27,8 @@ AvatarParts WireAvatars(Scene& scene, const std::vector<SceneAvatar>& avatars) {
         auto& animator = avatar.AddComponent<Animator>();
         animator.runtimeAnimatorController = animatorAsset;
         avatar.AddComponent<CharacterProperties>().VoiceName = data.voiceName;
+        avatar.AddComponent<CharacterAppearance>().look = data.look;
+        avatar.AddComponent<AvatarFace>();
         avatar.CreateChild("CameraTarget");
         avatar.SetActive(false);
     }
@@ -44,6 +49,8 @@ void WireAvatarAnimation(Scene& scene, AvatarParts& avatars, TextToSpeech& textT
     animation.ConfigurationManager = configuration;
     animation.Characters = avatars.Characters;
     textToSpeech.CharacterAnimationController = &animation;
+    // A developer's panel of feelings, clicked by ui-scripts (nothing draws it).
+    scene.CreateObject("FeelingPreview").AddComponent<FeelingPreview>().characterAnimationController = &animation;
     avatars.Animation = &animation;
 }
 

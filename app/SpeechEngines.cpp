@@ -2,10 +2,11 @@
 
 #include "adapters/cloudspeech/CloudSpeechRecognizerFactory.h"
 #include "adapters/cloudspeech/CloudSpeechSynthesizerFactory.h"
-#include "adapters/espeak/EspeakSpeechSynthesizerFactory.h"
 #include "adapters/openaispeech/OpenAiSpeechRecognizerFactory.h"
 #include "adapters/openaispeech/OpenAiSpeechSynthesizerFactory.h"
 #include "adapters/pocketsphinx/PocketsphinxRecognizerFactory.h"
+#include "app/CurrentAvatarVoice.h"
+#include "app/LocalSpeechSynthesizerFactory.h"
 #include "platform/speech/RegionalSpeechSynthesizerFactory.h"
 #include "platform/speech/recognition/RegionalSpeechRecognizerFactory.h"
 
@@ -40,22 +41,23 @@ OpenAiSpeechOptions SpeechEngines::OpenAiOptions(const DeploymentSettings& deplo
     return options;
 }
 
-SpeechEngines::SpeechEngines(const DeploymentSettings& deployment, const std::vector<SceneAvatar>& avatars)
-    : espeak_(std::make_unique<EspeakSpeechSynthesizerFactory>()),
+SpeechEngines::SpeechEngines(const DeploymentSettings& deployment, const std::vector<SceneAvatar>& avatars,
+                             const CurrentAvatarVoice& avatarVoice)
+    : local_(std::make_unique<LocalSpeechSynthesizerFactory>(avatars, avatarVoice)),
       pocketsphinx_(std::make_unique<PocketsphinxRecognizerFactory>()),
       synthesizers_(std::make_unique<RegionalSpeechSynthesizerFactory>()),
       recognizers_(std::make_unique<RegionalSpeechRecognizerFactory>()) {
     switch (deployment.SpeechEngine.value_or(SpeechEngineChoice::Local)) {
         case SpeechEngineChoice::Local:
-            synthesizers_->Register(kLocalSpeechRegion, *espeak_);
+            synthesizers_->Register(kLocalSpeechRegion, *local_);
             recognizers_->Register(kLocalSpeechRegion, *pocketsphinx_);
-            synthesizers_->RegisterOtherRegions(*espeak_);
+            synthesizers_->RegisterOtherRegions(*local_);
             recognizers_->RegisterOtherRegions(*pocketsphinx_);
             break;
         case SpeechEngineChoice::Cloud:
             cloudSynthesizers_ = std::make_unique<CloudSpeechSynthesizerFactory>(CloudOptions(deployment));
             cloudRecognizers_ = std::make_unique<CloudSpeechRecognizerFactory>(CloudOptions(deployment));
-            synthesizers_->Register(kLocalSpeechRegion, *espeak_);
+            synthesizers_->Register(kLocalSpeechRegion, *local_);
             recognizers_->Register(kLocalSpeechRegion, *pocketsphinx_);
             synthesizers_->RegisterOtherRegions(*cloudSynthesizers_);
             recognizers_->RegisterOtherRegions(*cloudRecognizers_);

@@ -1,7 +1,8 @@
 #pragma once
 // The speech engines of one run, as the deployment chose them, behind the two factories the scene
 // uses. The backend's configuration names a speech region, and each region maps to an engine:
-//   --speech-engine local   every region speaks with espeak-ng and listens with pocketsphinx;
+//   --speech-engine local   every region speaks with the on-device voices (flite for English,
+//                           espeak-ng otherwise) and listens with pocketsphinx;
 //   --speech-engine cloud   "local" keeps the local engines, any other region is the cloud speech
 //                           service (at --cloud-speech-url when set, instead of the region's hosts);
 //   --speech-engine openai  every region is the OpenAI-compatible speech server (--speech-server,
@@ -25,7 +26,8 @@ namespace companion {
 
 class CloudSpeechRecognizerFactory;
 class CloudSpeechSynthesizerFactory;
-class EspeakSpeechSynthesizerFactory;
+class CurrentAvatarVoice;
+class LocalSpeechSynthesizerFactory;
 class OpenAiSpeechRecognizerFactory;
 class OpenAiSpeechSynthesizerFactory;
 class PocketsphinxRecognizerFactory;
@@ -36,7 +38,9 @@ class SpeechSynthesizerFactory;
 
 class SpeechEngines {
 public:
-    SpeechEngines(const DeploymentSettings& deployment, const std::vector<SceneAvatar>& avatars);
+    // The on-device voices follow the avatar that avatarVoice names; it must outlive the engines.
+    SpeechEngines(const DeploymentSettings& deployment, const std::vector<SceneAvatar>& avatars,
+                  const CurrentAvatarVoice& avatarVoice);
     ~SpeechEngines();
     SpeechEngines(const SpeechEngines&) = delete;
     SpeechEngines& operator=(const SpeechEngines&) = delete;
@@ -49,7 +53,7 @@ public:
                                              const std::vector<SceneAvatar>& avatars);
 
 private:
-    std::unique_ptr<EspeakSpeechSynthesizerFactory> espeak_;
+    std::unique_ptr<LocalSpeechSynthesizerFactory> local_;
     std::unique_ptr<PocketsphinxRecognizerFactory> pocketsphinx_;
     std::unique_ptr<CloudSpeechSynthesizerFactory> cloudSynthesizers_;
     std::unique_ptr<CloudSpeechRecognizerFactory> cloudRecognizers_;

@@ -12,6 +12,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/animation/Animator.h"
+#include "platform/engine/animation/CharacterAppearance.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/GridLayout.h"
 #include "platform/engine/ui/Image.h"
@@ -157,6 +158,7 @@ SceneObject& BuildMenuCharacters(SceneObject& avatarPage) {
         avatar.GetTransform().SetEulerAngles({0.0f, 180.0f, 0.0f});
         avatar.AddComponent<Animator>().runtimeAnimatorController = animatorAsset;
         avatar.AddComponent<CharacterProperties>().VoiceName = model.voiceName;
+        avatar.AddComponent<CharacterAppearance>().look = model.look;
         avatar.SetActive(false);
     }
     return characters;

@@ -7,6 +7,7 @@
 #include "avatar/GoToIdleState.h"
 #include "avatar/NotifyOnGenericEnter.h"
 #include "avatar/ResetBackToGeneric.h"
+#include "conversation/ResponseFeeling.h"
 
 namespace companion {
 
@@ -137,7 +138,12 @@ std::shared_ptr<const AnimatorController> AvatarAnimatorAsset::Build(const std::
     auto asset = std::make_shared<AnimatorController>();
     asset->parameters = {{std::string(BaseAnimationsParameter), static_cast<int>(BaseAnimations::Generic)},
                          {std::string(NoArmsAnimationsParameter), static_cast<int>(NoArmsAnimations::None)},
-                         {std::string(NoHandsAnimationsParameter), static_cast<int>(NoHandsAnimations::None)}};
+                         {std::string(NoHandsAnimationsParameter), static_cast<int>(NoHandsAnimations::None)},
+                         {FaceFeelingParameter, static_cast<int>(ResponseFeeling::Neutral)},
+                         {FaceWeightParameter, 0},
+                         {FaceFeelingBeforeParameter, static_cast<int>(ResponseFeeling::Neutral)},
+                         {FaceWeightBeforeParameter, 0},
+                         {MouthShapeParameter, 0}};
     asset->layers = {LayerOf("Base Layer", BaseAnimationsParameter, BaseClips),
                      LayerOf("NoArms", NoArmsAnimationsParameter, NoArmsClips),
                      LayerOf("NoHands", NoHandsAnimationsParameter, NoHandsClips)};

@@ -1,7 +1,7 @@
 #pragma once
 // The animator asset of the app's avatars (scene data the composition root holds): the three
 // integer parameters "BaseAnimations" (rest 1), "NoArmsAnimations" and "NoHandsAnimations" (rest
-// 0), and three layers with a state for every animation id of their parameter. The base layer's
+// 0), the face's parameters of AvatarFace, and three layers with a state for every animation id of their parameter. The base layer's
 // state for Generic (1) is the generic idle state "Overall_Generic 0", the one the walking logic
 // waits for; the other states are named after their ids. Clip lengths are those of the avatar
 // animations; idles, talking, dances and the walk loop, one-off gestures do not.
@@ -27,6 +27,12 @@ namespace companion {
 class AvatarAnimatorAsset {
 public:
     static constexpr const char* GenericStateName = "Overall_Generic 0";
+    // The face's parameters (AvatarFace writes them, a front-end draws them); no state listens.
+    static constexpr const char* FaceFeelingParameter = "FaceFeeling";
+    static constexpr const char* FaceWeightParameter = "FaceWeight";
+    static constexpr const char* FaceFeelingBeforeParameter = "FaceFeelingBefore";
+    static constexpr const char* FaceWeightBeforeParameter = "FaceWeightBefore";
+    static constexpr const char* MouthShapeParameter = "MouthShape";
 
     struct Hook {
         std::size_t layer = 0;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "avatar/AvatarFace.h"
 #include "avatar/AvatarWalker.h"
 #include "avatar/CameraTargetFollower.h"
 #include "config/ConfigurationManager.h"
@@ -72,6 +73,10 @@ void CharacterAnimationController::SetupUserAvatar() {
 
 void CharacterAnimationController::PlayFeelingAnimation(std::optional<ResponseFeeling> responseFeeling,
                                                         std::optional<AnimationId> responseAnimation) {
+    // The face shows the answer's feeling whatever the body is busy with.
+    if (responseFeeling) {
+        if (AvatarFace* face = ActiveFace()) face->ShowFeeling(*responseFeeling);
+    }
     if ((MoveTowardsTarget != nullptr && MoveTowardsTarget->IsMoving()) || _anIndisturbableAnimationIsRunning) return;
     if (responseFeeling) {
         switch (*responseFeeling) {
@@ -214,8 +219,13 @@ void CharacterAnimationController::ClearLayers() {
     ChangeNoHandsAnimations(animator, NoLayer);
 }
 
+AvatarFace* CharacterAnimationController::ActiveFace() const {
+    return animator != nullptr ? animator->GetObject().GetComponent<AvatarFace>() : nullptr;
+}
+
 void CharacterAnimationController::OnPlayingSoundStopped() {
     if (animator == nullptr) return;
+    if (AvatarFace* face = ActiveFace()) face->SpeechEnded();
     const int base = animator->GetInteger(BaseAnimationsParameter);
     if (base == static_cast<int>(BaseAnimationsPreachy::PreachyTalkInPlace) ||
         base == static_cast<int>(BaseAnimationsPreachy::PreachyTalkArticulating)) {

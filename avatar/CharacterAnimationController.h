@@ -10,7 +10,9 @@
 //   avatars are inactive and `animator` keeps its value.
 // - PlayFeelingAnimation: ignored while the avatar walks back or a dance runs; a feeling picks the
 //   animation by the table of Be... methods; without a feeling, the animation id is applied to the
-//   parameter of its enumeration (base, or a layer over the idle base).
+//   parameter of its enumeration (base, or a layer over the idle base). A line's feeling also
+//   goes to the active avatar's AvatarFace, walking and dancing or not, and the end of speech
+//   lets the face relax.
 // - When the companion stops speaking during a talking animation (801, 802) it returns to idle.
 // - EnteredGeneric (the named message "EnteredGeneric", sent when the state machine re-enters its
 //   generic state) ends a dance's protection.
@@ -33,6 +35,7 @@
 namespace companion {
 
 class Animator;
+class AvatarFace;
 class AvatarWalker;
 class CameraTargetFollower;
 class ConfigurationManager;
@@ -91,6 +94,7 @@ private:
     void PlayOneOf(std::span<const int> ids);
     void ClearLayers();
     void OnPlayingSoundStopped();
+    AvatarFace* ActiveFace() const;
 
     bool _anIndisturbableAnimationIsRunning = false;
     std::mt19937 random_{std::random_device{}()};

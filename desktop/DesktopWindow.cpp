@@ -101,6 +101,12 @@ void DesktopWindow::HandleEvent(const SDL_Event& event, FrameLoop& loop) {
                     // The whole new output is drawn on, not the old size's part of it.
                     SDL_RenderSetViewport(renderer_, nullptr);
                     SDL_RenderSetClipRect(renderer_, nullptr);
+                    redraw_.Invalidate();
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SHOWN:
+                    // Uncovered: what the system kept of the window may be gone.
+                    redraw_.Invalidate();
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                     loop.NotifyApplicationFocus(true);
@@ -112,6 +118,7 @@ void DesktopWindow::HandleEvent(const SDL_Event& event, FrameLoop& loop) {
                     loop.NotifyApplicationPause(true);
                     break;
                 case SDL_WINDOWEVENT_RESTORED:
+                    redraw_.Invalidate();
                     loop.NotifyApplicationPause(false);
                     break;
                 default:
@@ -218,8 +225,8 @@ void DesktopWindow::HandleEvent(const SDL_Event& event, FrameLoop& loop) {
 void DesktopWindow::Present(double clockSeconds) {
     int width = 1, height = 1;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
-    canvas_->Render(scene_, width, height, &widgets_, clockSeconds);
-    SDL_RenderPresent(renderer_);
+    // A frame that shows what the last one showed is not drawn again: the window rests.
+    if (canvas_->RenderIfChanged(scene_, width, height, &widgets_, clockSeconds, redraw_)) SDL_RenderPresent(renderer_);
 }
 
 std::vector<std::uint8_t> DesktopWindow::Capture(int& width, int& height) {

@@ -1,6 +1,7 @@
 #pragma once
 // The desktop window: an SDL2 window whose renderer shows the scene through a SceneCanvas, paced by
-// the display (vsync; the app's FramePacer keeps a floor where it does not), and that turns the
+// the display (vsync; the app's FramePacer keeps a floor where it does not; frames that show
+// nothing new are not drawn, RedrawPolicy), and that turns the
 // window's events into the scene's input: pointer and keys into Input, into the widgets through
 // WidgetInput, fingers into touches, focus and minimising into the app's focus and pause. Escape is
 // the back key and keypad Enter also counts as Enter. Keys a focused text field takes stay out of
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/RedrawPolicy.h"
 #include "desktop/SceneCanvas.h"
 #include "desktop/WidgetInput.h"
 
@@ -45,7 +47,8 @@ public:
     // told the app quits).
     bool PumpEvents(FrameLoop& loop);
     void HandleEvent(const SDL_Event& event, FrameLoop& loop);
-    // Draws the scene and presents it, waiting for the display.
+    // Draws the scene and presents it when the picture changed (RedrawPolicy), then waits for the
+    // rest of the shortest frame (posted work ends the wait).
     void Present(double clockSeconds);
     // The window's current picture as a PNG; false (logged) when it could not be read or written.
     bool SaveScreenshot(const std::filesystem::path& path);
@@ -55,6 +58,7 @@ public:
     SDL_Window* Window() { return window_; }
     WidgetInput& Widgets() { return widgets_; }
     SceneCanvas& Canvas() { return *canvas_; }
+    const RedrawPolicy& Redraws() const { return redraw_; }
     bool Closed() const { return closed_; }
     // The window point of a screen point, for tests that send pointer events to the window.
     SDL_Point WindowPointOf(float screenX, float screenY) const;
@@ -68,6 +72,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SceneCanvas> canvas_;
     WidgetInput widgets_;
+    RedrawPolicy redraw_;
     bool closed_ = false;
 };
 

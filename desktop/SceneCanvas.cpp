@@ -3,9 +3,12 @@
 #include <imgui.h>
 #include <imgui_impl_sdlrenderer.h>
 
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 #include "desktop/DesktopFont.h"
+#include "desktop/RedrawPolicy.h"
 
 namespace companion {
 
@@ -70,6 +73,31 @@ void SceneCanvas::BuildFrame(Scene& scene, int outputWidth, int outputHeight, co
 void SceneCanvas::Render(Scene& scene, int outputWidth, int outputHeight, const WidgetInput* input,
                          double clockSeconds) {
     BuildFrame(scene, outputWidth, outputHeight, input, clockSeconds);
+    Rasterise();
+}
+
+bool SceneCanvas::RenderIfChanged(Scene& scene, int outputWidth, int outputHeight, const WidgetInput* input,
+                                  double clockSeconds, RedrawPolicy& policy) {
+    BuildFrame(scene, outputWidth, outputHeight, input, clockSeconds);
+    // The sky's colours and the output size are drawn by the renderer, not the draw lists.
+    std::uint8_t extra[SceneDrawer::SkyBands * 3 + 8];
+    for (int band = 0; band < SceneDrawer::SkyBands; ++band) {
+        const Color c = drawer_->SkyColor(band);
+        extra[band * 3] = static_cast<std::uint8_t>(c.r * 255.0f);
+        extra[band * 3 + 1] = static_cast<std::uint8_t>(c.g * 255.0f);
+        extra[band * 3 + 2] = static_cast<std::uint8_t>(c.b * 255.0f);
+    }
+    std::memcpy(extra + SceneDrawer::SkyBands * 3, &outputWidth, 4);
+    std::memcpy(extra + SceneDrawer::SkyBands * 3 + 4, &outputHeight, 4);
+    {
+        ContextScope scope(context_);
+        if (!policy.Changed(*ImGui::GetDrawData(), extra)) return false;
+    }
+    Rasterise();
+    return true;
+}
+
+void SceneCanvas::Rasterise() {
     ContextScope scope(context_);
     // The bars beside the phone view.
     SDL_SetRenderDrawColor(&renderer_, 24, 26, 32, 255);

@@ -19,6 +19,7 @@ struct ImFont;
 
 namespace companion {
 
+class RedrawPolicy;
 class Scene;
 class WidgetInput;
 
@@ -32,6 +33,9 @@ public:
 
     // Lays the scene out for the view and draws it on the whole output, without presenting it.
     void Render(Scene& scene, int outputWidth, int outputHeight, const WidgetInput* input, double clockSeconds);
+    // Builds the frame and draws it only when the policy finds it changed; true when it drew.
+    bool RenderIfChanged(Scene& scene, int outputWidth, int outputHeight, const WidgetInput* input, double clockSeconds,
+                         RedrawPolicy& policy);
     // Builds the frame's draw lists only (what Render does before the renderer rasterises them).
     void BuildFrame(Scene& scene, int outputWidth, int outputHeight, const WidgetInput* input, double clockSeconds);
 
@@ -41,6 +45,8 @@ public:
 
 private:
     class ContextScope;
+
+    void Rasterise();
 
     SDL_Renderer& renderer_;
     ImGuiContext* context_ = nullptr;

@@ -6,16 +6,19 @@
 #include <cmath>
 #include <limits>
 
+#include "desktop/AvatarMotion.h"
 #include "desktop/AvatarPainter.h"
 #include "desktop/DrawOrder.h"
 #include "desktop/RichTextRuns.h"
 #include "desktop/WidgetInput.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/animation/Animator.h"
+#include "platform/engine/animation/CharacterAppearance.h"
 #include "platform/engine/audio/LipSync.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Dropdown.h"
@@ -36,6 +39,14 @@ constexpr float kPi = 3.14159265f;
 // Corners of panels and keys, at most this round (reference pixels).
 constexpr float kMaxRounding = 36.0f;
 constexpr Color kDarkIcon{0.173f, 0.243f, 0.314f, 1.0f};
+// The avatars' face parameters (scene data of their animator asset) and how long a change of
+// animation state takes to blend.
+constexpr const char* kFaceFeeling = "FaceFeeling";
+constexpr const char* kFaceWeight = "FaceWeight";
+constexpr const char* kFaceFeelingBefore = "FaceFeelingBefore";
+constexpr const char* kFaceWeightBefore = "FaceWeightBefore";
+constexpr const char* kMouthShape = "MouthShape";
+constexpr double kStateBlendSeconds = 0.3;
 
 float Luminance(const Color& c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
 
@@ -271,6 +282,8 @@ void SceneDrawer::Layout(Scene& scene, const PhoneView& view) {
 void SceneDrawer::Draw(Scene& scene, const PhoneView& view, ImDrawList& list, const WidgetInput* input,
                        double clockSeconds) {
     drawn_.clear();
+    view_ = view;
+    for (auto& [object, memory] : avatars_) memory.seen = false;
     scale_ = UiLayout::ScaleFor(view.width, view.height);
     const ImVec2 min{view.left, view.top};
     const ImVec2 max{view.left + static_cast<float>(view.width), view.top + static_cast<float>(view.height)};
@@ -307,6 +320,7 @@ void SceneDrawer::Draw(Scene& scene, const PhoneView& view, ImDrawList& list, co
         }
     }
     list.PopClipRect();
+    std::erase_if(avatars_, [](const auto& entry) { return !entry.second.seen; });
 }
 
 void SceneDrawer::DrawAvatars(SceneObject& object, const PhoneView& view, ImDrawList* list, double clockSeconds,
@@ -335,25 +349,68 @@ void SceneDrawer::DrawAvatars(SceneObject& object, const PhoneView& view, ImDraw
 void SceneDrawer::DrawAvatar(const SceneObject& object, ImDrawList& list, float footX, float footY, float height,
                              double clockSeconds) {
     const auto* animator = object.GetComponent<Animator>();
-    {
-        AvatarPose pose;
-        pose.character = object.Name();
-        // Views into the animator's state names, which live until the next animation step.
-        AnimatorStateInfo layers[3];
-        for (int layer = 0; layer < std::min(3, animator->LayerCount()); ++layer) {
-            layers[layer] = animator->GetCurrentAnimatorStateInfo(layer);
-        }
-        pose.baseState = layers[0].name;
-        pose.baseSeconds = layers[0].normalizedTime * layers[0].length;
-        pose.armsState = layers[1].name;
-        pose.armsSeconds = layers[1].normalizedTime * layers[1].length;
-        pose.handsState = layers[2].name;
-        pose.handsSeconds = layers[2].normalizedTime * layers[2].length;
-        if (const auto* lipSync = object.GetComponent<LipSync>()) pose.mouthOpening = lipSync->MouthOpening();
-        pose.yawDegrees = YawOf(object);
-        pose.clockSeconds = clockSeconds;
-        AvatarPainter::Draw(list, footX, footY, height, pose);
+    AvatarPose pose;
+    pose.character = object.Name();
+    if (const auto* appearance = object.GetComponent<CharacterAppearance>()) pose.look = &appearance->look;
+    // Views into the animator's state names, which live until the next animation step.
+    AnimatorStateInfo layers[3];
+    for (int layer = 0; layer < std::min(3, animator->LayerCount()); ++layer) {
+        layers[layer] = animator->GetCurrentAnimatorStateInfo(layer);
     }
+    pose.baseState = layers[0].name;
+    pose.baseSeconds = layers[0].normalizedTime * layers[0].length;
+    pose.armsState = layers[1].name;
+    pose.armsSeconds = layers[1].normalizedTime * layers[1].length;
+    pose.handsState = layers[2].name;
+    pose.handsSeconds = layers[2].normalizedTime * layers[2].length;
+    // The face's parameters, where the animator has them.
+    if (animator->HasParameter(kFaceWeight)) {
+        pose.feeling = animator->GetInteger(kFaceFeeling);
+        pose.feelingWeight = static_cast<float>(animator->GetInteger(kFaceWeight)) / 1000.0f;
+        pose.feelingBefore = animator->GetInteger(kFaceFeelingBefore);
+        pose.feelingBeforeWeight = static_cast<float>(animator->GetInteger(kFaceWeightBefore)) / 1000.0f;
+    }
+    if (animator->HasParameter(kMouthShape)) pose.mouthShape = animator->GetInteger(kMouthShape);
+    if (const auto* lipSync = object.GetComponent<LipSync>()) pose.mouthOpening = lipSync->MouthOpening();
+    pose.yawDegrees = YawOf(object);
+    pose.clockSeconds = clockSeconds;
+    const Vector2 mouse = object.GetScene().GetInput().MousePosition();
+    if (mouse.x != 0.0f || mouse.y != 0.0f) {
+        pose.pointerKnown = true;
+        pose.pointerX = view_.WindowX(mouse.x);
+        pose.pointerY = view_.WindowY(mouse.y);
+    }
+
+    // A change of state blends from the posture last drawn into the new state's over its first
+    // moment, timed by the state's own time, so a later look (a screenshot) sees the blend done.
+    const AvatarPosture target = AvatarMotion::Posture(pose);
+    AvatarMemory& memory = avatars_[&object];
+    memory.seen = true;
+    const std::string_view state = pose.baseState;
+    if (memory.state != state) {
+        memory.blending = !memory.state.empty();
+        memory.from = memory.last;
+        memory.state.assign(state.data(), state.size());
+    }
+    AvatarPosture posture = target;
+    if (memory.blending) {
+        const double x = pose.baseSeconds / kStateBlendSeconds;
+        if (x >= 1.0 || x < 0.0) {
+            memory.blending = false;
+        } else {
+            const auto t = static_cast<float>(x * x * (3.0 - 2.0 * x));
+            posture = Blend(memory.from, target, t);
+        }
+    }
+    memory.last = posture;
+    AvatarPainter::Draw(list, footX, footY, height, pose, posture);
+}
+
+bool SceneDrawer::AvatarsBlending() const {
+    for (const auto& [object, memory] : avatars_) {
+        if (memory.blending) return true;
+    }
+    return false;
 }
 
 void SceneDrawer::DrawObject(SceneObject& object, const PhoneView& view, ImDrawList& list, const WidgetInput* input,

@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "desktop/AvatarPosture.h"
 #include "desktop/PhoneView.h"
 #include "desktop/RichTextLayout.h"
 #include "desktop/RichTextRun.h"
@@ -67,6 +68,8 @@ public:
         float boxLeft, boxTop, boxRight, boxBottom;
     };
     const std::vector<DrawnText>& DrawnTexts() const { return drawn_; }
+    // Whether a character is blending from one animation state into the next.
+    bool AvatarsBlending() const;
 
 private:
     struct CachedRuns {
@@ -89,7 +92,19 @@ private:
     const std::vector<RichTextRun>& RunsOf(const RichTextLabel& label);
     void DrawSprite(ImDrawList& list, int sprite, float x, float y, float size, unsigned color);
 
+    // What the drawer remembers of a character between frames: its state, and the posture it
+    // blends from after a change.
+    struct AvatarMemory {
+        std::string state;
+        AvatarPosture from;
+        AvatarPosture last;
+        bool blending = false;
+        bool seen = false;
+    };
+
     ImFont& font_;
+    std::unordered_map<const SceneObject*, AvatarMemory> avatars_;
+    PhoneView view_;
     std::unordered_map<const RichTextLabel*, CachedRuns> runs_;
     RichTextLayout layout_;
     std::vector<RichTextRun> scratch_;

@@ -17,7 +17,8 @@
 set -euo pipefail
 
 # The run set: the toolchain, the libraries the programs link, espeak-ng (speaks the bundled
-# question at build time; its voices at run time), pocketsphinx's English model, the interface
+# question at build time; its voices at run time, for Romanian and Spanish), flite's English voices,
+# pocketsphinx's English model, the interface
 # font, alsa-utils (the app's advice plays answers with aplay and records questions with arecord),
 # help2man (the manual pages, made from --help), dpkg-dev and file (CPack finds the package's
 # library dependencies with dpkg-shlibdeps, and the programs among its files with file).
@@ -25,7 +26,7 @@ run_packages=(
   cmake g++ make pkg-config ninja-build
   libcurl4-openssl-dev libssl-dev ca-certificates
   nlohmann-json3-dev libpcre2-dev libcpp-httplib-dev libsqlite3-dev libcli11-dev
-  libespeak-ng-dev espeak-ng
+  libespeak-ng-dev espeak-ng flite1-dev
   libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us
   libsdl2-dev libimgui-dev libpng-dev fonts-dejavu-core
   libsndfile1-dev libsamplerate0-dev libxml2-dev
@@ -38,7 +39,7 @@ run_packages=(
 # and the format check); a virtual display and OCR for the desktop window's tests; the PostgreSQL
 # and nginx servers, wrk and libmicrohttpd (backend and deployment tests, load benchmarks); ccache
 # (the developers' compiler cache, CMAKE_CXX_COMPILER_LAUNCHER=ccache); python3 (the load and
-# turn-timing scripts of the benchmarks).
+# turn-timing scripts of the benchmarks); imagemagick (the contact sheet of the avatars' feelings).
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   flite sox libxml2-utils
@@ -46,6 +47,7 @@ test_packages=(
   xvfb xauth tesseract-ocr tesseract-ocr-eng tesseract-ocr-spa tesseract-ocr-ron
   postgresql nginx-light wrk libmicrohttpd-dev
   ccache python3
+  imagemagick
 )
 # Packages of the test set that install a system service, with the units to keep off.
 declare -A service_units=([postgresql]="postgresql.service" [nginx-light]="nginx.service")

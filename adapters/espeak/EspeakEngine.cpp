@@ -1,13 +1,13 @@
 #include "adapters/espeak/EspeakEngine.h"
 
 #include <espeak-ng/espeak_ng.h>
-#include <libxml/parser.h>
 
 #include <exception>
 #include <stdexcept>
 #include <utility>
 
 #include "platform/log/Log.h"
+#include "platform/speech/ssml/SsmlReader.h"
 
 namespace companion {
 
@@ -30,8 +30,6 @@ std::string StatusMessage(espeak_ng_STATUS status) {
 }  // namespace
 
 EspeakEngine::EspeakEngine() : queue_(std::make_shared<Queue>()) {
-    // libxml2 wants its one-time set-up done before a second thread parses.
-    xmlInitParser();
     worker_ = std::thread(&EspeakEngine::Work, queue_);
     workerId_ = worker_.get_id();
 }

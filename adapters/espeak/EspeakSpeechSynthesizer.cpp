@@ -50,12 +50,16 @@ EspeakSpeechSynthesizer::EspeakSpeechSynthesizer(std::shared_ptr<EspeakEngine> e
 EspeakSpeechSynthesizer::~EspeakSpeechSynthesizer() { stop_->generation.fetch_add(1, std::memory_order_acq_rel); }
 
 Task<SpeechSynthesisResult> EspeakSpeechSynthesizer::SpeakSsmlAsync(std::string ssml) {
+    return SpeakSsmlAsync(std::move(ssml), EspeakVariant{});
+}
+
+Task<SpeechSynthesisResult> EspeakSpeechSynthesizer::SpeakSsmlAsync(std::string ssml, EspeakVariant variant) {
     TaskCompletionSource<SpeechSynthesisResult> completion;
     auto task = completion.GetTask();
     const std::uint64_t generation = stop_->generation.load(std::memory_order_acquire);
-    engine_->Post([completion, ssml = std::move(ssml), language = language_, stop = stop_, generation,
-                   observer = observer_]() mutable {
-        completion.SetResult(Synthesize(ssml, language, *stop, generation, observer));
+    engine_->Post([completion, ssml = std::move(ssml), language = language_, variant = std::move(variant), stop = stop_,
+                   generation, observer = observer_]() mutable {
+        completion.SetResult(Synthesize(ssml, language, variant, *stop, generation, observer));
     });
     return task;
 }
@@ -70,7 +74,8 @@ Task<void> EspeakSpeechSynthesizer::StopSpeakingAsync() {
 }
 
 SpeechSynthesisResult EspeakSpeechSynthesizer::Synthesize(const std::string& ssml, const std::string& fallbackLanguage,
-                                                          const StopState& stop, std::uint64_t generation,
+                                                          const EspeakVariant& variant, const StopState& stop,
+                                                          std::uint64_t generation,
                                                           const EspeakSynthesisObserver& observer) {
     if (stop.generation.load(std::memory_order_acquire) != generation) {
         return Cancelled(CancellationReason::CancelledByUser, CancellationErrorCode::NoError, {});
@@ -96,7 +101,7 @@ SpeechSynthesisResult EspeakSpeechSynthesizer::Synthesize(const std::string& ssm
     try {
         auto lock = EspeakEngine::LockInitialised();
         rate = EspeakEngine::SampleRate();
-        const std::string espeakVoice = prosody.whisper ? voice + "+whisper" : voice;
+        const std::string espeakVoice = EspeakVoiceMap::WithVariant(voice, variant, prosody.whisper);
         if (espeak_ng_SetVoiceByName(espeakVoice.c_str()) != ENS_OK) {
             return Cancelled(CancellationReason::Error, CancellationErrorCode::BadRequest,
                              "The voice '" + speech.voiceName + "' is not available.");

@@ -4,7 +4,8 @@
 //
 // From the document it takes the voice (mapped to an espeak-ng voice by its locale; the
 // configuration's synthesis language when the document names none), the express-as style (mapped
-// to rate, pitch, range and volume, and to the whisper variant for "Whispering") and the text. See
+// to rate, pitch, range and volume, and to the whisper variant for "Whispering") and the text; an
+// avatar's variant (EspeakVariant) gives the voice its colour. See
 // EspeakVoiceMap for the tables. A document that is not well-formed SSML, or names a voice espeak-ng
 // does not have, is cancelled with reason Error and code BadRequest; espeak-ng failing to start or
 // to synthesize, with code RuntimeError. espeak-ng has no profanity filter, so every profanity
@@ -23,6 +24,7 @@
 
 #include "adapters/espeak/EspeakEngine.h"
 #include "adapters/espeak/EspeakSynthesisObserver.h"
+#include "adapters/espeak/EspeakVariant.h"
 #include "platform/speech/SpeechConfig.h"
 #include "platform/speech/SpeechSynthesizer.h"
 
@@ -35,6 +37,8 @@ public:
     ~EspeakSpeechSynthesizer() override;
 
     Task<SpeechSynthesisResult> SpeakSsmlAsync(std::string ssml) override;
+    // The same in an avatar's variant of the voice.
+    Task<SpeechSynthesisResult> SpeakSsmlAsync(std::string ssml, EspeakVariant variant);
     Task<void> StopSpeakingAsync() override;
 
 private:
@@ -44,8 +48,8 @@ private:
     };
 
     static SpeechSynthesisResult Synthesize(const std::string& ssml, const std::string& fallbackLanguage,
-                                            const StopState& stop, std::uint64_t generation,
-                                            const EspeakSynthesisObserver& observer);
+                                            const EspeakVariant& variant, const StopState& stop,
+                                            std::uint64_t generation, const EspeakSynthesisObserver& observer);
 
     std::shared_ptr<EspeakEngine> engine_;
     std::string language_;

@@ -10,6 +10,10 @@ EspeakSpeechSynthesizerFactory::EspeakSpeechSynthesizerFactory(EspeakSynthesisOb
     : observer_(std::move(observer)) {}
 
 std::unique_ptr<SpeechSynthesizer> EspeakSpeechSynthesizerFactory::Create(const SpeechConfig& config) {
+    return CreateEspeak(config);
+}
+
+std::unique_ptr<EspeakSpeechSynthesizer> EspeakSpeechSynthesizerFactory::CreateEspeak(const SpeechConfig& config) {
     std::shared_ptr<EspeakEngine> engine;
     {
         std::lock_guard lock(mutex_);

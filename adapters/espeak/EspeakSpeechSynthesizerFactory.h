@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "adapters/espeak/EspeakEngine.h"
+#include "adapters/espeak/EspeakSpeechSynthesizer.h"
 #include "adapters/espeak/EspeakSynthesisObserver.h"
 #include "platform/speech/SpeechSynthesizerFactory.h"
 
@@ -18,6 +19,8 @@ public:
     explicit EspeakSpeechSynthesizerFactory(EspeakSynthesisObserver observer = {});
 
     std::unique_ptr<SpeechSynthesizer> Create(const SpeechConfig& config) override;
+    // The same, for a caller that speaks in avatars' variants.
+    std::unique_ptr<EspeakSpeechSynthesizer> CreateEspeak(const SpeechConfig& config);
 
 private:
     EspeakSynthesisObserver observer_;

@@ -32,7 +32,17 @@ constexpr std::array<StyleProsody, 6> Styles{{
     {"whispering", {160, 50, 40, 90, true}},
 }};
 
+bool PlainName(const std::string& name) {
+    return !name.empty() && name.size() <= 32 &&
+           std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isalnum(c) != 0; });
+}
+
 }  // namespace
+
+std::string EspeakVoiceMap::WithVariant(const std::string& voice, const EspeakVariant& variant, bool whisper) {
+    const std::string& chosen = whisper ? (PlainName(variant.whisper) ? variant.whisper : "whisper") : variant.voice;
+    return PlainName(chosen) ? voice + "+" + chosen : voice;
+}
 
 std::string EspeakVoiceMap::VoiceFor(std::string_view voiceName, std::string_view fallbackLanguage) {
     const std::string source = Lower(!voiceName.empty() ? voiceName : fallbackLanguage);

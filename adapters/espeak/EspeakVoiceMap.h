@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "adapters/espeak/EspeakProsody.h"
+#include "adapters/espeak/EspeakVariant.h"
 
 namespace companion {
 
@@ -22,6 +23,10 @@ public:
     // empty; "en-us" when both are; empty when the language part is not two or three letters.
     static std::string VoiceFor(std::string_view voiceName, std::string_view fallbackLanguage);
     static EspeakProsody ProsodyFor(std::string_view style);
+    // The espeak-ng voice name with the avatar's variant ("ro+f2"), or its whisper variant
+    // ("ro+whisperf", "ro+whisper" when it names none); a variant name that is not letters and
+    // digits is left out.
+    static std::string WithVariant(const std::string& voice, const EspeakVariant& variant, bool whisper);
 };
 
 }  // namespace companion

@@ -88,13 +88,14 @@ void Scene::RemoveAnimationHook(AnimationHookHandle handle) {
 }
 
 template <class Step>
-void Scene::ForEachRunning(Step step, bool Component::*none) {
+void Scene::ForEachRunning(Step step, bool Component::*none, std::vector<Component*>& candidates) {
     DispatchScope scope(*this);
+    std::erase_if(candidates, [none](const Component* c) { return c->*none; });
     // A copy: steps may add components, which join from the next step on.
     std::vector<Component*> own;
     const bool reuse = !stepSnapshotInUse_;
     std::vector<Component*>& snapshot = reuse ? stepSnapshot_ : own;
-    snapshot.assign(components_.begin(), components_.end());
+    snapshot.assign(candidates.begin(), candidates.end());
     if (reuse) stepSnapshotInUse_ = true;
     struct Release {
         bool& inUse;
@@ -136,15 +137,15 @@ void Scene::RunPendingStarts() {
 }
 
 void Scene::RunFixedUpdate() {
-    ForEachRunning([](Component& c) { c.FixedUpdate(); }, &Component::noFixedUpdate_);
+    ForEachRunning([](Component& c) { c.FixedUpdate(); }, &Component::noFixedUpdate_, fixedUpdaters_);
 }
 
 void Scene::RunUpdate() {
-    ForEachRunning([](Component& c) { c.Update(); }, &Component::noUpdate_);
+    ForEachRunning([](Component& c) { c.Update(); }, &Component::noUpdate_, updaters_);
 }
 
 void Scene::RunLateUpdate() {
-    ForEachRunning([](Component& c) { c.LateUpdate(); }, &Component::noLateUpdate_);
+    ForEachRunning([](Component& c) { c.LateUpdate(); }, &Component::noLateUpdate_, lateUpdaters_);
 }
 
 void Scene::RunAnimationHooks() {
@@ -210,6 +211,7 @@ void Scene::DispatchQuit() {
 
 void Scene::ComponentAttached(Component& component) {
     components_.push_back(&component);
+    for (auto* steps : {&fixedUpdaters_, &updaters_, &lateUpdaters_}) steps->push_back(&component);
     if (component.object_->destroyPending_) {
         component.destroyPending_ = true;
         return;
@@ -338,13 +340,16 @@ void Scene::TearDown(std::vector<SceneObject*> objects, std::vector<Component*> 
         SceneObject* parent = object->parent_;
         if (parent != nullptr && !dyingObjects.contains(parent)) std::erase(parent->children_, object);
         // Including components added while the object was dying, which never woke.
-        std::erase_if(components_, [&](const Component* c) { return c->object_ == object; });
+        const auto onObject = [&](const Component* c) { return c->object_ == object; };
+        std::erase_if(components_, onObject);
+        for (auto* steps : {&fixedUpdaters_, &updaters_, &lateUpdaters_}) std::erase_if(*steps, onObject);
     }
     std::erase_if(objects_, [&](const std::shared_ptr<SceneObject>& o) { return dyingObjects.contains(o.get()); });
 }
 
 void Scene::Release(Component& component) {
     std::erase(components_, &component);
+    for (auto* steps : {&fixedUpdaters_, &updaters_, &lateUpdaters_}) std::erase(*steps, &component);
     SceneObject& object = *component.object_;
     std::erase_if(object.components_, [&](const std::shared_ptr<Component>& c) { return c.get() == &component; });
 }

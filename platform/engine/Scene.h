@@ -98,7 +98,7 @@ private:
     // Calls the step on every running component that has one (`none` names the flag its empty
     // default sets).
     template <class Step>
-    void ForEachRunning(Step step, bool Component::*none);
+    void ForEachRunning(Step step, bool Component::*none, std::vector<Component*>& candidates);
 
     // Frame phases, in the frame loop's order.
     void RunPendingStarts();
@@ -129,6 +129,12 @@ private:
 
     std::vector<std::shared_ptr<SceneObject>> objects_;
     std::vector<Component*> components_;  // every attached component, in the order added
+    // Per step, the components that may still have it (components_'s order): one found to keep
+    // the empty default is dropped, so an idle frame reads the few components that work, not
+    // every widget of the scene.
+    std::vector<Component*> fixedUpdaters_;
+    std::vector<Component*> updaters_;
+    std::vector<Component*> lateUpdaters_;
     // The frame steps' copy of components_, kept between frames so that a step allocates nothing;
     // a step dispatched from inside another one makes its own.
     std::vector<Component*> stepSnapshot_;

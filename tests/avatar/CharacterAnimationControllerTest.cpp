@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "avatar/AnimationStatesTriggers.h"
+#include "avatar/AvatarFace.h"
 #include "avatar/AvatarWalker.h"
 #include "avatar/CameraTargetFollower.h"
 #include "config/ConfigurationManager.h"
@@ -255,6 +256,26 @@ TEST_F(CharacterAnimationControllerTest, EndOfSpeechEndsOnlyATalkingAnimation) {
         textToSpeech->OnPlayingSoundStopped.Raise();
         EXPECT_EQ(Current(), after) << std::get<0>(before);
     }
+}
+
+TEST_F(CharacterAnimationControllerTest, TheActiveAvatarsFaceShowsTheFeelingEvenWhileItWalksUntilSpeechEnds) {
+    AvatarFace& bobFace = characters->FindChild("Bob")->AddComponent<AvatarFace>();
+    AvatarFace& aliceFace = characters->FindChild("Alice")->AddComponent<AvatarFace>();
+    ChooseAvatar("Bob");
+    walker.moving = true;
+    const Parameters before = Current();
+    controller->PlayFeelingAnimation(ResponseFeeling::Shy, std::nullopt);
+    EXPECT_EQ(Current(), before) << "the walking body is left alone";
+    harness.RunFor(1.0);
+    EXPECT_EQ(bobFace.Feeling(), ResponseFeeling::Shy);
+    EXPECT_EQ(bobFace.Weight(), 1.0f);
+    EXPECT_EQ(aliceFace.Weight(), 0.0f) << "only the avatar shown";
+
+    controller->PlayFeelingAnimation(std::nullopt, AnimationId{NoArmsAnimations::NodStraight});
+    EXPECT_EQ(bobFace.Feeling(), ResponseFeeling::Shy) << "a line without a feeling keeps the face";
+    textToSpeech->OnPlayingSoundStopped.Raise();
+    harness.RunFor(AvatarFace::HoldSeconds + AvatarFace::BlendSeconds + 0.1);
+    EXPECT_EQ(bobFace.Weight(), 0.0f) << "the face relaxes a moment after the speech";
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "adapters/espeak/EspeakEngine.h"
+#include "adapters/flite/FliteEngine.h"
 #include "scripted/ScriptedLines.h"
 #include "tests/headless/ProgramRun.h"
 #include "tests/support/TemporaryDirectory.h"
@@ -120,7 +121,7 @@ TEST_F(HeadlessSessionTest, AnswersTwoSpokenQuestionsWithJsonLinesAndVoiceFiles)
     EXPECT_THAT(greeting.at("text").get<std::string>(), Not(IsEmpty()));
     EXPECT_FALSE(Decode(Path("out") / "scripted-1.wav").samples.empty()) << "the greeting is spoken to its own file";
     lines.erase(lines.begin());
-    const int rate = EspeakEngine::OutputSampleRate();
+    const int rate = FliteEngine::SampleRate;  // English answers are flite's
     for (std::size_t turn = 0; turn < lines.size(); ++turn) {
         SCOPED_TRACE("turn " + std::to_string(turn + 1));
         const auto line = nlohmann::json::parse(lines[turn]);
@@ -291,7 +292,8 @@ TEST_F(HeadlessSessionTest, ANormalStartLogsNoErrorOrException) {
 // A greeting whose synthesis fails (here espeak-ng cannot find its data) leaves no voice file: an
 // empty scripted-N.wav looked like a spoken line.
 TEST_F(HeadlessSessionTest, AGreetingThatCouldNotBeSpokenLeavesNoVoiceFile) {
-    std::ofstream(Path("profile.json")) << R"({"BotName": "Max", "PlayerName": "Ana", "Language": "English"})";
+    // Spanish is espeak-ng's, whose data the run is denied.
+    std::ofstream(Path("profile.json")) << R"({"BotName": "Max", "PlayerName": "Ana", "Language": "Espa\u00f1ol"})";
     std::ofstream(Path("greeted.ui")) << "expect active BotConfigurationMenu false within 30\nwait 3\n";
     std::filesystem::create_directories(Path("no-voices"));
     const Outcome run = SpawnWithin(

@@ -47,5 +47,21 @@ TEST(EspeakVoiceMapTest, StylesMapToProsodyWithoutRegardToCase) {
     }
 }
 
+TEST(EspeakVoiceMapTest, AnAvatarsVariantColoursTheVoiceAndOnlyPlainNamesPass) {
+    struct Case {
+        EspeakVariant variant;
+        bool whisper;
+        const char* expected;
+    };
+    const Case table[] = {
+        {{"f2", "whisperf"}, false, "ro+f2"},       {{"f2", "whisperf"}, true, "ro+whisperf"},
+        {{"m3", ""}, true, "ro+whisper"},           {{"", ""}, false, "ro"},
+        {{"../../etc/passwd", "x y"}, false, "ro"}, {{"f2", "../whisper"}, true, "ro+whisper"},
+    };
+    for (const auto& c : table) {
+        EXPECT_EQ(EspeakVoiceMap::WithVariant("ro", c.variant, c.whisper), c.expected) << c.variant.voice;
+    }
+}
+
 }  // namespace
 }  // namespace companion
