@@ -1,17 +1,22 @@
 #include "adapters/pocketsphinx/PocketsphinxDecoder.h"
 
 #include <pocketsphinx.h>
+#include <sphinxbase/cmn.h>
 #include <sphinxbase/err.h>
+#include <sphinxbase/feat.h>
 
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <type_traits>
 
 #include "adapters/pocketsphinx/PocketsphinxError.h"
 
 namespace companion {
 
 namespace {
+
+static_assert(std::is_same_v<mfcc_t, float>, "pocketsphinx built with fixed-point features");
 
 std::mutex& LoadMutex() {
     static std::mutex mutex;
@@ -67,6 +72,9 @@ PocketsphinxDecoder::PocketsphinxDecoder(const PocketsphinxModel& model, bool fl
                                 model.AcousticModel.parent_path().string() +
                                 (errors.empty() ? std::string(".") : ": " + errors));
     }
+    cmn_t* cepstralMean = ps_get_feat(decoder_)->cmn_struct;
+    initialCepstralMean_.resize(static_cast<std::size_t>(cepstralMean->veclen));
+    cmn_live_get(cepstralMean, initialCepstralMean_.data());
 }
 
 PocketsphinxDecoder::~PocketsphinxDecoder() {
@@ -77,6 +85,7 @@ PocketsphinxDecoder::~PocketsphinxDecoder() {
 
 void PocketsphinxDecoder::StartUtterance() {
     if (inUtterance_) return;
+    cmn_live_set(ps_get_feat(decoder_)->cmn_struct, initialCepstralMean_.data());
     if (ps_start_utt(decoder_) < 0) throw PocketsphinxError("pocketsphinx could not start an utterance.");
     inUtterance_ = true;
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "adapters/pocketsphinx/PocketsphinxModel.h"
 
@@ -28,6 +29,9 @@ public:
     PocketsphinxDecoder(const PocketsphinxDecoder&) = delete;
     PocketsphinxDecoder& operator=(const PocketsphinxDecoder&) = delete;
 
+    // Every utterance starts from the acoustic model's own cepstral mean estimate, so what one
+    // utterance is heard as does not depend on what came before it (pocketsphinx would otherwise
+    // carry its live estimate over, and a press of silence or noise drags it far from speech).
     void StartUtterance();
     void Process(std::span<const std::int16_t> samples);
     // Whether the voice activity detection hears speech in what was processed last.
@@ -41,6 +45,7 @@ private:
     cmd_ln_s* config_ = nullptr;
     ps_decoder_s* decoder_ = nullptr;
     bool inUtterance_ = false;
+    std::vector<float> initialCepstralMean_;
 };
 
 }  // namespace companion

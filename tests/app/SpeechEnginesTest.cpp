@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/CompanionScene.h"
+#include "app/CurrentAvatarVoice.h"
 #include "platform/speech/SpeechSynthesizer.h"
 #include "platform/speech/SpeechSynthesizerFactory.h"
 #include "platform/speech/recognition/AudioConfig.h"
@@ -67,7 +68,8 @@ TEST(SpeechEnginesTest, TheOpenAiEngineServesEveryRegionWithTheSceneVoicesAndEac
     settings.SpeechServerKey = "sk-speech";
     settings.TranscriptionServerUrl = transcription.BaseUrl() + "/v1";
     settings.SpeechModel = "kokoro";
-    SpeechEngines engines(settings, CompanionScene::Avatars());
+    const CurrentAvatarVoice avatarVoice;
+    SpeechEngines engines(settings, CompanionScene::Avatars(), avatarVoice);
 
     for (const std::string region : {"local", "westeurope"}) {
         SCOPED_TRACE(region);
@@ -108,7 +110,8 @@ TEST(SpeechEnginesTest, TheCloudEngineTalksToTheConfiguredAddressAndKeepsLocalOn
     DeploymentSettings settings;
     settings.SpeechEngine = SpeechEngineChoice::Cloud;
     settings.CloudSpeechUrl = cloud.BaseUrl();
-    SpeechEngines engines(settings, CompanionScene::Avatars());
+    const CurrentAvatarVoice avatarVoice;
+    SpeechEngines engines(settings, CompanionScene::Avatars(), avatarVoice);
 
     EXPECT_EQ(Speak(engines.Synthesizers(), "westeurope", "en-US-AvaNeural").Reason,
               SynthesisResultReason::SynthesizingAudioCompleted);

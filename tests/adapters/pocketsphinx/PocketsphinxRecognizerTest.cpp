@@ -108,6 +108,19 @@ std::vector<std::uint8_t> Silence(double seconds) {
     return std::vector<std::uint8_t>(static_cast<std::size_t>(seconds * 16000) * 2, 0);
 }
 
+// A quiet room: low noise of a few steps of the 16-bit scale, the same on every run.
+std::vector<std::uint8_t> Hiss(double seconds) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(seconds * 16000) * 2);
+    std::uint32_t state = 12345;
+    for (std::size_t at = 0; at < bytes.size(); at += 2) {
+        state = state * 1664525u + 1013904223u;
+        const auto sample = static_cast<std::uint16_t>(static_cast<std::int16_t>(static_cast<int>(state >> 29) - 4));
+        bytes[at] = static_cast<std::uint8_t>(sample & 0xff);
+        bytes[at + 1] = static_cast<std::uint8_t>(sample >> 8);
+    }
+    return bytes;
+}
+
 std::size_t SharedWords(const std::string& text, const test::SpokenSentence& sentence) {
     const auto words = test::Words(text);
     std::size_t shared = 0;
@@ -136,6 +149,22 @@ protected:
         auto pcm = test::ToRecognizerPcm(wav);
         EXPECT_FALSE(pcm.empty()) << "sox must be installed";
         return pcm;
+    }
+
+    // One press: a session that hears the audio and is stopped; the texts it recognised.
+    std::vector<std::string> Press(SpeechRecognizer& recognizer, const std::vector<std::uint8_t>& audio) {
+        EventLog events;
+        events.Attach(recognizer);
+        EXPECT_TRUE(recognizer.StartContinuousRecognitionAsync().Wait(kBound));
+        stream->Write(Silence(0.3));
+        stream->Write(audio);
+        stream->Write(Silence(0.3));
+        EXPECT_TRUE(recognizer.StopContinuousRecognitionAsync().Wait(kBound));
+        std::vector<std::string> texts;
+        for (const auto& entry : events.Entries()) {
+            if (entry.kind == "Recognized") texts.push_back(entry.text);
+        }
+        return texts;
     }
 
     TemporaryDirectory directory;
@@ -209,6 +238,29 @@ TEST_F(PocketsphinxRecognizerTest, StopHearsWhatWasWrittenAndFinishesThePhraseFi
     ASSERT_TRUE(events.WaitFor("SessionStarted"));
     const auto after = events.Kinds();
     EXPECT_EQ(std::count(after.begin(), after.end(), "SessionStarted"), 2);
+}
+
+// What a question is heard as is the question's own: not what the presses before it heard, nor a
+// press of silence before it.
+TEST_F(PocketsphinxRecognizerTest, HearsTheSameQuestionAloneLaterAndAfterASilentPress) {
+    const auto question = Spoken(test::WeatherQuestion);
+    const auto other = Spoken(test::Greeting);
+    std::vector<std::string> alone;
+    {
+        auto recognizer = Make("en-us");
+        alone = Press(*recognizer, question);
+    }
+    ASSERT_EQ(alone.size(), 1u);
+    ASSERT_FALSE(alone.front().empty());
+
+    auto later = Make("en-us");
+    Press(*later, other);
+    EXPECT_EQ(Press(*later, question), alone) << "after another question";
+    EXPECT_EQ(Press(*later, question), alone) << "a second time";
+
+    auto afterSilence = Make("en-us");
+    for (const auto& text : Press(*afterSilence, Hiss(3.0))) EXPECT_EQ(text, "") << "silence has no words";
+    EXPECT_EQ(Press(*afterSilence, question), alone) << "after a silent press";
 }
 
 TEST_F(PocketsphinxRecognizerTest, WhatItCannotRecogniseCancelsWithAnErrorSayingWhy) {
