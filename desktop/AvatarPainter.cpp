@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "desktop/AvatarExpression.h"
-#include "desktop/AvatarMotion.h"
+#include "desktop/AvatarStateMotion.h"
 
 namespace companion {
 namespace {
@@ -301,7 +301,7 @@ float AvatarPainter::Attention(double clockSeconds, std::string_view character) 
 }
 
 void AvatarPainter::Draw(ImDrawList& list, float footX, float footY, float height, const AvatarPose& pose) {
-    Draw(list, footX, footY, height, pose, AvatarMotion::Posture(pose));
+    Draw(list, footX, footY, height, pose, AvatarStateMotion::Posture(pose));
 }
 
 void AvatarPainter::Draw(ImDrawList& list, float footX, float footY, float height, const AvatarPose& pose,

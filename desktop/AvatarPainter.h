@@ -1,7 +1,7 @@
 #pragma once
 // Draws a character procedurally (no model files), in the look its scene data give
 // (CharacterAppearance: skin, eyes, lips, hair style and colour, clothes, glasses; a character
-// without one gets a stable look from its name), posed by its animation states (AvatarMotion) and
+// without one gets a stable look from its name), posed by its animation states (AvatarStateMotion) and
 // with the face its feeling asks for (AvatarExpression): brows, eyes, mouth shape and colour,
 // blush. The mouth takes the lip-sync's shape (closed, half-open, open, rounded) within the
 // feeling's. Idle life: breathing, blinks at irregular intervals (now and then a double blink),

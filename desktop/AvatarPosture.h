@@ -1,7 +1,7 @@
 #pragma once
 // The body of a drawn character at one moment: arm and leg angles (radians, 0 = hanging straight
 // down, positive = outwards and up), the whole body's lean, bob and crouch, the head's tilt, nod
-// and turn, and the mood the body lends the face when no feeling is shown. AvatarMotion makes it
+// and turn, and the mood the body lends the face when no feeling is shown. AvatarStateMotion makes it
 // from the animation states; the scene drawer blends two of them across a change of state. A
 // plain value.
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <limits>
 
-#include "desktop/AvatarMotion.h"
 #include "desktop/AvatarPainter.h"
+#include "desktop/AvatarStateMotion.h"
 #include "desktop/DrawOrder.h"
 #include "desktop/RichTextRuns.h"
 #include "desktop/WidgetInput.h"
@@ -383,7 +383,7 @@ void SceneDrawer::DrawAvatar(const SceneObject& object, ImDrawList& list, float 
 
     // A change of state blends from the posture last drawn into the new state's over its first
     // moment, timed by the state's own time, so a later look (a screenshot) sees the blend done.
-    const AvatarPosture target = AvatarMotion::Posture(pose);
+    const AvatarPosture target = AvatarStateMotion::Posture(pose);
     AvatarMemory& memory = avatars_[&object];
     memory.seen = true;
     const std::string_view state = pose.baseState;

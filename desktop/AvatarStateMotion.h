@@ -13,7 +13,7 @@
 
 namespace companion {
 
-class AvatarMotion {
+class AvatarStateMotion {
 public:
     static AvatarPosture Posture(const AvatarPose& pose);
     // Whether the base state is one of the resting idles (breathing only), where the body moves

@@ -1,4 +1,4 @@
-#include "desktop/AvatarMotion.h"
+#include "desktop/AvatarStateMotion.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ AvatarPosture At(std::string_view base, float seconds, std::string_view arms = {
     pose.armsSeconds = seconds;
     pose.handsState = hands;
     pose.handsSeconds = seconds;
-    return AvatarMotion::Posture(pose);
+    return AvatarStateMotion::Posture(pose);
 }
 
 // Two states look different when their postures, sampled over their first seconds, differ clearly
@@ -68,7 +68,7 @@ TEST(AvatarMotionTest, EveryStateMovesTheBodyAwayFromRestOrBreathes) {
         if (state.name == AvatarAnimatorAsset::GenericStateName || state.name == "Idle1") continue;
         EXPECT_GT(Apart(state.name, AvatarAnimatorAsset::GenericStateName, 0), 0.25f) << state.name;
     }
-    EXPECT_TRUE(AvatarMotion::Resting(AvatarPose{}));
+    EXPECT_TRUE(AvatarStateMotion::Resting(AvatarPose{}));
     EXPECT_LT(Distance(rest, At(AvatarAnimatorAsset::GenericStateName, 3.0f)), 0.1f) << "the idle only breathes";
 }
 

@@ -1,4 +1,4 @@
-#include "desktop/AvatarMotion.h"
+#include "desktop/AvatarStateMotion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -364,11 +364,11 @@ AvatarPosture Blend(const AvatarPosture& a, const AvatarPosture& b, float t) {
     return p;
 }
 
-bool AvatarMotion::Resting(const AvatarPose& pose) {
+bool AvatarStateMotion::Resting(const AvatarPose& pose) {
     return pose.baseState.empty() || pose.baseState.rfind("Overall_Generic", 0) == 0 || pose.baseState == "Idle1";
 }
 
-AvatarPosture AvatarMotion::Posture(const AvatarPose& pose) {
+AvatarPosture AvatarStateMotion::Posture(const AvatarPose& pose) {
     AvatarPosture p;
     const float t = pose.baseSeconds;
     if (!NamedPose(pose.baseState, t, p) && !Resting(pose)) WordPose(pose.baseState, t, p);
