@@ -207,7 +207,8 @@ TEST_F(ScriptedConversationsControllerTest, NoLineWhileTheButtonIsStillHeldAfter
     PressAndStartListening();
     SaySentence("what is the weather like today", /*releaseFirst=*/false);
     ASSERT_TRUE(WaitForTurnsOver(1));
-    ASSERT_FALSE(button->IsButtonPressed()) << "the speak button abandoned the press";
+    // The turn's end hands the reset of the press to the main thread: a frame step applies it.
+    ASSERT_TRUE(RunUntil([&] { return !button->IsButtonPressed(); }, 1.0)) << "the speak button abandoned the press";
     const double answerEnded = RunUntilSilent();
     Run(answerEnded + 45.0 - Now());  // still held, well past the 30 s
     EXPECT_EQ(lines.size(), 1u) << "a scripted line was spoken while the button was held";
