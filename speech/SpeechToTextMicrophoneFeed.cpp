@@ -74,7 +74,11 @@ void SpeechToText::FixedUpdate() {
 void SpeechToText::SendRecordedSamples() {
     const std::string& device = SelectedMicrofoneName();
     if (microphone_.DeviceCount() == 0 || !microphone_.IsRecording(device)) return;
-    // The release: what the device is still capturing belongs to the question.
+    // The release. What has arrived goes first, so that the recognizer decodes it while the period
+    // still being captured comes in; that period belongs to the question too.
+    const std::int32_t arrived = microphone_.GetPosition(device);
+    SendRecordedSamples(arrived);
+    lastSample = arrived;
     const std::int32_t position = microphone_.GetPositionUpToNow(device);
     SendRecordedSamples(position);
     lastSample = position;

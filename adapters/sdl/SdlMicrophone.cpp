@@ -10,7 +10,10 @@
 namespace companion {
 SdlMicrophone::SdlMicrophone() = default;
 
-SdlMicrophone::~SdlMicrophone() { Close(); }
+SdlMicrophone::~SdlMicrophone() {
+    Close();
+    FinishClosing();
+}
 
 std::vector<std::string> SdlMicrophone::Devices() const {
     std::vector<std::string> names;
@@ -49,6 +52,8 @@ std::shared_ptr<AudioClip> SdlMicrophone::Start(std::string_view deviceName, boo
         return nullptr;
     }
     Close();
+    // One device at a time: the last one's callback is over before this one's queue fills.
+    FinishClosing();
     SDL_AudioSpec wanted{};
     wanted.freq = frequency;
     wanted.format = AUDIO_F32SYS;
@@ -69,6 +74,10 @@ std::shared_ptr<AudioClip> SdlMicrophone::Start(std::string_view deviceName, boo
     position_ = 0;
     loop_ = loop;
     recording_ = true;
+    {
+        std::lock_guard lock(queueMutex_);
+        accepting_ = true;
+    }
     SDL_PauseAudioDevice(device_, 0);
     return clip_;
 }
@@ -79,6 +88,7 @@ void SdlMicrophone::Captured(void* self, Uint8* stream, int length) {
     const std::size_t count = static_cast<std::size_t>(length) / sizeof(float);
     {
         std::lock_guard lock(microphone.queueMutex_);
+        if (!microphone.accepting_) return;
         microphone.queue_.insert(microphone.queue_.end(), samples, samples + count);
         ++microphone.periodsCaptured_;
     }
@@ -138,13 +148,20 @@ void SdlMicrophone::End(std::string_view deviceName) {
 bool SdlMicrophone::IsRecording(std::string_view deviceName) const { return Names(deviceName); }
 
 void SdlMicrophone::Close() {
-    if (device_ != 0) {
-        // Closing waits for the callback to return, so the queue is not touched afterwards.
-        SDL_CloseAudioDevice(device_);
-        device_ = 0;
+    {
+        // From here on the callback adds nothing, though SDL may still run it until the close.
+        std::lock_guard lock(queueMutex_);
+        accepting_ = false;
+        queue_.clear();
     }
-    std::lock_guard lock(queueMutex_);
-    queue_.clear();
+    if (device_ == 0) return;
+    FinishClosing();
+    closing_ = std::thread([device = device_] { SDL_CloseAudioDevice(device); });
+    device_ = 0;
+}
+
+void SdlMicrophone::FinishClosing() {
+    if (closing_.joinable()) closing_.join();
 }
 
 }  // namespace companion

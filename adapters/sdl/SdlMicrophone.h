@@ -9,8 +9,14 @@
 // still on the device. GetPositionUpToNow (the release) waits for that period to arrive, at most
 // CatchUpBound; a short period keeps the wait short.
 //
-// Threads: every public call on the main thread; only the capture callback runs on SDL's thread,
-// and it touches nothing but the mutex-guarded queue and its count.
+// Ending a recording does not wait for SDL: its close waits for the device thread to finish the
+// period it is capturing (up to a period), which would hold the frame that ends a press. The
+// device stops delivering at once and is closed on a thread of the microphone's own; the next
+// recording opens only after that close.
+//
+// Threads: every public call on the main thread; the capture callback runs on SDL's thread and
+// touches nothing but the mutex-guarded queue, its count and the flag that it may add to them; the
+// closing thread only closes its device.
 
 #include <SDL.h>
 
@@ -20,6 +26,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "adapters/sdl/SdlAudioSubsystem.h"
@@ -53,6 +60,7 @@ private:
     bool Known(std::string_view deviceName) const;
     bool Names(std::string_view deviceName) const;
     void Close();
+    void FinishClosing();
     void Drain();
 
     SdlAudioSubsystem audio_;
@@ -67,7 +75,9 @@ private:
     std::condition_variable captured_;
     std::vector<float> queue_;           // guarded by queueMutex_
     std::uint64_t periodsCaptured_ = 0;  // guarded by queueMutex_
+    bool accepting_ = false;             // guarded by queueMutex_; the open device may deliver
     std::vector<float> drained_;         // main thread; swapped with queue_
+    std::thread closing_;                // main thread; the last device's close
 };
 
 }  // namespace companion
