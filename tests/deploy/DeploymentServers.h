@@ -2,9 +2,7 @@
 // The servers of a deployment test, each started by the test in a temporary folder of its own and
 // stopped by its destructor:
 //
-// - PostgresInstance: initdb and pg_ctl, listening on a Unix socket in its folder only (no TCP
-//   port). PostgreSQL refuses to run as root, so under root it runs as the `postgres` system user
-//   that Debian's postgresql package creates; no user is ever created here.
+// - PostgreSQL: the backend tests' PostgresTestServer (tests/backend/PostgresTestServer.h).
 // - NginxInstance: nginx in the foreground with the given configuration, its own pid file, logs and
 //   temporary folders, in a process group of its own so that its workers end with it.
 //
@@ -12,7 +10,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -24,7 +21,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,88 +62,6 @@ inline std::string MakeTemporaryFolder(const std::string& prefix) {
     std::string pattern = "/tmp/" + prefix + "-XXXXXX";
     return ::mkdtemp(pattern.data()) == nullptr ? std::string() : pattern;
 }
-
-class PostgresInstance {
-public:
-    PostgresInstance() {
-        const auto bin = FindBinaries();
-        if (!bin) {
-            problem_ =
-                "the PostgreSQL server (initdb, pg_ctl) is not installed; scripts/install-deps.sh test installs it";
-            return;
-        }
-        bin_ = *bin;
-        folder_ = MakeTemporaryFolder("cbdeploy-pg");
-        if (folder_.empty()) {
-            problem_ = "could not make a temporary folder";
-            return;
-        }
-        if (::geteuid() == 0) {
-            const passwd* user = ::getpwnam("postgres");
-            if (user == nullptr) {
-                problem_ = "running as root and there is no postgres user (Debian's postgresql package makes it)";
-                return;
-            }
-            if (::chown(folder_.c_str(), user->pw_uid, user->pw_gid) != 0) {
-                problem_ = "could not hand " + folder_.string() + " to the postgres user";
-                return;
-            }
-            asUser_ = "runuser -u postgres -- ";
-        }
-        const std::string data = (folder_ / "data").string();
-        if (Run(asUser_ + (bin_ / "initdb").string() + " --no-sync -A trust -U companion -E UTF8 -D " + data + " > " +
-                (folder_ / "initdb.log").string() + " 2>&1") != 0) {
-            problem_ = "initdb failed; see " + (folder_ / "initdb.log").string();
-            return;
-        }
-        const std::string options = "-c listen_addresses='' -k " + folder_.string();
-        if (Run(asUser_ + (bin_ / "pg_ctl").string() + " -w -t 60 -D " + data + " -l " +
-                (folder_ / "server.log").string() + " -o \"" + options + "\" start > /dev/null 2>&1") != 0) {
-            problem_ = "pg_ctl start failed; see " + (folder_ / "server.log").string();
-            return;
-        }
-        started_ = true;
-    }
-    ~PostgresInstance() {
-        if (started_) {
-            Run(asUser_ + (bin_ / "pg_ctl").string() + " -D " + (folder_ / "data").string() +
-                " -m immediate stop > /dev/null 2>&1");
-        }
-        // Kept for a look when something went wrong.
-        if (!folder_.empty() && problem_.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(folder_, ignored);
-        }
-    }
-    PostgresInstance(const PostgresInstance&) = delete;
-    PostgresInstance& operator=(const PostgresInstance&) = delete;
-
-    bool Ready() const { return started_; }
-    const std::string& Problem() const { return problem_; }
-    // The database initdb makes, as the instances' connection URL.
-    std::string Url() const { return "postgresql://companion@/postgres?host=" + folder_.string(); }
-
-private:
-    // From the root folder, which the postgres user can always enter.
-    static int Run(const std::string& command) { return std::system(("cd / && " + command).c_str()); }
-
-    static std::optional<std::filesystem::path> FindBinaries() {
-        std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator("/usr/lib/postgresql", ec)) {
-            const auto bin = entry.path() / "bin";
-            if (::access((bin / "initdb").c_str(), X_OK) == 0 && ::access((bin / "pg_ctl").c_str(), X_OK) == 0) {
-                return bin;
-            }
-        }
-        return std::nullopt;
-    }
-
-    std::filesystem::path bin_;
-    std::filesystem::path folder_;
-    std::string asUser_;
-    std::string problem_;
-    bool started_ = false;
-};
 
 class NginxInstance {
 public:

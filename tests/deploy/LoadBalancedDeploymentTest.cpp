@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tests/backend/BackendProcess.h"
+#include "tests/backend/PostgresTestServer.h"
 #include "tests/deploy/DeploymentServers.h"
 
 namespace companion {
@@ -159,9 +160,9 @@ int AnsweredBy(const std::filesystem::path& log, std::size_t from, int port) {
 }
 
 TEST(LoadBalancedDeploymentTest, KillingAnInstanceLosesNoAcknowledgedWriteAndItServesAgainWhenBack) {
-    testing::PostgresInstance database;
-    ASSERT_TRUE(database.Ready()) << database.Problem();
-    const std::vector<std::string> flags = {"--db", database.Url(), "--threads", "2"};
+    testing::PostgresTestServer database;
+    ASSERT_TRUE(database.Available()) << database.Problem();
+    const std::vector<std::string> flags = {"--db", database.Url("postgres"), "--threads", "2"};
     const auto startInstance = [&](int port) {
         std::vector<std::string> args = {"--listen", "127.0.0.1:" + std::to_string(port)};
         args.insert(args.end(), flags.begin(), flags.end());
