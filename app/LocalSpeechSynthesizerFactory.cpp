@@ -36,13 +36,20 @@ public:
           language_(std::move(language)) {}
 
     Task<SpeechSynthesisResult> SpeakSsmlAsync(std::string ssml) override {
+        return SpeakSsmlStreamingAsync(std::move(ssml), {});
+    }
+
+    Task<SpeechSynthesisResult> SpeakSsmlStreamingAsync(std::string ssml, SynthesizedAudioObserver onAudio) override {
         std::string voiceName;
         try {
             voiceName = SsmlReader::Read(ssml).voiceName;
         } catch (const SsmlError&) {
-            return flite_->SpeakSsmlAsync(std::move(ssml));
+            return flite_->SpeakSsmlStreamingAsync(std::move(ssml), std::move(onAudio));
         }
-        if (FliteSpeechSynthesizer::SpeaksEnglish(voiceName, language_)) return flite_->SpeakSsmlAsync(std::move(ssml));
+        if (FliteSpeechSynthesizer::SpeaksEnglish(voiceName, language_)) {
+            return flite_->SpeakSsmlStreamingAsync(std::move(ssml), std::move(onAudio));
+        }
+        // espeak-ng makes a whole answer in a few milliseconds; its lines are played whole.
         return espeak_->SpeakSsmlAsync(std::move(ssml), VariantOfTheAvatar());
     }
 

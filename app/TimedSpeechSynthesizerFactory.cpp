@@ -25,11 +25,25 @@ public:
         : engine_(std::move(engine)), times_(std::move(times)) {}
 
     Task<SpeechSynthesisResult> SpeakSsmlAsync(std::string ssml) override {
+        return SpeakSsmlStreamingAsync(std::move(ssml), {});
+    }
+
+    Task<SpeechSynthesisResult> SpeakSsmlStreamingAsync(std::string ssml, SynthesizedAudioObserver onAudio) override {
         // The times, not this object, are used after the wait: the synthesizer may be replaced
         // while its last synthesis is still in flight.
         const std::shared_ptr<Times> times = times_;
         times->started.store(Now(), std::memory_order_release);
-        SpeechSynthesisResult result = co_await engine_->SpeakSsmlAsync(std::move(ssml)).ResumeAnywhere();
+        times->firstBlock.store(0, std::memory_order_release);
+        SynthesizedAudioObserver timed;
+        if (onAudio) {
+            timed = [times, onAudio = std::move(onAudio)](const SynthesizedAudioBlock& block) {
+                std::int64_t none = 0;
+                times->firstBlock.compare_exchange_strong(none, Now(), std::memory_order_acq_rel);
+                onAudio(block);
+            };
+        }
+        SpeechSynthesisResult result =
+            co_await engine_->SpeakSsmlStreamingAsync(std::move(ssml), std::move(timed)).ResumeAnywhere();
         times->completed.store(Now(), std::memory_order_release);
         co_return result;
     }
@@ -49,6 +63,10 @@ std::unique_ptr<SpeechSynthesizer> TimedSpeechSynthesizerFactory::Create(const S
 
 std::chrono::steady_clock::time_point TimedSpeechSynthesizerFactory::LastStarted() const {
     return At(times_->started.load(std::memory_order_acquire));
+}
+
+std::chrono::steady_clock::time_point TimedSpeechSynthesizerFactory::LastFirstBlock() const {
+    return At(times_->firstBlock.load(std::memory_order_acquire));
 }
 
 std::chrono::steady_clock::time_point TimedSpeechSynthesizerFactory::LastCompleted() const {

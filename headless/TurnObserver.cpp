@@ -2,6 +2,7 @@
 
 #include <regex>
 #include <string_view>
+#include <utility>
 
 #include "app/CompanionScene.h"
 #include "app/TimedSpeechSynthesizerFactory.h"
@@ -83,15 +84,23 @@ TurnObserver::TurnObserver(CompanionScene& scene, const TimedSpeechSynthesizerFa
         over_.store(Now(), std::memory_order_release);
         turnOver_.store(true, std::memory_order_release);
     });
-    playingSubscription_ = scene_.TextToSpeech->OnTextConvertedToSpeach.Subscribe([this](float) {
+    startedSubscription_ = scene_.TextToSpeech->OnPlayingSoundStarted.Subscribe([this] {
         // The answer is the first line played after it came; anything later (a scripted line once
         // the turn is over) is not this turn's, and neither is a line played before it.
-        if (answered_.load(std::memory_order_acquire) == 0 || firstAudio_.load(std::memory_order_acquire) != 0) return;
+        if (answered_.load(std::memory_order_acquire) == 0 || firstAudio_.load(std::memory_order_acquire) != 0) {
+            answerPlaying_ = false;
+            return;
+        }
         firstAudio_.store(Now(), std::memory_order_release);
+        answerPlaying_ = true;
+        if (const auto& request = scene_.TextToSpeech->CurrentTextToSpeechRequest()) answer_ = request->responseContent;
+    });
+    playingSubscription_ = scene_.TextToSpeech->OnTextConvertedToSpeach.Subscribe([this](float) {
+        // Announced once its length is known (a streamed line a few frames after its voice began).
+        if (!std::exchange(answerPlaying_, false)) return;
         // Its synthesis is done by now; a later one is not the answer's.
         synthesisStarted_ = Count(synthesis_.LastStarted());
         synthesisCompleted_ = Count(synthesis_.LastCompleted());
-        if (const auto& request = scene_.TextToSpeech->CurrentTextToSpeechRequest()) answer_ = request->responseContent;
         if (const Animator* animator = scene_.Avatar->animator) {
             animation_ = {animator->GetInteger("BaseAnimations"), animator->GetInteger("NoArmsAnimations"),
                           animator->GetInteger("NoHandsAnimations")};
@@ -115,6 +124,7 @@ void TurnObserver::Begin() {
     answer_.clear();
     synthesisStarted_ = 0;
     synthesisCompleted_ = 0;
+    answerPlaying_ = false;
     animation_ = {0, 0, 0};
     notification_.reset();
     bubbleWasShown_ = scene_.Notification->GetObject().ActiveSelf();

@@ -8,9 +8,10 @@
 //   chat           from StartedProcessingRecordedSpeach to the answer (OnOpenAiResponse), or to
 //                  the end of the turn when no answer came
 //   synthesis      the synthesizer's own call, as TimedSpeechSynthesizerFactory saw it
-//   first audio    the answer starting to play (OnTextConvertedToSpeach): the first line played
+//   first audio    the answer's voice starting (OnPlayingSoundStarted): the first line played
 //                  after the chat answered; a scripted line played later is not the turn's
-//                  answer, and its synthesis is not the turn's synthesis
+//                  answer, and its synthesis is not the turn's synthesis. Its animation and
+//                  synthesis times are taken when it is announced (OnTextConvertedToSpeach)
 // A timing whose end came before its start (the recognizer heard the end of the sentence while the
 // button was still held, so the text and the answer came before the release) is left out.
 //
@@ -100,6 +101,7 @@ private:
     // The answer's synthesis, as it stood when the answer started playing.
     std::int64_t synthesisStarted_ = 0;
     std::int64_t synthesisCompleted_ = 0;
+    bool answerPlaying_ = false;  // main thread: the answer's line started and is not announced yet
     std::array<int, 3> animation_{0, 0, 0};
     std::optional<NotifcationType> notification_;
     bool bubbleWasShown_ = false;
@@ -110,6 +112,7 @@ private:
     Subscription answerSubscription_;
     Subscription dialogProcessedSubscription_;
     Subscription playingSubscription_;
+    Subscription startedSubscription_;
 };
 
 }  // namespace companion

@@ -1,5 +1,6 @@
 #include "speech/TextToSpeech.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -224,9 +225,11 @@ Task<void> TextToSpeech::ConvertTextToSpeech(TextToSpeechRequest convertRequest,
                                              CancellationToken /*cancellationToken*/) {
     const std::weak_ptr<TextToSpeech> weak = WeakSelf<TextToSpeech>();
     std::uint64_t stopsBefore = 0;
+    std::uint64_t line = 0;
     {
         std::lock_guard lock(handOverMutex_);
         stopsBefore = stopCount_;
+        line = ++lineCount_;
     }
     // Whether no StopSpeakingAsync came since this attempt began; a stale attempt leaves the state
     // alone, as it now belongs to whatever came after the stop.
@@ -245,8 +248,12 @@ Task<void> TextToSpeech::ConvertTextToSpeech(TextToSpeechRequest convertRequest,
         const std::string markup = BuildSsml(VoiceFor(profile.get()), style, convertRequest.responseContent);
 
         SetState(companion::TextToSpeachState::SynthesizingAudio);
+        SynthesizedAudioObserver onAudio = [weak, line, stopsBefore,
+                                            request = convertRequest](const SynthesizedAudioBlock& block) {
+            if (const auto self = weak.lock()) self->ReceiveStreamedBlock(line, stopsBefore, request, block);
+        };
         // The synthesizer stays referenced until its answer is in: letting it go would cancel it.
-        const SpeechSynthesisResult result = co_await synthesizer->SpeakSsmlAsync(markup);
+        const SpeechSynthesisResult result = co_await synthesizer->SpeakSsmlStreamingAsync(markup, std::move(onAudio));
         answered = true;
         self = weak.lock();
         if (!self) co_return;
@@ -256,10 +263,27 @@ Task<void> TextToSpeech::ConvertTextToSpeech(TextToSpeechRequest convertRequest,
             HandleCancellation(result);
         } else if (result.Reason == SynthesisResultReason::SynthesizingAudioCompleted) {
             if (!current()) co_return;
+            bool streamed = false;
+            {
+                std::lock_guard lock(handOverMutex_);
+                if (streamLine_ == line && streamHandedOver_) {
+                    // Playing already: the frame step appends what is left and announces the line.
+                    streamComplete_ = true;
+                    streamed = true;
+                }
+            }
+            if (streamed) {
+                MainThread::Post([] {});
+                co_return;
+            }
             SetState(companion::TextToSpeachState::SavingAudio);
             AudioClipData clip = WavUtility::ToAudioClipData(result.AudioData, "wav");
             std::lock_guard lock(handOverMutex_);
             if (stopCount_ != stopsBefore) co_return;
+            // Whole, it ends any stream still coming (this line's own, short of its lead, too).
+            DropStream();
+            newestHandedLine_ = std::max(newestHandedLine_, line);
+            handOverIsStream_ = false;
             currentTextToSpeechRequest = std::move(convertRequest);
             sytesizedAudioClipData = std::move(clip);
             playSound.store(true, std::memory_order_release);
@@ -285,8 +309,10 @@ void TextToSpeech::HandleCancellation(const SpeechSynthesisResult& result) {
 
 void TextToSpeech::Update() {
     PlayHandedOverLine();
+    AppendStreamedAudio();
     if (TextToSpeachState() == companion::TextToSpeachState::PlayingAudio &&
         (audioSource == nullptr || !audioSource->IsPlaying())) {
+        EndStreamedClip();
         OnPlayingSoundStopped.Raise();
         SetState(companion::TextToSpeachState::NotStarted);
     }
@@ -296,32 +322,126 @@ void TextToSpeech::Update() {
     }
 }
 
+void TextToSpeech::ReceiveStreamedBlock(std::uint64_t line, std::uint64_t stopsBefore,
+                                        const TextToSpeechRequest& request, const SynthesizedAudioBlock& block) {
+    if (block.channels < 1 || block.sampleRate < 1 || block.samples.empty()) return;
+    bool handedOver = false;
+    {
+        std::lock_guard lock(handOverMutex_);
+        if (stopCount_ != stopsBefore || line < newestHandedLine_ || line < streamLine_) return;
+        if (line != streamLine_) {
+            DropStream();
+            streamLine_ = line;
+            streamedChannels_ = block.channels;
+            streamedRate_ = block.sampleRate;
+        }
+        if (block.channels != streamedChannels_ || block.sampleRate != streamedRate_) return;
+        // As the decoder reads 16-bit samples, so a streamed line sounds as the same line whole.
+        for (const std::int16_t sample : block.samples) streamedAudio_.push_back(static_cast<float>(sample) / 32767.0f);
+        const auto frames = static_cast<double>(streamedAudio_.size() / static_cast<std::size_t>(streamedChannels_));
+        if (!streamHandedOver_ && frames >= StreamedLeadSeconds * streamedRate_) {
+            streamHandedOver_ = true;
+            newestHandedLine_ = line;
+            currentTextToSpeechRequest = request;
+            handOverIsStream_ = true;
+            playSound.store(true, std::memory_order_release);
+            handedOver = true;
+        }
+    }
+    if (handedOver) MainThread::Post([] {});
+}
+
+void TextToSpeech::DropStream() {
+    streamLine_ = 0;
+    streamedAudio_.clear();
+    streamHandedOver_ = false;
+    streamComplete_ = false;
+}
+
 void TextToSpeech::PlayHandedOverLine() {
     if (!playSound.load(std::memory_order_acquire)) return;
+    // Whatever was streaming is over: a newer line takes the voice.
+    EndStreamedClip();
     AudioClipData data;
+    bool stream = false;
+    std::vector<float> streamed;
+    std::int32_t channels = 1;
+    std::int32_t rate = 0;
+    std::uint64_t line = 0;
     {
         std::lock_guard lock(handOverMutex_);
         if (!playSound.load(std::memory_order_acquire)) return;
         playing_ = currentTextToSpeechRequest.value_or(TextToSpeechRequest{});
         currentTextToSpeechRequest.reset();
-        data = std::move(sytesizedAudioClipData);
-        sytesizedAudioClipData = {};
+        stream = std::exchange(handOverIsStream_, false);
+        if (stream) {
+            streamed.swap(streamedAudio_);
+            channels = streamedChannels_;
+            rate = streamedRate_;
+            line = streamLine_;
+        } else {
+            data = std::move(sytesizedAudioClipData);
+            sytesizedAudioClipData = {};
+        }
         // Cleared while the line is taken, so a line handed over from now on waits for the next frame.
         playSound.store(false, std::memory_order_release);
         SetState(companion::TextToSpeachState::PlayingAudio);
     }
 
-    const int frames =
-        data.channels > 0 ? static_cast<int>(data.data.size() / static_cast<std::size_t>(data.channels)) : 0;
-    const auto clip = AudioClip::Create(data.name, frames, data.channels, data.sampleRate);
-    clip->SetData(data.data, 0);
+    std::shared_ptr<AudioClip> clip;
+    if (stream) {
+        clip = AudioClip::CreateStreamed("wav", streamed, channels, rate);
+        streamingClip_ = clip;
+        playingStreamLine_ = line;
+    } else {
+        const int frames =
+            data.channels > 0 ? static_cast<int>(data.data.size() / static_cast<std::size_t>(data.channels)) : 0;
+        clip = AudioClip::Create(data.name, frames, data.channels, data.sampleRate);
+        clip->SetData(data.data, 0);
+    }
     if (audioSource != nullptr) {
         audioSource->clip = clip;
         audioSource->Play();
     }
+    OnPlayingSoundStarted.Raise();
+    if (!stream) AnnounceLine(clip->Length());
+    // The blocks that came with the hand-over's frame, and the end, should the synthesis be done.
+    if (stream) AppendStreamedAudio();
+}
 
+void TextToSpeech::AppendStreamedAudio() {
+    if (!streamingClip_) return;
+    std::vector<float> arrived;
+    bool current = false;
+    bool complete = false;
+    {
+        std::lock_guard lock(handOverMutex_);
+        current = streamLine_ == playingStreamLine_;
+        if (current) {
+            arrived.swap(streamedAudio_);
+            complete = streamComplete_;
+        }
+    }
+    streamingClip_->Append(arrived);
+    if (current && !complete) return;
+    // Complete, or stopped or replaced: the clip ends with what it holds.
+    const double length = streamingClip_->Length();
+    EndStreamedClip();
+    if (complete) AnnounceLine(length);
+}
+
+void TextToSpeech::EndStreamedClip() {
+    if (!streamingClip_) return;
+    streamingClip_->EndStream();
+    streamingClip_.reset();
+    std::lock_guard lock(handOverMutex_);
+    if (streamLine_ == playingStreamLine_) DropStream();
+    playingStreamLine_ = 0;
+}
+
+void TextToSpeech::AnnounceLine(double length) {
+    if (!playing_) return;
     TextToSpeechRequest& request = *playing_;
-    const double length = clip->Length();
     if (request.responseFeeling == ResponseFeeling::Explaining) {
         if (length > ShortestPreachyTalk && length <= LongestPreachyTalkInPlace) {
             request.responseAnimation = BaseAnimationsPreachy::PreachyTalkInPlace;
@@ -347,7 +467,10 @@ Task<void> TextToSpeech::StopSpeakingAsync() {
         SetState(companion::TextToSpeachState::NotStarted);
         playSound.store(false, std::memory_order_release);
         currentTextToSpeechRequest.reset();
+        handOverIsStream_ = false;
+        DropStream();
     }
+    EndStreamedClip();
     std::shared_ptr<SpeechSynthesizer> synthesizer;
     {
         std::lock_guard lock(synthesizerMutex_);

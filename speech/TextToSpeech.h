@@ -24,6 +24,14 @@
 // feeling and animation and OnTextConvertedToSpeach the clip's length. When the source stops
 // playing, OnPlayingSoundStopped is raised and the state returns to NotStarted.
 //
+// Streamed lines: an engine that hands its audio over block by block (SpeakSsmlStreamingAsync)
+// has the line start playing once StreamedLeadSeconds of it has arrived, as an open clip that the
+// frame step grows with each frame's new blocks; the line's length is known only once the synthesis
+// completes, so the feeling's animation and OnTextConvertedToSpeach come then (the Explaining rule
+// needs the length), a few frames after the voice starts. OnPlayingSoundStarted marks the voice
+// starting, for whole and streamed lines alike. A line whose synthesis completes before its lead
+// has arrived is played whole. A newer line handed over ends the stream of an older one.
+//
 // StopSpeakingAsync stops the source, raises OnPlayingSoundStopped (also when nothing played),
 // returns to NotStarted, drops a line that was handed over but not started, and stops the
 // synthesizer. A synthesis that was in flight then ends as the synthesizer reports it; should it
@@ -52,12 +60,14 @@
 #include "platform/async/Task.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/SceneRef.h"
+#include "platform/speech/SynthesizedAudioBlock.h"
 #include "speech/AudioClipData.h"
 #include "speech/TextToSpeachState.h"
 #include "speech/TextToSpeechRequest.h"
 
 namespace companion {
 
+class AudioClip;
 class AudioSource;
 class CharacterAnimationController;
 class CheckInternetConnectionService;
@@ -81,8 +91,14 @@ public:
 
     // Raised when a played line ends and on every StopSpeakingAsync.
     Event<> OnPlayingSoundStopped;
-    // Raised once when a line starts playing, with its length in seconds.
+    // Raised once when a line starts playing, with its length in seconds (for a streamed line, once
+    // its length is known).
     Event<float> OnTextConvertedToSpeach;
+    // Raised when the voice of a line starts, before its length may be known.
+    Event<> OnPlayingSoundStarted;
+
+    // How much of a streamed line is awaited before it starts: enough for a device's first periods.
+    static constexpr double StreamedLeadSeconds = 0.2;
 
     // The markup template: {0} the voice, {1} the style, {2} the escaped text.
     static const std::string ssml;
@@ -123,6 +139,17 @@ private:
     std::string VoiceFor(const PlayerBotConfiguration* profile) const;
     void HandleCancellation(const SpeechSynthesisResult& result);
     void PlayHandedOverLine();
+    // Any thread: a block of the streamed line `line`, begun when `stopsBefore` stops had been made.
+    void ReceiveStreamedBlock(std::uint64_t line, std::uint64_t stopsBefore, const TextToSpeechRequest& request,
+                              const SynthesizedAudioBlock& block);
+    // The frame step's share of a streamed line: the blocks that came since the last frame and, at
+    // the end of the synthesis, the line's start events.
+    void AppendStreamedAudio();
+    // The animation and OnTextConvertedToSpeach of the line being played, now that its length is known.
+    void AnnounceLine(double lengthSeconds);
+    void EndStreamedClip();
+    // Forgets the stream being received. handOverMutex_ held.
+    void DropStream();
     void SetState(companion::TextToSpeachState state) { state_.store(state, std::memory_order_release); }
 
     SpeechSynthesizerFactory& synthesizerFactory_;
@@ -142,6 +169,20 @@ private:
     // Counts StopSpeakingAsync calls; a line whose synthesis began before the latest one is dropped.
     std::uint64_t stopCount_ = 0;  // guarded by handOverMutex_
     std::atomic<bool> playSound{false};
+    // Streaming: lines are numbered as their synthesis begins; a block of a line older than the
+    // newest handed over is dropped.
+    std::uint64_t lineCount_ = 0;         // guarded by handOverMutex_
+    std::uint64_t newestHandedLine_ = 0;  // guarded by handOverMutex_
+    std::uint64_t streamLine_ = 0;        // guarded by handOverMutex_; 0: no stream
+    std::vector<float> streamedAudio_;    // guarded by handOverMutex_; arrived, not yet in the clip
+    std::int32_t streamedChannels_ = 1;   // guarded by handOverMutex_
+    std::int32_t streamedRate_ = 0;       // guarded by handOverMutex_
+    bool streamHandedOver_ = false;       // guarded by handOverMutex_
+    bool streamComplete_ = false;         // guarded by handOverMutex_
+    bool handOverIsStream_ = false;       // guarded by handOverMutex_; what playSound publishes
+
+    std::shared_ptr<AudioClip> streamingClip_;  // main thread; the open clip being played
+    std::uint64_t playingStreamLine_ = 0;       // main thread
 
     std::optional<TextToSpeechRequest> playing_;  // main thread
     Subscription configurationReadySubscription_;

@@ -1,6 +1,8 @@
 #pragma once
 // The local English speech synthesizer: speaks the app's SSML document with flite's voices and
-// returns the audio as a 16-bit mono RIFF/WAVE file at 16 kHz.
+// returns the audio as a 16-bit mono RIFF/WAVE file at 16 kHz. Each sentence is an utterance of
+// its own (FliteSentences), streamed block by block as flite makes it; of the pause flite opens an
+// utterance with, 50 ms is kept.
 //
 // From the document it takes the voice (its neural name looked up in the voice book: which flite
 // voice, at what pitch and pace), the express-as style (pitch, pitch spread and pace, see
@@ -40,6 +42,8 @@ public:
     ~FliteSpeechSynthesizer() override;
 
     Task<SpeechSynthesisResult> SpeakSsmlAsync(std::string ssml) override;
+    // Streams each block flite makes, sentence after sentence.
+    Task<SpeechSynthesisResult> SpeakSsmlStreamingAsync(std::string ssml, SynthesizedAudioObserver onAudio) override;
     Task<void> StopSpeakingAsync() override;
 
     // Whether a document in this voice (or, without one, this language) is one flite speaks.
@@ -52,7 +56,8 @@ private:
 
     static SpeechSynthesisResult Synthesize(const std::string& ssml, const FliteVoiceMap& voices,
                                             const std::string& fallbackLanguage, const StopState& stop,
-                                            std::uint64_t generation, const FliteSynthesisObserver& observer);
+                                            std::uint64_t generation, const FliteSynthesisObserver& observer,
+                                            const SynthesizedAudioObserver& onAudio);
 
     std::shared_ptr<FliteEngine> engine_;
     std::shared_ptr<const FliteVoiceMap> voices_;

@@ -20,6 +20,23 @@ AudioClip::AudioClip(Key, std::string name, int lengthSamples, int channels, int
       frequency_(frequency),
       data_(static_cast<std::size_t>(lengthSamples) * static_cast<std::size_t>(channels), 0.0f) {}
 
+std::shared_ptr<AudioClip> AudioClip::CreateStreamed(std::string name, std::span<const float> initial, int channels,
+                                                     int frequency) {
+    auto clip = Create(std::move(name), 0, channels, frequency);
+    clip->streaming_ = true;
+    clip->Append(initial);
+    return clip;
+}
+
+bool AudioClip::Append(std::span<const float> interleaved) {
+    if (!streaming_) return false;
+    const std::size_t frames = interleaved.size() / static_cast<std::size_t>(channels_);
+    data_.insert(data_.end(), interleaved.begin(),
+                 interleaved.begin() + static_cast<std::ptrdiff_t>(frames * static_cast<std::size_t>(channels_)));
+    samples_ += static_cast<int>(frames);
+    return true;
+}
+
 bool AudioClip::SetData(std::span<const float> data, int offsetSamples) {
     if (offsetSamples < 0 || offsetSamples > samples_) return false;
     const std::size_t start = static_cast<std::size_t>(offsetSamples) * static_cast<std::size_t>(channels_);

@@ -39,11 +39,11 @@ void AudioSource::Stop() {
 
 bool AudioSource::IsPlaying() const {
     if (!playing_ || !clip) return false;
-    return loop ? clip->Samples() > 0 : ElapsedFrames() < clip->Samples();
+    return loop ? clip->Samples() > 0 : clip->IsStreaming() || ElapsedFrames() < clip->Samples();
 }
 
 double AudioSource::Time() const {
-    if (!IsPlaying()) return 0.0;
+    if (!IsPlaying() || clip->Samples() == 0) return 0.0;
     const std::int64_t frames = ElapsedFrames() % clip->Samples();
     return static_cast<double>(frames) / clip->Frequency();
 }
@@ -80,7 +80,7 @@ int AudioSource::GetOutputData(std::span<float> interleaved) const {
 void AudioSource::LateUpdate() {
     if (!playing_ || !clip) return;
     FlushAhead();
-    if (!loop && ElapsedFrames() >= clip->Samples()) playing_ = false;
+    if (!loop && !clip->IsStreaming() && ElapsedFrames() >= clip->Samples()) playing_ = false;
 }
 
 void AudioSource::OnDisable() { Stop(); }

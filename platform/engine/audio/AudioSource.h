@@ -1,6 +1,8 @@
 #pragma once
 // Plays an AudioClip: Play starts it from the beginning, Stop ends it, IsPlaying tells whether it
-// still sounds (a clip that reached its end without `loop` does not).
+// still sounds (a clip that reached its end without `loop` does not; a streamed clip still open
+// does: it sounds on as its audio arrives, and what arrives late is written on from where the sink
+// left off, so nothing of it is skipped).
 //
 // Playback follows engine time, so it is exact under a manual clock: a clip started in a frame
 // sounds from that frame's start and its position is the unscaled time elapsed since (the time
