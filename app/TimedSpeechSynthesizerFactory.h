@@ -1,8 +1,8 @@
 #pragma once
 // Wraps the speech engine's synthesizer factory so the headless app can report how long synthesis
 // takes: every synthesizer it makes forwards to the engine's and notes, on the steady clock, when
-// the last synthesis was asked for, when its first streamed block and when its result arrived. It changes nothing of what is
-// spoken or returned.
+// the last synthesis was asked for, when it handed over its first streamed block and when its
+// result arrived. It changes nothing of what is spoken or returned.
 //
 // Thread rules: as the wrapped factory and synthesizers (any thread); the times are atomics.
 

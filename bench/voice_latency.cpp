@@ -9,14 +9,15 @@
 // for the C library's and notes the time of every write to the playback file, then writes it as
 // usual). A sample is audible when the pull that carries it is written, plus its place in the pull;
 // audible means above -60 dBFS.
-// - window: the whole app (embedded backend, pocketsphinx, espeak-ng): Space held while the bundled
+// - window: the whole app (embedded backend, pocketsphinx, flite): Space held while the bundled
 //   question plays into SDL's capture, then released; the answer is stopped once heard.
 // - bare, playback: a program that opens the playback device as the app's speaker does (same rate,
 //   format and period), waits for the release and queues the app's answer at once.
 // - bare, capture: the same, but it first waits for the capture period in progress, as any program
 //   that keeps the words up to the release must (the capture device opened as the app's
 //   microphone opens it).
-// - in it: the window's own release to the recognized text and to the answer starting to play.
+// - in it: the window's own release to the recognized text, to the synthesis's first block (an
+//   English answer is streamed) and to the answer's voice starting (Play).
 // - headless app: the same question through `companion --headless` (its microphone is the WAV
 //   file in engine time, and it has no device), release to Play as it reports it.
 // Each is given as median and 90th percentile over the turns (the first turn is a warm-up and not
@@ -187,7 +188,7 @@ struct Answer {
 };
 
 struct WindowRun {
-    std::vector<double> releaseToAudible, releaseToPlay, releaseToText, synthesisStart, synthesisEnd;
+    std::vector<double> releaseToAudible, releaseToPlay, releaseToText, synthesisStart, synthesisFirst, synthesisEnd;
     std::vector<Answer> answers;
     int failed = 0;
     int early = 0;
@@ -203,7 +204,8 @@ WindowRun RunWindow(int period, int turns, double questionSeconds, const std::fi
     std::mt19937 random(period);
     Clock::time_point pressedAt{}, releasedAt{}, idleSince{};
     std::atomic<std::int64_t> playedAt{0}, heardAt{0};
-    std::optional<companion::Subscription> played, heard;
+    std::atomic<bool> announced{false};
+    std::optional<companion::Subscription> played, heard, whole;
     int turn = 0;
     const auto deadline = Clock::now() + std::chrono::seconds(60 + turns * 20);
     companion::DesktopRunOptions run;
@@ -227,8 +229,10 @@ WindowRun RunWindow(int period, int turns, double questionSeconds, const std::fi
                         ->Click();
                     return true;
                 }
-                played = app.TextToSpeech->OnTextConvertedToSpeach.Subscribe(
-                    [&](float) { playedAt.store(Clock::now().time_since_epoch().count()); });
+                played = app.TextToSpeech->OnPlayingSoundStarted.Subscribe(
+                    [&] { playedAt.store(Clock::now().time_since_epoch().count()); });
+                // A streamed line's clip is whole once its length is announced.
+                whole = app.TextToSpeech->OnTextConvertedToSpeach.Subscribe([&](float) { announced.store(true); });
                 heard = app.SpeechToText->OnSpeechToTextCompleted.Subscribe(
                     [&](const std::string&) { heardAt.store(Clock::now().time_since_epoch().count()); });
                 step = Step::Idle;
@@ -254,13 +258,16 @@ WindowRun RunWindow(int period, int turns, double questionSeconds, const std::fi
                 if (Clock::now() - pressedAt < std::chrono::duration<double>(questionSeconds)) return true;
                 playedAt.store(0);
                 heardAt.store(0);
+                announced.store(false);
                 releasedAt = ReleaseAfter(std::chrono::microseconds(30000 + random() % kReleaseSpread));
                 step = Step::Answering;
                 return true;
             case Step::Answering: {
                 const auto audible = Pulls().FirstAudibleAfter(releasedAt, 22050);
                 const std::int64_t play = playedAt.load();
-                if ((!audible || play == 0) && Clock::now() - releasedAt < std::chrono::seconds(10)) return true;
+                if ((!audible || play == 0 || !announced.load()) &&
+                    Clock::now() - releasedAt < std::chrono::seconds(10))
+                    return true;
                 if (play != 0 && Clock::time_point(Clock::duration(play)) < releasedAt) {
                     // The recognizer heard the end before the release: not a turn of this measure.
                     ++result.early;
@@ -275,6 +282,8 @@ WindowRun RunWindow(int period, int turns, double questionSeconds, const std::fi
                         const auto& synthesis = session.runtime.SynthesisTimes();
                         if (synthesis.LastStarted() > releasedAt) {
                             result.synthesisStart.push_back(Ms(synthesis.LastStarted() - releasedAt));
+                            if (synthesis.LastFirstBlock() > releasedAt)
+                                result.synthesisFirst.push_back(Ms(synthesis.LastFirstBlock() - releasedAt));
                             result.synthesisEnd.push_back(Ms(synthesis.LastCompleted() - releasedAt));
                         }
                     }
@@ -295,6 +304,7 @@ WindowRun RunWindow(int period, int turns, double questionSeconds, const std::fi
     companion::RunDesktopApp(options, run);
     played.reset();
     heard.reset();
+    whole.reset();
     std::filesystem::remove_all(data);
     return result;
 }
@@ -383,7 +393,8 @@ void Print(const char* what, const std::vector<double>& values) {
 // time, so nothing waits for a capture device there.
 std::vector<double> HeadlessTurns(int turns, const std::filesystem::path& folder) {
     std::string command = std::string("'") + COMPANION_APP + "' --headless --json --profile '" + COMPANION_PROFILE +
-                          "' --out '" + (folder / "headless").string() + "'";
+                          "' --data-dir '" + (folder / "headless-data").string() + "' --out '" +
+                          (folder / "headless").string() + "'";
     for (int i = 0; i <= turns; ++i) command += std::string(" --say '") + COMPANION_QUESTION + "'";
     std::vector<double> values;
     FILE* out = ::popen((command + " 2>/dev/null").c_str(), "r");
@@ -445,15 +456,17 @@ int main(int argc, char** argv) {
     for (const int period : periods) {
         const WindowRun window = RunWindow(period, turns, questionSeconds, folder / "data");
         const BareRun bare = RunBare(period, turns, window.answers);
+        const int rate = window.answers.empty() ? 22050 : window.answers.front().rate;
         std::printf(
-            "speaker period %d frames (%.1f ms at 22050 Hz); %d turns unanswered, %d answered before the "
+            "speaker period %d frames (%.1f ms at the answers' %d Hz); %d turns unanswered, %d answered before the "
             "release\n",
-            period, period * 1000.0 / 22050, window.failed, window.early);
+            period, period * 1000.0 / rate, rate, window.failed, window.early);
         Print("window", window.releaseToAudible);
         Print("bare SDL, capture then playback", bare.capture);
         Print("bare SDL, playback only", bare.playback);
         Print("  in it: release to the text", window.releaseToText);
         Print("  in it: release to synthesis asked", window.synthesisStart);
+        Print("  in it: release to first block made", window.synthesisFirst);
         Print("  in it: release to synthesis done", window.synthesisEnd);
         Print("  in it: release to Play", window.releaseToPlay);
         std::printf("  window - bare (capture then playback): %+.1f ms at the median\n",

@@ -75,6 +75,18 @@ std::vector<std::string> FliteSentences::Split(std::string_view text) {
         begin = at;
     }
     add(text.substr(begin));
+    if (!sentences.empty()) {
+        // The first clause of the first sentence goes ahead on its own: the voice starts after its
+        // analysis alone, and flite pauses at a comma about as long as between two utterances.
+        const std::string first = sentences.front();
+        for (std::size_t i = 1; i + 1 < first.size(); ++i) {
+            if ((first[i] == ',' || first[i] == ';' || first[i] == ':') && IsSpace(first[i + 1])) {
+                sentences.front() = first.substr(0, i + 1);
+                sentences.insert(sentences.begin() + 1, Trimmed(std::string_view(first).substr(i + 1)));
+                break;
+            }
+        }
+    }
     return sentences;
 }
 

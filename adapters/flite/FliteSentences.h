@@ -8,7 +8,9 @@
 // A sentence ends after a run of '.', '!', '?' or '…' (closing quotes and brackets stay with it)
 // that is followed by white space, unless the word before the stop is a title or a common
 // abbreviation ("Mr.", "Dr.", "e.g.") or a single letter (an initial). The pieces keep their text
-// as written, trimmed of surrounding white space; a text with no stop is one sentence, and a text of
+// as written, trimmed of surrounding white space. The first sentence is split once more after its
+// first clause break (',', ';' or ':' followed by white space), so that the voice starts after the
+// analysis of that clause alone: flite pauses at a comma about as long as between two utterances; a text with no stop is one sentence, and a text of
 // white space alone has none.
 
 #include <string>

@@ -26,7 +26,7 @@ namespace companion {
 class SdlAudioSink final : public AudioSink {
 public:
     // Frames the device pulls at a time (bench/voice_latency measures the choice).
-    static constexpr int DefaultPeriodFrames = 512;
+    static constexpr int DefaultPeriodFrames = 256;
     // The longest gap between two frames that still never leaves the device short.
     static constexpr std::chrono::milliseconds FrameGapAllowance{100};
 

@@ -390,6 +390,112 @@ TEST_F(TextToSpeechTest, ExplainingLengthRuleChoosesTheTalkingAnimation) {
     EXPECT_EQ(world.Parameter("BaseAnimations"), 302);
 }
 
+// Quiet ramps of 16-bit samples at 8 kHz, distinct per block, so the clip shows what came where.
+std::vector<std::int16_t> Block(double seconds, std::int16_t level) {
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(seconds * 8000));
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>(level + i % 7);
+    return samples;
+}
+
+TEST_F(TextToSpeechTest, AStreamedLineSoundsFromItsLeadAndIsAnnouncedWithItsWholeLength) {
+    world.DeliverConfiguration();
+    world.SetProfile("English");
+    int sounding = 0;
+    std::vector<float> announced;
+    const Subscription started = world.textToSpeech->OnPlayingSoundStarted.Subscribe([&] { ++sounding; });
+    const Subscription lengths =
+        world.textToSpeech->OnTextConvertedToSpeach.Subscribe([&](float seconds) { announced.push_back(seconds); });
+
+    auto task = world.textToSpeech->ConvertTextToSpeech(Line("let me explain", ResponseFeeling::Explaining));
+    const auto first = Block(0.1, 100);
+    const auto second = Block(0.15, 200);
+    const auto rest = Block(7.25, 300);
+    // Short of the lead nothing sounds yet.
+    ASSERT_TRUE(world.synthesizers.StreamNext(first, 8000));
+    world.Frame();
+    EXPECT_FALSE(world.voice->IsPlaying());
+    EXPECT_EQ(sounding, 0);
+
+    // With the lead in, the voice starts while the synthesis goes on; its length is not known yet.
+    ASSERT_TRUE(world.synthesizers.StreamNext(second, 8000));
+    world.Frame();
+    EXPECT_TRUE(world.voice->IsPlaying());
+    EXPECT_EQ(world.textToSpeech->TextToSpeachState(), TextToSpeachState::PlayingAudio);
+    EXPECT_EQ(sounding, 1);
+    EXPECT_TRUE(announced.empty());
+    EXPECT_FALSE(task.IsReady());
+
+    // A synthesis slower than the voice leaves it waiting, not ended.
+    for (int i = 0; i < 3; ++i) world.Frame(0.25);
+    EXPECT_TRUE(world.voice->IsPlaying());
+    EXPECT_EQ(world.textToSpeech->TextToSpeachState(), TextToSpeachState::PlayingAudio);
+
+    ASSERT_TRUE(world.synthesizers.StreamNext(rest, 8000));
+    Complete(FakeSpeechSynthesizerFactory::CompletedWithSeconds(7.5));
+    EXPECT_TRUE(task.IsReady());
+    world.Frame();
+    EXPECT_EQ(announced, std::vector<float>{7.5f});
+    EXPECT_EQ(sounding, 1);
+    ASSERT_TRUE(world.voice->clip);
+    EXPECT_FALSE(world.voice->clip->IsStreaming());
+    std::vector<std::int16_t> all = first;
+    all.insert(all.end(), second.begin(), second.end());
+    all.insert(all.end(), rest.begin(), rest.end());
+    const auto data = world.voice->clip->Data();
+    ASSERT_EQ(data.size(), all.size());
+    for (std::size_t i = 0; i < all.size(); i += 997) EXPECT_FLOAT_EQ(data[i], static_cast<float>(all[i]) / 32767.0f);
+    // The Explaining rule reads the whole length: over 7 s talks in place.
+    EXPECT_EQ(world.Parameter("BaseAnimations"), 801);
+}
+
+TEST_F(TextToSpeechTest, AStopDuringAStreamEndsItAndWhatComesAfterIsDropped) {
+    world.DeliverConfiguration();
+    world.SetProfile("English");
+    world.synthesizers.IgnoreStops(true);
+    int sounding = 0;
+    std::vector<float> announced;
+    const Subscription started = world.textToSpeech->OnPlayingSoundStarted.Subscribe([&] { ++sounding; });
+    const Subscription lengths =
+        world.textToSpeech->OnTextConvertedToSpeach.Subscribe([&](float seconds) { announced.push_back(seconds); });
+    auto task = world.textToSpeech->ConvertTextToSpeech(Line("a long story", ResponseFeeling::Happy));
+    ASSERT_TRUE(world.synthesizers.StreamNext(Block(0.5, 100), 8000));
+    world.Frame();
+    ASSERT_TRUE(world.voice->IsPlaying());
+
+    world.textToSpeech->StopSpeakingAsync().Forget();
+    EXPECT_FALSE(world.voice->IsPlaying());
+    ASSERT_TRUE(world.synthesizers.StreamNext(Block(2.0, 200), 8000));
+    Complete(FakeSpeechSynthesizerFactory::CompletedWithSeconds(2.5));
+    for (int i = 0; i < 3; ++i) world.Frame();
+    EXPECT_FALSE(world.voice->IsPlaying());
+    EXPECT_EQ(world.textToSpeech->TextToSpeachState(), TextToSpeachState::NotStarted);
+    EXPECT_EQ(sounding, 1);
+    EXPECT_TRUE(announced.empty());
+    ASSERT_TRUE(world.voice->clip);
+    EXPECT_FALSE(world.voice->clip->IsStreaming());
+    EXPECT_EQ(world.voice->clip->Samples(), 4000);
+
+    // The next line plays as usual.
+    PlayLine(Line("hello again", ResponseFeeling::Happy), 1.0);
+    EXPECT_TRUE(world.voice->IsPlaying());
+    EXPECT_EQ(announced, std::vector<float>{1.0f});
+}
+
+TEST_F(TextToSpeechTest, AStreamedLineDoneBeforeItsLeadIsPlayedWhole) {
+    world.DeliverConfiguration();
+    world.SetProfile("English");
+    std::vector<float> announced;
+    const Subscription lengths =
+        world.textToSpeech->OnTextConvertedToSpeach.Subscribe([&](float seconds) { announced.push_back(seconds); });
+    auto task = world.textToSpeech->ConvertTextToSpeech(Line("hi", ResponseFeeling::Happy));
+    ASSERT_TRUE(world.synthesizers.StreamNext(Block(0.1, 100), 8000));
+    Complete(FakeSpeechSynthesizerFactory::CompletedWithSeconds(0.1));
+    world.Frame();
+    EXPECT_TRUE(world.voice->IsPlaying());
+    EXPECT_EQ(announced, std::vector<float>{0.1f});
+    EXPECT_FALSE(world.voice->clip->IsStreaming());
+}
+
 TEST_F(TextToSpeechTest, EveryStopRaisesStoppedOnceAndSilences) {
     world.DeliverConfiguration();
     world.SetProfile("English");

@@ -165,5 +165,42 @@ TEST(FliteSpeechSynthesizerTest, StopDuringSynthesisCancelsItAndWhatIsQueued) {
     EXPECT_TRUE(stopped.Wait(Bound));
 }
 
+TEST(FliteSpeechSynthesizerTest, StreamedBlocksAreTheWholeLineAndItsVoiceStartsAtOnce) {
+    FliteSpeechSynthesizerFactory factory(Book);
+    auto synthesizer = factory.Create({});
+    std::vector<std::int16_t> streamed;
+    int blocks = 0;
+    int rates = 0;
+    const std::string ssml = TextToSpeech::BuildSsml("en-US-AvaNeural", "Chat",
+                                                     "Well, hello there. I am glad you came by today! How are you?");
+    const auto result = Await(synthesizer->SpeakSsmlStreamingAsync(ssml, [&](const SynthesizedAudioBlock& block) {
+        ++blocks;
+        if (block.sampleRate == 16000 && block.channels == 1) ++rates;
+        streamed.insert(streamed.end(), block.samples.begin(), block.samples.end());
+    }));
+    ASSERT_EQ(result.Reason, SynthesisResultReason::SynthesizingAudioCompleted);
+    const AudioClipData whole = WavUtility::ToAudioClipData(result.AudioData, "wav");
+    EXPECT_GT(blocks, 20) << "handed over as it is made, not in one piece";
+    EXPECT_EQ(rates, blocks);
+    ASSERT_EQ(streamed.size(), whole.data.size());
+    for (std::size_t i = 0; i < streamed.size(); ++i) {
+        ASSERT_FLOAT_EQ(whole.data[i], static_cast<float>(streamed[i]) / 32767.0f) << i;
+    }
+    // flite opens each utterance with 150-270 ms of pause; 50 ms of it is kept, so the voice is
+    // heard (above -40 dBFS) within a tenth of a second.
+    const auto loud = std::find_if(whole.data.begin(), whole.data.end(), [](float v) { return std::abs(v) > 0.01f; });
+    ASSERT_NE(loud, whole.data.end());
+    EXPECT_LT(static_cast<double>(loud - whole.data.begin()) / whole.sampleRate, 0.1);
+    // Between two sentences the pause stays a pause: a quiet stretch of at least 150 ms somewhere
+    // after the first sound.
+    std::size_t quiet = 0;
+    std::size_t longest = 0;
+    for (auto at = loud; at != whole.data.end(); ++at) {
+        quiet = std::abs(*at) < 0.01f ? quiet + 1 : 0;
+        longest = std::max(longest, quiet);
+    }
+    EXPECT_GE(static_cast<double>(longest) / whole.sampleRate, 0.15);
+}
+
 }  // namespace
 }  // namespace companion

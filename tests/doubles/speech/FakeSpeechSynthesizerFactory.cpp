@@ -16,7 +16,9 @@ public:
         ++state_->destroyed;
     }
 
-    Task<SpeechSynthesisResult> SpeakSsmlAsync(std::string ssml) override {
+    Task<SpeechSynthesisResult> SpeakSsmlAsync(std::string ssml) override { return SpeakSsmlStreamingAsync(ssml, {}); }
+
+    Task<SpeechSynthesisResult> SpeakSsmlStreamingAsync(std::string ssml, SynthesizedAudioObserver onAudio) override {
         TaskCompletionSource<SpeechSynthesisResult> completion;
         auto task = completion.GetTask();
         std::optional<SpeechSynthesisResult> automatic;
@@ -24,7 +26,7 @@ public:
             std::lock_guard lock(state_->mutex);
             state_->spoken.push_back(std::move(ssml));
             automatic = state_->automatic;
-            if (!automatic) state_->held.push_back(completion);
+            if (!automatic) state_->held.push_back({completion, std::move(onAudio)});
         }
         state_->changed.notify_all();
         if (automatic) completion.SetResult(std::move(*automatic));
@@ -32,14 +34,14 @@ public:
     }
 
     Task<void> StopSpeakingAsync() override {
-        std::deque<TaskCompletionSource<SpeechSynthesisResult>> cancelled;
+        std::deque<State::Held> cancelled;
         {
             std::lock_guard lock(state_->mutex);
             ++state_->stops;
             if (!state_->ignoreStops) cancelled.swap(state_->held);
         }
         state_->changed.notify_all();
-        for (auto& completion : cancelled) completion.TrySetResult(CanceledWith(CancellationReason::CancelledByUser));
+        for (auto& held : cancelled) held.completion.TrySetResult(CanceledWith(CancellationReason::CancelledByUser));
         return Task<void>::FromResult();
     }
 
@@ -115,10 +117,22 @@ bool FakeSpeechSynthesizerFactory::CompleteNext(SpeechSynthesisResult result) {
     {
         std::lock_guard lock(state_->mutex);
         if (state_->held.empty()) return false;
-        next.emplace(state_->held.front());
+        next.emplace(state_->held.front().completion);
         state_->held.pop_front();
     }
     return next->TrySetResult(std::move(result));
+}
+
+bool FakeSpeechSynthesizerFactory::StreamNext(const std::vector<std::int16_t>& samples, int sampleRate) {
+    SynthesizedAudioObserver onAudio;
+    {
+        std::lock_guard lock(state_->mutex);
+        if (state_->held.empty()) return false;
+        onAudio = state_->held.front().onAudio;
+    }
+    if (!onAudio) return false;
+    onAudio(SynthesizedAudioBlock{samples, 1, sampleRate});
+    return true;
 }
 
 SpeechSynthesisResult FakeSpeechSynthesizerFactory::CompletedWithSeconds(double seconds, int sampleRate) {

@@ -3,7 +3,7 @@
 // scripted by the test. It records every configuration it was asked for and every SSML document
 // spoken by any of its synthesizers; results come from the test:
 // - Held (the default): each synthesis waits until the test completes it (CompleteNext), on the
-//   calling thread, which may be any thread;
+//   calling thread, which may be any thread; a streamed one is handed blocks by StreamNext first;
 // - an automatic result (SetAutomaticResult): every synthesis completes with it at once.
 // StopSpeakingAsync cancels every held synthesis as a client library does (Canceled, reason
 // CancelledByUser), unless the test asked for stops to be ignored (to play a result that arrives
@@ -50,6 +50,9 @@ public:
 
     // Completes the oldest held synthesis on the calling thread; false when none is held.
     bool CompleteNext(SpeechSynthesisResult result);
+    // Hands a block of 16-bit mono audio to the oldest held synthesis as a streaming engine does,
+    // on the calling thread; false when none is held or it was asked for without streaming.
+    bool StreamNext(const std::vector<std::int16_t>& samples, int sampleRate);
 
     // A completed result carrying a 16-bit mono RIFF/WAVE file of the given length, a quiet tone.
     static SpeechSynthesisResult CompletedWithSeconds(double seconds, int sampleRate = 8000);
@@ -65,7 +68,11 @@ private:
         mutable std::condition_variable changed;
         std::vector<SpeechConfig> configs;
         std::vector<std::string> spoken;
-        std::deque<TaskCompletionSource<SpeechSynthesisResult>> held;
+        struct Held {
+            TaskCompletionSource<SpeechSynthesisResult> completion;
+            SynthesizedAudioObserver onAudio;
+        };
+        std::deque<Held> held;
         std::optional<SpeechSynthesisResult> automatic;
         std::string failure;
         int failuresLeft = 0;

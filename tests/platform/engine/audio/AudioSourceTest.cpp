@@ -220,5 +220,37 @@ TEST_F(AudioSourceTest, StoppingEarlyDropsWhatWasWrittenAhead) {
     EXPECT_EQ(device.samples.back(), 30.0f);
 }
 
+TEST_F(AudioSourceTest, AStreamedClipSoundsOnAsItGrowsAndEndsOnceCompleteAndPlayed) {
+    group.sink = &device;
+    std::vector<float> counting(100);
+    for (std::size_t i = 0; i < counting.size(); ++i) counting[i] = static_cast<float>(i + 1);
+    const std::span<const float> all(counting);
+    source->clip = AudioClip::CreateStreamed("streamed", all.first(20), 1, 100);
+    source->Play();
+    EXPECT_EQ(device.samples.size(), 20u) << "what has arrived goes out at Play, short of the lead";
+
+    // Past the end of what has arrived it keeps sounding; what comes late follows in order.
+    device.Pull(20);
+    Frame(std::chrono::milliseconds(400));
+    EXPECT_TRUE(source->IsPlaying());
+    ASSERT_TRUE(source->clip->Append(all.subspan(20, 50)));
+    Frame(std::chrono::milliseconds(100));
+    EXPECT_EQ(device.samples.size(), 50u) << "half a second has sounded: the device is given that much";
+    ASSERT_TRUE(source->clip->Append(all.subspan(70)));
+    source->clip->EndStream();
+    EXPECT_FALSE(source->clip->Append(all.first(1))) << "a complete clip takes no more";
+    device.Pull(1000);
+    Frame(std::chrono::milliseconds(100));
+    EXPECT_EQ(device.samples.size(), 80u) << "and its lead again, now that there is audio for it";
+    device.Pull(1000);
+    Frame(std::chrono::milliseconds(300));
+    EXPECT_EQ(device.samples.size(), 100u);
+    for (std::size_t i = 0; i < device.samples.size(); ++i) EXPECT_EQ(device.samples[i], static_cast<float>(i + 1));
+    // Complete, it ends by engine time like any clip: a second after its start.
+    EXPECT_TRUE(source->IsPlaying());
+    Frame(std::chrono::milliseconds(100));
+    EXPECT_FALSE(source->IsPlaying());
+}
+
 }  // namespace
 }  // namespace companion
