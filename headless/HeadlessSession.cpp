@@ -17,6 +17,7 @@
 #include "app/ReplaceableMicrophone.h"
 #include "app/ScriptedWiring.h"
 #include "config/ConfigurationManager.h"
+#include "config/Languages.h"
 #include "config/PlayerBotConfiguration.h"
 #include "conversation/ConversationController.h"
 #include "conversation/SpeechButton.h"
@@ -113,12 +114,23 @@ std::shared_ptr<PlayerBotConfiguration> HeadlessSession::ReadProfile(const std::
     } catch (const std::runtime_error& problem) {
         throw HeadlessInputError("the profile " + file.string() + " " + problem.what());
     }
+    std::shared_ptr<PlayerBotConfiguration> profile;
     try {
-        return std::make_shared<PlayerBotConfiguration>(Json::Read<PlayerBotConfiguration>(content));
+        profile = std::make_shared<PlayerBotConfiguration>(Json::Read<PlayerBotConfiguration>(content));
     } catch (const JsonError& error) {
         throw HeadlessInputError("the profile " + file.string() +
                                  " is not a companion profile in JSON: " + error.what());
     }
+    // The app reads any language name it does not have as English; a profile written by hand
+    // ("Spanish", "es") would otherwise run in English without a word.
+    if (profile->Language && !profile->Language->empty() &&
+        std::find(LanguagesNames.begin(), LanguagesNames.end(), *profile->Language) == LanguagesNames.end()) {
+        throw HeadlessInputError("the profile " + file.string() + " names the language \"" +
+                                 ValidUtf8(*profile->Language) + "\", which the app does not have (\"" +
+                                 std::string(LanguagesNames[0]) + "\", \"" + std::string(LanguagesNames[1]) +
+                                 "\" or \"" + std::string(LanguagesNames[2]) + "\")");
+    }
+    return profile;
 }
 
 std::shared_ptr<PlayerBotConfiguration> HeadlessSession::Check(const Options& options) {

@@ -179,6 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadInputCase{"MissingProfile", "", true, "profile.json cannot be read"},
                       BadInputCase{"ProfileNotJson", "{\"BotName\": \"Max\",", true, "is not a companion profile"},
                       BadInputCase{"ProfileOfTheWrongShape", "{\"BotName\": 7}", true, "is not a companion profile"},
+                      BadInputCase{"ProfileInALanguageTheAppLacks", "{\"BotName\": \"Max\", \"Language\": \"Spanish\"}",
+                                   true, "names the language \"Spanish\", which the app does not have"},
                       BadInputCase{"MissingQuestion", "{\"BotName\": \"Max\"}", false, "question.wav cannot be used"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -21,8 +21,8 @@ TEST(FliteSentencesTest, SplitsAtSentenceStopsAndTheFirstClause) {
         {"no stop at all", {"no stop at all"}},
         {"  Padded.   Twice!  ", {"Padded.", "Twice!"}},
         // Quotes and brackets stay with their sentence; runs of stops are one.
-        {"He said \"wow!\" Then (quietly.) we left...   Really?!", {"He said \"wow!\"", "Then (quietly.)", "we left...",
-                                                                   "Really?!"}},
+        {"He said \"wow!\" Then (quietly.) we left...   Really?!",
+         {"He said \"wow!\"", "Then (quietly.)", "we left...", "Really?!"}},
         {"Wait\xE2\x80\xA6 what?", {"Wait\xE2\x80\xA6", "what?"}},
         // Not stops: titles, initials, common abbreviations, numbers, a stop inside a word.
         {"Mr. Smith met Dr. J. Watson, e.g. at 3.5 km today. Bye.",
