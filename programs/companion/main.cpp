@@ -362,6 +362,23 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (argc > 0 && argv[0] != nullptr && argv[0][0] != '\0') options.program = argv[0];
+    // Every mode keeps its settings, session and log there: a file in its place, or on its way, is
+    // said once, plainly, before anything starts (and before anything is created).
+    if (!options.dataDirectory.empty()) {
+        const std::filesystem::path data(options.dataDirectory);
+        std::error_code failure;
+        std::filesystem::path existing = data;
+        while (!existing.empty() && !std::filesystem::exists(existing, failure)) existing = existing.parent_path();
+        if (!existing.empty() && !std::filesystem::is_directory(existing, failure)) {
+            if (existing == data) {
+                std::fprintf(stderr, "companion: the data folder %s is a file, not a folder\n", data.c_str());
+            } else {
+                std::fprintf(stderr, "companion: the data folder %s cannot be made: %s is a file, not a folder\n",
+                             data.c_str(), existing.c_str());
+            }
+            return 2;
+        }
+    }
     try {
         const auto settings = companion::DeploymentSettings::Load(options.deployment,
                                                                   companion::DeploymentSettings::ProcessEnvironment());

@@ -237,6 +237,15 @@ TEST_F(HeadlessSessionTest, InputsThatCannotWorkAreRefusedWithStatusTwoAndOneLin
         EXPECT_THAT(run.err, HasSubstr(c.message));
         EXPECT_FALSE(std::filesystem::exists(Path("data"))) << c.message << ": nothing started";
     }
+    // A data folder that is a file, or lies under one.
+    for (const std::string& data : {profile, profile + "/data"}) {
+        const Outcome run =
+            Spawn({COMPANION_APP, "--headless", "--data-dir", data, "--profile", profile, "--ask", "hi", "--out", out},
+                  directory.Path());
+        EXPECT_EQ(run.status, 2) << data << ": " << run.err;
+        EXPECT_THAT(Lines(run.err), SizeIs(1)) << run.err;
+        EXPECT_THAT(run.err, HasSubstr(profile + " is a file, not a folder"));
+    }
 }
 
 // A ui-script is read the way a profile is: only a regular file of a stated size. A folder used to
