@@ -9,6 +9,8 @@
 #include "app/InterfacePalette.h"
 #include "config/ConfigurationManager.h"
 #include "conversation/ConversationController.h"
+#include "conversation/LocalizedLabel.h"
+#include "conversation/ScreenTexts.h"
 #include "conversation/SpeechButton.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
@@ -55,7 +57,8 @@ Button& CornerButton(SceneObject& parent, const char* name, const char* sprite) 
 }
 
 // A text field of the prompt panel, with a hint of what goes in it while it is empty.
-InputField& Field(SceneObject& parent, const char* name, const char* hint, Vector2 anchor, Vector2 position) {
+InputField& Field(SceneObject& parent, const char* name, ScreenTexts::Messages hint,
+                  ConfigurationManager& configuration, Vector2 anchor, Vector2 position) {
     SceneObject& object = parent.CreateChild(name);
     RectTransform::Place(object, anchor, anchor, position, {920.0f, 500.0f});
     object.AddComponent<RichTextLabel>().fontSize = kFieldFontSize;
@@ -63,9 +66,13 @@ InputField& Field(SceneObject& parent, const char* name, const char* hint, Vecto
     SceneObject& placeholder = object.CreateChild("Placeholder");
     RectTransform::Place(placeholder, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {860.0f, 120.0f});
     auto& label = placeholder.AddComponent<RichTextLabel>();
-    label.text = hint;
+    label.text = hint.at("English");
     label.fontSize = kFieldFontSize;
     label.color = kHintColor;
+    auto& localized = placeholder.AddComponent<LocalizedLabel>();
+    localized.ConfigurationManager = &configuration;
+    localized.Label = &label;
+    localized.Texts = std::move(hint);
     return field;
 }
 
@@ -106,7 +113,8 @@ InitialTutorial& BuildWelcomePanel(const ScriptedWiring::References& references)
 }
 
 // The panel and its mask.
-void BuildPromptScreen(SceneObject& canvas, ScriptedWiring::Components& components) {
+void BuildPromptScreen(SceneObject& canvas, ConfigurationManager& configuration,
+                       ScriptedWiring::Components& components) {
     SceneObject& holder = canvas.CreateChild("ScriptedPromptScreen");
     RectTransform::Stretch(holder);
     auto& screen = holder.AddComponent<ScriptedPromptScreen>();
@@ -134,8 +142,14 @@ void BuildPromptScreen(SceneObject& canvas, ScriptedWiring::Components& componen
     auto& card = root.AddComponent<Image>();
     card.sprite = "panel";
     card.color = kCardColor;
-    screen.BotDescription = &Field(root, "BotDescription", "Bot description", {0.5f, 1.0f}, {0.0f, -120.0f});
-    screen.WarmUpQuestions = &Field(root, "WarmUpQuestions", "Warm-up questions", {0.5f, 0.0f}, {0.0f, 40.0f});
+    screen.BotDescription =
+        &Field(root, "BotDescription",
+               {{"English", "Bot description"}, {"Română", "Descrierea botului"}, {"Español", "Descripción del bot"}},
+               configuration, {0.5f, 1.0f}, {0.0f, -120.0f});
+    screen.WarmUpQuestions = &Field(
+        root, "WarmUpQuestions",
+        {{"English", "Warm-up questions"}, {"Română", "Întrebări de început"}, {"Español", "Preguntas para empezar"}},
+        configuration, {0.5f, 0.0f}, {0.0f, 40.0f});
     screen.CloseButton = &CornerButton(root, "CloseButton", "close");
     root.SetActive(false);
 
@@ -184,7 +198,7 @@ ScriptedWiring::Components ScriptedWiring::Wire(Scene& scene, const References& 
     components.Scripted->StartAppMenuController = &references.wizard;
 
     components.Tutorial = &BuildWelcomePanel(references);
-    BuildPromptScreen(references.canvas, components);
+    BuildPromptScreen(references.canvas, references.configuration, components);
     components.UI = &BuildSpeechOptions(scene, references.canvas);
     return components;
 }
