@@ -191,7 +191,7 @@ std::shared_ptr<PlayerBotConfiguration> HeadlessSession::Check(const Options& op
     return profile;
 }
 
-std::string HeadlessSession::ReportLine(const TurnObserver::Report& report) {
+std::string HeadlessSession::ReportLine(const TurnObserver::Report& report, const std::filesystem::path& voice) {
     nlohmann::ordered_json line;
     line["input"] = report.typed ? "typed" : "spoken";
     line["heard"] = report.heard;
@@ -205,6 +205,7 @@ std::string HeadlessSession::ReportLine(const TurnObserver::Report& report) {
                           {"chat", Number(report.timings_ms.chat)},
                           {"synthesis", Number(report.timings_ms.synthesis)},
                           {"release_to_first_audio", Number(report.timings_ms.releaseToFirstAudio)}};
+    line["voice"] = voice.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(voice.string());
     // Recognised or answered text is outside input: a broken byte must not end the report.
     return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
@@ -402,7 +403,7 @@ int HeadlessSession::Run(AppRuntime& runtime, const Options& options, std::FILE*
         }
 
         const TurnObserver::Report report = observer.Result();
-        print(options.json ? ReportLine(report)
+        print(options.json ? ReportLine(report, spoke ? voiceFile : std::filesystem::path())
                            : PersonLines(index + 1, question, report, spoke ? voiceFile : std::filesystem::path()));
         const std::string notification = report.notification ? std::string(", and the speak button showed ") +
                                                                    TurnObserver::NotificationName(*report.notification)

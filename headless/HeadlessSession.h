@@ -83,8 +83,8 @@ public:
     static int Run(AppRuntime& runtime, const Options& options, std::FILE* lines, std::FILE* errors,
                    const Script& script = {});
 
-    // The JSON line of one turn.
-    static std::string ReportLine(const TurnObserver::Report& report);
+    // The JSON line of one turn; `voice` is the answer's WAV file ("voice": null when there is none).
+    static std::string ReportLine(const TurnObserver::Report& report, const std::filesystem::path& voice = {});
     // The same turn told for a person; `voice` is the answer's WAV file, empty when there is none.
     static std::string PersonLines(std::size_t turn, const Question& question, const TurnObserver::Report& report,
                                    const std::filesystem::path& voice);
