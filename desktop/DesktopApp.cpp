@@ -76,7 +76,7 @@ bool DesktopDisplayPresent() {
 int RunDesktopApp(AppRuntime::Options options, const DesktopRunOptions& run) {
     VideoSubsystem video;
     if (!video.Ok()) {
-        std::fprintf(stderr, "companion: no window can be opened: the display (%s) cannot be reached: %s\n",
+        std::fprintf(run.errors, "companion: no window can be opened: the display (%s) cannot be reached: %s\n",
                      NamedDisplays().c_str(), SDL_GetError());
         return 2;
     }
@@ -96,7 +96,7 @@ int RunDesktopApp(AppRuntime::Options options, const DesktopRunOptions& run) {
         window =
             std::make_unique<DesktopWindow>(scene, DesktopWindow::Options{"Companion", run.width, run.height, true});
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "companion: %s\n", error.what());
+        std::fprintf(run.errors, "companion: %s\n", error.what());
         runtime.Quit();
         return 2;
     }

@@ -6,6 +6,7 @@
 //
 // Threads: call on the thread that becomes the main thread.
 
+#include <cstdio>
 #include <functional>
 
 #include "app/AppRuntime.h"
@@ -29,6 +30,9 @@ struct DesktopRunOptions {
     std::function<bool(DesktopSession&)> afterFrame;
     // The speaker's device period in frames; 0 keeps the sink's own (benchmarks compare others).
     int speakerPeriodFrames = 0;
+    // Where a window that cannot be opened is said: the person's terminal, when the app's own log
+    // goes to a file.
+    std::FILE* errors = stderr;
 };
 
 // True when a display is there for a window (X11 or Wayland).

@@ -161,6 +161,28 @@ void PrintHowToTalk(std::FILE* lines, const Options& options, const ConsoleRouti
     std::fflush(lines);
 }
 
+// The window. The app's own log goes where a headless run's goes (the terminal with --verbose);
+// a window that cannot be opened is still said on the terminal.
+int RunDesktop(const Options& options, const DeploymentSettings& settings) {
+    const std::filesystem::path data =
+        options.dataDirectory.empty() ? Settings::DefaultDirectory() : std::filesystem::path(options.dataDirectory);
+    int status = 1;
+    std::filesystem::path log;
+    {
+        ConsoleRouting routing(options.verbose, data / "companion.log");
+        if (!routing.Ready()) {
+            std::fprintf(stderr, "companion: cannot set up standard output\n");
+            return 1;
+        }
+        DesktopRunOptions run;
+        run.errors = routing.Errors();
+        status = RunDesktopApp({settings, options.dataDirectory, nullptr}, run);
+        log = routing.LogFile();
+    }
+    if (status == 0 && !log.empty()) std::fprintf(stderr, "companion: the app's log of this run is %s\n", log.c_str());
+    return status;
+}
+
 // The app without a window: the start-up services alone.
 // Its lines are for a person: the app's own log goes where a headless run's goes.
 int RunStartUp(const Options& options, const DeploymentSettings& settings) {
@@ -383,8 +405,7 @@ int main(int argc, char** argv) {
         const auto settings = companion::DeploymentSettings::Load(options.deployment,
                                                                   companion::DeploymentSettings::ProcessEnvironment());
         if (options.headless) return companion::RunHeadless(options, settings);
-        if (companion::DesktopDisplayPresent())
-            return companion::RunDesktopApp({settings, options.dataDirectory, nullptr});
+        if (companion::DesktopDisplayPresent()) return companion::RunDesktop(options, settings);
         return companion::RunStartUp(options, settings);
     } catch (const companion::HeadlessInputError& error) {
         std::fprintf(stderr, "companion: %s\n", error.what());
