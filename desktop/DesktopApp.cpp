@@ -76,10 +76,12 @@ bool DesktopDisplayPresent() {
 int RunDesktopApp(AppRuntime::Options options, const DesktopRunOptions& run) {
     VideoSubsystem video;
     if (!video.Ok()) {
-        std::fprintf(run.errors, "companion: no window can be opened: the display (%s) cannot be reached: %s\n",
+        std::fprintf(stderr, "companion: no window can be opened: the display (%s) cannot be reached: %s\n",
                      NamedDisplays().c_str(), SDL_GetError());
         return 2;
     }
+    std::FILE* errors = run.displayReached ? run.displayReached() : nullptr;
+    if (errors == nullptr) errors = stderr;
     // The speaker outlives the runtime, whose voice group points at it until the scene is gone.
     SdlAudioSink speaker(run.speakerPeriodFrames > 0 ? run.speakerPeriodFrames : SdlAudioSink::DefaultPeriodFrames);
     // Made before the scene, so the components get it; the window and its screenshots join later.
@@ -96,7 +98,7 @@ int RunDesktopApp(AppRuntime::Options options, const DesktopRunOptions& run) {
         window =
             std::make_unique<DesktopWindow>(scene, DesktopWindow::Options{"Companion", run.width, run.height, true});
     } catch (const std::exception& error) {
-        std::fprintf(run.errors, "companion: %s\n", error.what());
+        std::fprintf(errors, "companion: %s\n", error.what());
         runtime.Quit();
         return 2;
     }

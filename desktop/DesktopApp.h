@@ -30,9 +30,10 @@ struct DesktopRunOptions {
     std::function<bool(DesktopSession&)> afterFrame;
     // The speaker's device period in frames; 0 keeps the sink's own (benchmarks compare others).
     int speakerPeriodFrames = 0;
-    // Where a window that cannot be opened is said: the person's terminal, when the app's own log
-    // goes to a file.
-    std::FILE* errors = stderr;
+    // Called once the display is reached, before anything of the app is made (the program sends
+    // its log to a file there); returns where a window that still cannot be opened is said, the
+    // person's terminal (null: stderr).
+    std::function<std::FILE*()> displayReached;
 };
 
 // True when a display is there for a window (X11 or Wayland).

@@ -15,6 +15,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -169,15 +170,15 @@ int RunDesktop(const Options& options, const DeploymentSettings& settings) {
     int status = 1;
     std::filesystem::path log;
     {
-        ConsoleRouting routing(options.verbose, data / "companion.log");
-        if (!routing.Ready()) {
-            std::fprintf(stderr, "companion: cannot set up standard output\n");
-            return 1;
-        }
+        // Made only once the display is there: a display that cannot be reached starts nothing.
+        std::optional<ConsoleRouting> routing;
         DesktopRunOptions run;
-        run.errors = routing.Errors();
+        run.displayReached = [&]() -> std::FILE* {
+            routing.emplace(options.verbose, data / "companion.log");
+            return routing->Ready() ? routing->Errors() : nullptr;
+        };
         status = RunDesktopApp({settings, options.dataDirectory, nullptr}, run);
-        log = routing.LogFile();
+        if (routing) log = routing->LogFile();
     }
     if (status == 0 && !log.empty()) std::fprintf(stderr, "companion: the app's log of this run is %s\n", log.c_str());
     return status;
