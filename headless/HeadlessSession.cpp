@@ -204,6 +204,7 @@ std::string HeadlessSession::ReportLine(const TurnObserver::Report& report, cons
     line["timings_ms"] = {{"release_to_text", Number(report.timings_ms.releaseToText)},
                           {"chat", Number(report.timings_ms.chat)},
                           {"synthesis", Number(report.timings_ms.synthesis)},
+                          {"synthesis_first_block", Number(report.timings_ms.synthesisFirstBlock)},
                           {"release_to_first_audio", Number(report.timings_ms.releaseToFirstAudio)}};
     line["voice"] = voice.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(voice.string());
     // Recognised or answered text is outside input: a broken byte must not end the report.

@@ -101,6 +101,7 @@ TurnObserver::TurnObserver(CompanionScene& scene, const TimedSpeechSynthesizerFa
         // Its synthesis is done by now; a later one is not the answer's.
         synthesisStarted_ = Count(synthesis_.LastStarted());
         synthesisCompleted_ = Count(synthesis_.LastCompleted());
+        synthesisFirstBlock_ = Count(synthesis_.LastFirstBlock());
         if (const Animator* animator = scene_.Avatar->animator) {
             animation_ = {animator->GetInteger("BaseAnimations"), animator->GetInteger("NoArmsAnimations"),
                           animator->GetInteger("NoHandsAnimations")};
@@ -124,6 +125,7 @@ void TurnObserver::Begin() {
     answer_.clear();
     synthesisStarted_ = 0;
     synthesisCompleted_ = 0;
+    synthesisFirstBlock_ = 0;
     answerPlaying_ = false;
     animation_ = {0, 0, 0};
     notification_.reset();
@@ -186,6 +188,9 @@ TurnObserver::Report TurnObserver::Result() const {
     // A synthesis from before this turn's question (a scripted line) is not this turn's.
     if (chatStarted != 0 && synthesisStarted_ >= chatStarted) {
         report.timings_ms.synthesis = Milliseconds(synthesisStarted_, synthesisCompleted_);
+        report.timings_ms.synthesisFirstBlock = synthesisFirstBlock_ >= synthesisStarted_
+                                                    ? Milliseconds(synthesisStarted_, synthesisFirstBlock_)
+                                                    : report.timings_ms.synthesis;
     }
     report.timings_ms.releaseToFirstAudio = Milliseconds(released, firstAudio_.load(std::memory_order_acquire));
     return report;

@@ -7,7 +7,8 @@
 //   text           the recognizer's completed text (OnSpeechToTextCompleted)
 //   chat           from StartedProcessingRecordedSpeach to the answer (OnOpenAiResponse), or to
 //                  the end of the turn when no answer came
-//   synthesis      the synthesizer's own call, as TimedSpeechSynthesizerFactory saw it
+//   synthesis      the synthesizer's own call, as TimedSpeechSynthesizerFactory saw it, whole and
+//                  to its first streamed block
 //   first audio    the answer's voice starting (OnPlayingSoundStarted): the first line played
 //                  after the chat answered; a scripted line played later is not the turn's
 //                  answer, and its synthesis is not the turn's synthesis. Its animation and
@@ -40,6 +41,8 @@ public:
         std::optional<double> releaseToText;
         std::optional<double> chat;
         std::optional<double> synthesis;
+        // Synthesis asked to the first audio it made: its first block when streamed, else the whole.
+        std::optional<double> synthesisFirstBlock;
         std::optional<double> releaseToFirstAudio;
     };
     struct Report {
@@ -101,6 +104,7 @@ private:
     // The answer's synthesis, as it stood when the answer started playing.
     std::int64_t synthesisStarted_ = 0;
     std::int64_t synthesisCompleted_ = 0;
+    std::int64_t synthesisFirstBlock_ = 0;
     bool answerPlaying_ = false;  // main thread: the answer's line started and is not announced yet
     std::array<int, 3> animation_{0, 0, 0};
     std::optional<NotifcationType> notification_;

@@ -56,7 +56,7 @@ python3 - "$work" "$runs" <<'PY'
 import json, statistics, sys
 work, runs = sys.argv[1], int(sys.argv[2])
 questions = [line.strip() for line in open(f"{work}/questions")]
-keys = ["release_to_text", "chat", "synthesis", "release_to_first_audio"]
+keys = ["release_to_text", "chat", "synthesis", "synthesis_first_block", "release_to_first_audio"]
 
 def words(text):
     return [w for w in "".join(c if c.isalnum() or c == "'" else " " for c in text.lower()).split()]
@@ -95,7 +95,9 @@ for voice in ["espeak-ng", "flite"]:
                 if t.get(k) is not None:
                     this_run[k].append(t[k])
             if all(t.get(k) is not None for k in keys):
-                this_run["app_share"].append(t["release_to_first_audio"] - t["release_to_text"] - t["chat"] - t["synthesis"])
+                # An English answer is streamed: what the first audio waits for is its first block.
+                this_run["app_share"].append(t["release_to_first_audio"] - t["release_to_text"] - t["chat"] -
+                                             t["synthesis_first_block"])
             if index < len(questions):
                 ref = words(questions[index])
                 errors += edits(ref, words(row.get("heard", "")))

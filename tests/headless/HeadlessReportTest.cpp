@@ -15,7 +15,7 @@ TEST(HeadlessSessionReportTest, ReportLineKeepsItsMembersInOrderAndWritesNullFor
     EXPECT_EQ(HeadlessSession::ReportLine(report),
               R"({"input":"spoken","heard":"are you there","answer":"","feeling":null,"animation":[0,0,0],)"
               R"("notification":"RequestTookToLongToProcess","timings_ms":{"release_to_text":173.3,"chat":25000.0,)"
-              R"("synthesis":null,"release_to_first_audio":null},"voice":null})");
+              R"("synthesis":null,"synthesis_first_block":null,"release_to_first_audio":null},"voice":null})");
 }
 
 TEST(HeadlessSessionReportTest, ReportLineOfAnAnsweredTurnSurvivesBrokenText) {
@@ -30,7 +30,8 @@ TEST(HeadlessSessionReportTest, ReportLineOfAnAnsweredTurnSurvivesBrokenText) {
         HeadlessSession::ReportLine(report, "out/turn-1.wav"),
         "{\"input\":\"typed\",\"heard\":\"caf\xEF\xBF\xBD\",\"answer\":\"Hello, \\\"Ana\\\".\",\"feeling\":\"Happy\","
         "\"animation\":[501,0,0],\"notification\":null,\"timings_ms\":{\"release_to_text\":null,\"chat\":null,"
-        "\"synthesis\":null,\"release_to_first_audio\":null},\"voice\":\"out/turn-1.wav\"}");
+        "\"synthesis\":null,\"synthesis_first_block\":null,\"release_to_first_audio\":null},"
+        "\"voice\":\"out/turn-1.wav\"}");
 }
 
 }  // namespace
