@@ -49,23 +49,27 @@ string mode;
 struct Dec {
     ps_decoder_t* ps;
     mfcc_t init[13];
+    mfcc_t kept[13];  // "heard": the mean after the last utterance that was heard as words
     Dec() {
         cmd_ln_t* c = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", "/usr/share/pocketsphinx/model/en-us/en-us", "-lm",
                                   "/usr/share/pocketsphinx/model/en-us/en-us.lm.bin", "-dict",
                                   "/usr/share/pocketsphinx/model/en-us/cmudict-en-us.dict", "-fwdflat", "no", nullptr);
         ps = ps_init(c);
         cmn_live_get(ps_get_feat(ps)->cmn_struct, init);
+        memcpy(kept, init, sizeof init);
     }
     ~Dec() { ps_free(ps); }
     string utt(const vector<int16_t>& s) {
         feat_t* f = ps_get_feat(ps);
         if (mode == "reset") cmn_live_set(f->cmn_struct, init);
+        if (mode == "heard") cmn_live_set(f->cmn_struct, kept);
         ps_start_utt(ps);
         for (size_t i = 0; i < s.size(); i += 1024)
             ps_process_raw(ps, s.data() + i, min<size_t>(1024, s.size() - i), FALSE, FALSE);
         ps_end_utt(ps);
         const char* h = ps_get_hyp(ps, nullptr);
         string live = h ? h : "";
+        if (mode == "heard" && !live.empty()) cmn_live_get(f->cmn_struct, kept);
         if (mode != "batch") return live;
         f->cmn = CMN_BATCH;
         ps_start_utt(ps);

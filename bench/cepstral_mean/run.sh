@@ -2,8 +2,9 @@
 # Word error rate of pocketsphinx by where a question comes in a session: alone (a fresh decoder),
 # first, later (after the other questions of its voice), and after a press of 3 s of low noise,
 # with the decoder's cepstral mean handled three ways: live (pocketsphinx's own carry-over),
-# reset (the model's estimate at each utterance start, what PocketsphinxDecoder does) and batch
-# (each utterance re-decoded with its own mean). Twelve questions, five voices (espeak-ng en-us,
+# reset (the model's estimate at each utterance start), heard (the mean as the last utterance heard
+# as words left it, the model's estimate before the first) and batch (each utterance re-decoded
+# with its own mean). Twelve questions, five voices (espeak-ng en-us,
 # en-gb; flite slt, rms, awb). Needs espeak-ng, flite, sox, g++. Usage: bench/cepstral_mean/run.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -28,4 +29,4 @@ done
 # sox dithers the converted silence: a quiet room, not digital zeros.
 sox -n -r 16000 -c 1 -b 16 s.wav trim 0 3 && sox -n -r 22050 -c 1 -b 16 s22.wav trim 0 3 && sox s22.wav -r 16000 -c 1 -b 16 -e signed-integer -t raw sil.raw
 g++ -std=c++20 -O2 "$here/cepstral_mean.cpp" -o cepstral_mean $(pkg-config --cflags --libs pocketsphinx sphinxbase)
-for mode in live reset batch; do ./cepstral_mean "$mode"; done
+for mode in live reset heard batch; do ./cepstral_mean "$mode"; done
