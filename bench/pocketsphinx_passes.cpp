@@ -3,7 +3,9 @@
 // the end of the utterance to its final hypothesis per question, with and without them, and the
 // word error rate of those hypotheses. The first pass over the same audio (fed before the end, not
 // timed) is the reference the end-of-utterance time stands beside: it is what the decoder already
-// did while the user spoke.
+// did while the user spoke. The passes run with pocketsphinx's own phone lookahead (5 frames);
+// the best-path pass is also timed with shorter ones (best_path_only/lookahead_N), as the first
+// pass runs that many frames behind the audio and catches up when the utterance ends.
 //
 // The question set is a file of lines "voice<TAB>raw 16 kHz 16-bit mono file<TAB>reference text":
 // the one the build speaks (bench/passes-questions.sh), or the one COMPANION_PASSES_QUESTIONS names
@@ -92,9 +94,10 @@ std::map<std::string, std::vector<Question>> ReadQuestions(const char* file) {
 }
 
 // One iteration ends one question's utterance; the first pass over its audio is not timed.
-void EndOfUtterance(benchmark::State& state, const std::vector<Question>* questions, bool flat, bool bestPath) {
+void EndOfUtterance(benchmark::State& state, const std::vector<Question>* questions, bool flat, bool bestPath,
+                    int lookahead) {
     const auto model = PocketsphinxModel::ForLanguage("/usr/share/pocketsphinx/model", "en-us");
-    PocketsphinxDecoder decoder(model, flat, bestPath);
+    PocketsphinxDecoder decoder(model, flat, bestPath, lookahead);
     std::size_t errors = 0;
     std::size_t words = 0;
     double firstPassSeconds = 0;
@@ -137,14 +140,23 @@ int main(int argc, char** argv) {
             bool flat;
             bool bestPath;
         };
-        for (const Passes passes : {Passes{"both_second_passes", true, true}, Passes{"flat_lexicon_only", true, false},
-                                    Passes{"best_path_only", false, true}, Passes{"first_pass_only", false, false}}) {
-            const std::string name = "EndOfUtterance/" + voice + "/" + passes.name;
+        const auto add = [&](const std::string& name, bool flat, bool bestPath, int lookahead) {
             // Whole rounds of the question set, so that the error rate covers each question alike.
-            benchmark::RegisterBenchmark(name.c_str(), EndOfUtterance, &questions, passes.flat, passes.bestPath)
+            benchmark::RegisterBenchmark(("EndOfUtterance/" + voice + "/" + name).c_str(), EndOfUtterance, &questions,
+                                         flat, bestPath, lookahead)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(static_cast<benchmark::IterationCount>(questions.size()));
+        };
+        constexpr int kPocketsphinxLookahead = PocketsphinxDecoder::DefaultLookaheadFrames;
+        for (const Passes passes : {Passes{"both_second_passes", true, true}, Passes{"flat_lexicon_only", true, false},
+                                    Passes{"best_path_only", false, true}, Passes{"first_pass_only", false, false}}) {
+            add(passes.name, passes.flat, passes.bestPath, kPocketsphinxLookahead);
+        }
+        // The first pass runs its phone lookahead behind the audio and catches up at the end: the
+        // best-path pass (the recognizer's) with shorter lookaheads, down to none.
+        for (const int lookahead : {4, 3, 2, 1, 0}) {
+            add("best_path_only/lookahead_" + std::to_string(lookahead), false, true, lookahead);
         }
     }
     benchmark::RunSpecifiedBenchmarks();

@@ -38,7 +38,7 @@ for voice in espeak-ng flite; do
     wav="$work/$voice-q$i.wav"
     case $voice in
       espeak-ng) espeak-ng -v en-us -s 150 -w "$wav" -- "${questions[$i]}" ;;
-      flite) flite -t "${questions[$i]}" -o "$wav" ;;
+      flite) flite -voice slt -t "${questions[$i]}" -o "$wav" ;;
     esac
     say+=(--say "$wav")
     sox "$wav" -r 16000 -c 1 -b 16 -e signed-integer -t raw "$work/$voice-q$i.raw"

@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <string>
 #include <type_traits>
 
 #include "adapters/pocketsphinx/PocketsphinxError.h"
@@ -52,7 +53,12 @@ void InstallLogCallback() {
 
 }  // namespace
 
-PocketsphinxDecoder::PocketsphinxDecoder(const PocketsphinxModel& model, bool flatLexiconPass, bool bestPathPass) {
+PocketsphinxDecoder::PocketsphinxDecoder(const PocketsphinxModel& model, bool flatLexiconPass, bool bestPathPass,
+                                         int lookaheadFrames) {
+    if (lookaheadFrames < 0) {
+        throw PocketsphinxError("pocketsphinx's phone lookahead cannot be " + std::to_string(lookaheadFrames) +
+                                " frames.");
+    }
     InstallLogCallback();
     std::lock_guard lock(LoadMutex());
     std::string errors;
@@ -60,9 +66,10 @@ PocketsphinxDecoder::PocketsphinxDecoder(const PocketsphinxModel& model, bool fl
     const std::string acoustic = model.AcousticModel.string();
     const std::string language = model.LanguageModel.string();
     const std::string dictionary = model.Dictionary.string();
+    const std::string lookahead = std::to_string(lookaheadFrames);
     config_ = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", acoustic.c_str(), "-lm", language.c_str(), "-dict",
                           dictionary.c_str(), "-fwdflat", flatLexiconPass ? "yes" : "no", "-bestpath",
-                          bestPathPass ? "yes" : "no", nullptr);
+                          bestPathPass ? "yes" : "no", "-pl_window", lookahead.c_str(), nullptr);
     if (config_ != nullptr) decoder_ = ps_init(config_);
     collectedErrors = nullptr;
     if (decoder_ == nullptr) {

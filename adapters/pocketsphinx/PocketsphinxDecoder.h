@@ -21,10 +21,16 @@ namespace companion {
 
 class PocketsphinxDecoder {
 public:
+    // pocketsphinx's own phone lookahead: the search runs this many frames (10 ms each) behind the
+    // audio, and catches up when the utterance ends.
+    static constexpr int DefaultLookaheadFrames = 5;
+
     // Throws PocketsphinxError when pocketsphinx cannot load the model. The two second passes run
     // when an utterance ends: the flat-lexicon search and the best-path rescoring of the lattice;
-    // without them the final hypothesis is the first pass's.
-    explicit PocketsphinxDecoder(const PocketsphinxModel& model, bool flatLexiconPass = true, bool bestPathPass = true);
+    // without them the final hypothesis is the first pass's. `lookaheadFrames` (not negative) is
+    // the phone lookahead of the first pass; 0 turns it off.
+    explicit PocketsphinxDecoder(const PocketsphinxModel& model, bool flatLexiconPass = true, bool bestPathPass = true,
+                                 int lookaheadFrames = DefaultLookaheadFrames);
     ~PocketsphinxDecoder();
     PocketsphinxDecoder(const PocketsphinxDecoder&) = delete;
     PocketsphinxDecoder& operator=(const PocketsphinxDecoder&) = delete;

@@ -18,6 +18,11 @@ struct PocketsphinxOptions {
     // the other.
     bool FlatLexiconPass = false;
     bool BestPathPass = true;
+    // The first pass's phone lookahead, in 10 ms frames. The search runs that far behind the audio
+    // and catches up when the utterance ends, after the release; pocketsphinx's own 5 frames cost
+    // about 3 ms more there than 3 frames, for the same word error rate (docs/architecture.md,
+    // "Turn latency").
+    int LookaheadFrames = 3;
 };
 
 }  // namespace companion

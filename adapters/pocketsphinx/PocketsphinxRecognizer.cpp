@@ -49,7 +49,7 @@ private:
         try {
             decoder_ = std::make_unique<PocketsphinxDecoder>(
                 PocketsphinxModel::ForLanguage(options_.ModelRoot, language_.empty() ? "en-us" : language_),
-                options_.FlatLexiconPass, options_.BestPathPass);
+                options_.FlatLexiconPass, options_.BestPathPass, options_.LookaheadFrames);
         } catch (const std::exception& error) {
             loadError_ = error.what();
         }
