@@ -80,8 +80,8 @@ PocketsphinxDecoder::PocketsphinxDecoder(const PocketsphinxModel& model, bool fl
                                 (errors.empty() ? std::string(".") : ": " + errors));
     }
     cmn_t* cepstralMean = ps_get_feat(decoder_)->cmn_struct;
-    initialCepstralMean_.resize(static_cast<std::size_t>(cepstralMean->veclen));
-    cmn_live_get(cepstralMean, initialCepstralMean_.data());
+    startingCepstralMean_.resize(static_cast<std::size_t>(cepstralMean->veclen));
+    cmn_live_get(cepstralMean, startingCepstralMean_.data());
 }
 
 PocketsphinxDecoder::~PocketsphinxDecoder() {
@@ -92,7 +92,7 @@ PocketsphinxDecoder::~PocketsphinxDecoder() {
 
 void PocketsphinxDecoder::StartUtterance() {
     if (inUtterance_) return;
-    cmn_live_set(ps_get_feat(decoder_)->cmn_struct, initialCepstralMean_.data());
+    cmn_live_set(ps_get_feat(decoder_)->cmn_struct, startingCepstralMean_.data());
     if (ps_start_utt(decoder_) < 0) throw PocketsphinxError("pocketsphinx could not start an utterance.");
     inUtterance_ = true;
 }
@@ -117,7 +117,9 @@ std::string PocketsphinxDecoder::EndUtterance() {
     ps_end_utt(decoder_);
     inUtterance_ = false;
     const char* hypothesis = ps_get_hyp(decoder_, nullptr);
-    return hypothesis != nullptr ? std::string(hypothesis) : std::string();
+    std::string heard = hypothesis != nullptr ? std::string(hypothesis) : std::string();
+    if (!heard.empty()) cmn_live_get(ps_get_feat(decoder_)->cmn_struct, startingCepstralMean_.data());
+    return heard;
 }
 
 }  // namespace companion

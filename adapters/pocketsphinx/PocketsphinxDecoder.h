@@ -35,9 +35,10 @@ public:
     PocketsphinxDecoder(const PocketsphinxDecoder&) = delete;
     PocketsphinxDecoder& operator=(const PocketsphinxDecoder&) = delete;
 
-    // Every utterance starts from the acoustic model's own cepstral mean estimate, so what one
-    // utterance is heard as does not depend on what came before it (pocketsphinx would otherwise
-    // carry its live estimate over, and a press of silence or noise drags it far from speech).
+    // An utterance starts from the cepstral mean as the last utterance heard as words left it (the
+    // acoustic model's own estimate before the first): the estimate follows the speaker and the
+    // room from question to question, and a press of silence or noise, heard as nothing, does not
+    // drag it away from speech (pocketsphinx alone carries its live estimate over whatever it was).
     void StartUtterance();
     void Process(std::span<const std::int16_t> samples);
     // Whether the voice activity detection hears speech in what was processed last.
@@ -51,7 +52,7 @@ private:
     cmd_ln_s* config_ = nullptr;
     ps_decoder_s* decoder_ = nullptr;
     bool inUtterance_ = false;
-    std::vector<float> initialCepstralMean_;
+    std::vector<float> startingCepstralMean_;
 };
 
 }  // namespace companion
