@@ -38,6 +38,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -165,7 +166,25 @@ Spread Of(std::vector<double> values) {
     return s;
 }
 
-// The user's release: Space up, pushed from a thread of its own after `delay`.
+// The user's release: Space up, pushed from a thread of its own after `delay`; the future gives
+// the moment it was pushed. The window's frames go on meanwhile, as they would for a person.
+std::future<Clock::time_point> ReleaseLater(std::chrono::microseconds delay) {
+    auto released = std::make_shared<std::promise<Clock::time_point>>();
+    auto when = released->get_future();
+    std::thread([released, delay] {
+        std::this_thread::sleep_for(delay);
+        SDL_Event event{};
+        event.type = SDL_KEYUP;
+        event.key.keysym.sym = SDLK_SPACE;
+        event.key.state = SDL_RELEASED;
+        const auto at = Clock::now();
+        SDL_PushEvent(&event);
+        released->set_value(at);
+    }).detach();
+    return when;
+}
+
+// The same, waited for (the bare program has no frames to run meanwhile).
 Clock::time_point ReleaseAfter(std::chrono::microseconds delay) {
     std::promise<Clock::time_point> released;
     auto when = released.get_future();
@@ -200,7 +219,8 @@ WindowRun RunWindow(int period, int turns, double questionSeconds, const std::fi
     const auto settings =
         companion::DeploymentSettings::Load(flags, [](const std::string&) { return std::optional<std::string>(); });
     companion::AppRuntime::Options options{settings, data, companion::HeadlessSession::ReadProfile(COMPANION_PROFILE)};
-    enum class Step { Starting, Idle, Holding, Answering } step = Step::Starting;
+    enum class Step { Starting, Idle, Holding, Releasing, Answering } step = Step::Starting;
+    std::future<Clock::time_point> release;
     std::mt19937 random(period);
     Clock::time_point pressedAt{}, releasedAt{}, idleSince{};
     std::atomic<std::int64_t> playedAt{0}, heardAt{0};
@@ -259,9 +279,14 @@ WindowRun RunWindow(int period, int turns, double questionSeconds, const std::fi
                 playedAt.store(0);
                 heardAt.store(0);
                 announced.store(false);
-                releasedAt = ReleaseAfter(std::chrono::microseconds(30000 + random() % kReleaseSpread));
-                step = Step::Answering;
+                release = ReleaseLater(std::chrono::microseconds(30000 + random() % kReleaseSpread));
+                step = Step::Releasing;
                 return true;
+            case Step::Releasing:
+                if (release.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return true;
+                releasedAt = release.get();
+                step = Step::Answering;
+                [[fallthrough]];
             case Step::Answering: {
                 const auto audible = Pulls().FirstAudibleAfter(releasedAt, 22050);
                 const std::int64_t play = playedAt.load();
