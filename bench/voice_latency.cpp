@@ -185,21 +185,7 @@ std::future<Clock::time_point> ReleaseLater(std::chrono::microseconds delay) {
 }
 
 // The same, waited for (the bare program has no frames to run meanwhile).
-Clock::time_point ReleaseAfter(std::chrono::microseconds delay) {
-    std::promise<Clock::time_point> released;
-    auto when = released.get_future();
-    std::thread([&released, delay] {
-        std::this_thread::sleep_for(delay);
-        SDL_Event event{};
-        event.type = SDL_KEYUP;
-        event.key.keysym.sym = SDLK_SPACE;
-        event.key.state = SDL_RELEASED;
-        const auto at = Clock::now();
-        SDL_PushEvent(&event);
-        released.set_value(at);
-    }).detach();
-    return when.get();
-}
+Clock::time_point ReleaseAfter(std::chrono::microseconds delay) { return ReleaseLater(delay).get(); }
 
 struct Answer {
     std::vector<float> samples;
