@@ -259,7 +259,24 @@ Task<void> TextToSpeech::ConvertTextToSpeech(TextToSpeechRequest convertRequest,
         if (!self) co_return;
 
         if (result.Reason == SynthesisResultReason::Canceled) {
-            if (current()) SetState(companion::TextToSpeachState::NotStarted);
+            // A line already sounding ends with what it has (a stop has dropped its stream already).
+            bool sounding = false;
+            {
+                std::lock_guard lock(handOverMutex_);
+                if (streamLine_ == line) {
+                    sounding = streamHandedOver_;
+                    if (sounding) {
+                        streamComplete_ = true;
+                    } else {
+                        DropStream();
+                    }
+                }
+            }
+            if (sounding) {
+                MainThread::Post([] {});
+            } else if (current()) {
+                SetState(companion::TextToSpeachState::NotStarted);
+            }
             HandleCancellation(result);
         } else if (result.Reason == SynthesisResultReason::SynthesizingAudioCompleted) {
             if (!current()) co_return;

@@ -481,6 +481,32 @@ TEST_F(TextToSpeechTest, AStopDuringAStreamEndsItAndWhatComesAfterIsDropped) {
     EXPECT_EQ(announced, std::vector<float>{1.0f});
 }
 
+TEST_F(TextToSpeechTest, AStreamedLineWhoseSynthesisFailsEndsWithWhatItHas) {
+    world.DeliverConfiguration();
+    world.SetProfile("English");
+    int stopped = 0;
+    std::vector<float> announced;
+    const Subscription stops = world.textToSpeech->OnPlayingSoundStopped.Subscribe([&] { ++stopped; });
+    const Subscription lengths =
+        world.textToSpeech->OnTextConvertedToSpeach.Subscribe([&](float seconds) { announced.push_back(seconds); });
+    auto task = world.textToSpeech->ConvertTextToSpeech(Line("a long story", ResponseFeeling::Happy));
+    ASSERT_TRUE(world.synthesizers.StreamNext(Block(0.5, 100), 8000));
+    world.Frame();
+    ASSERT_TRUE(world.voice->IsPlaying());
+
+    Complete(FakeSpeechSynthesizerFactory::CanceledWith(CancellationReason::Error, CancellationErrorCode::RuntimeError,
+                                                        "the engine broke"));
+    world.Frame();
+    EXPECT_EQ(announced, std::vector<float>{0.5f});
+    ASSERT_TRUE(world.voice->clip);
+    EXPECT_FALSE(world.voice->clip->IsStreaming());
+    // It does not hold the voice for ever: half a second after its start it is over.
+    for (int i = 0; i < 3; ++i) world.Frame(0.25);
+    EXPECT_FALSE(world.voice->IsPlaying());
+    EXPECT_EQ(world.textToSpeech->TextToSpeachState(), TextToSpeachState::NotStarted);
+    EXPECT_EQ(stopped, 1);
+}
+
 TEST_F(TextToSpeechTest, AStreamedLineDoneBeforeItsLeadIsPlayedWhole) {
     world.DeliverConfiguration();
     world.SetProfile("English");
