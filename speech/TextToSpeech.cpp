@@ -260,19 +260,7 @@ Task<void> TextToSpeech::ConvertTextToSpeech(TextToSpeechRequest convertRequest,
 
         if (result.Reason == SynthesisResultReason::Canceled) {
             // A line already sounding ends with what it has (a stop has dropped its stream already).
-            bool sounding = false;
-            {
-                std::lock_guard lock(handOverMutex_);
-                if (streamLine_ == line) {
-                    sounding = streamHandedOver_;
-                    if (sounding) {
-                        streamComplete_ = true;
-                    } else {
-                        DropStream();
-                    }
-                }
-            }
-            if (sounding) {
+            if (EndStreamOf(line)) {
                 MainThread::Post([] {});
             } else if (current()) {
                 SetState(companion::TextToSpeachState::NotStarted);
@@ -280,16 +268,8 @@ Task<void> TextToSpeech::ConvertTextToSpeech(TextToSpeechRequest convertRequest,
             HandleCancellation(result);
         } else if (result.Reason == SynthesisResultReason::SynthesizingAudioCompleted) {
             if (!current()) co_return;
-            bool streamed = false;
-            {
-                std::lock_guard lock(handOverMutex_);
-                if (streamLine_ == line && streamHandedOver_) {
-                    // Playing already: the frame step appends what is left and announces the line.
-                    streamComplete_ = true;
-                    streamed = true;
-                }
-            }
-            if (streamed) {
+            // Playing already: the frame step appends what is left and announces the line.
+            if (EndStreamOf(line)) {
                 MainThread::Post([] {});
                 co_return;
             }
@@ -354,7 +334,7 @@ void TextToSpeech::ReceiveStreamedBlock(std::uint64_t line, std::uint64_t stopsB
         }
         if (block.channels != streamedChannels_ || block.sampleRate != streamedRate_) return;
         // As the decoder reads 16-bit samples, so a streamed line sounds as the same line whole.
-        for (const std::int16_t sample : block.samples) streamedAudio_.push_back(static_cast<float>(sample) / 32767.0f);
+        for (const std::int16_t sample : block.samples) streamedAudio_.push_back(WavUtility::FromPcm16(sample));
         const auto frames = static_cast<double>(streamedAudio_.size() / static_cast<std::size_t>(streamedChannels_));
         if (!streamHandedOver_ && frames >= StreamedLeadSeconds * streamedRate_) {
             streamHandedOver_ = true;
@@ -366,6 +346,17 @@ void TextToSpeech::ReceiveStreamedBlock(std::uint64_t line, std::uint64_t stopsB
         }
     }
     if (handedOver) MainThread::Post([] {});
+}
+
+bool TextToSpeech::EndStreamOf(std::uint64_t line) {
+    std::lock_guard lock(handOverMutex_);
+    if (streamLine_ != line) return false;
+    if (!streamHandedOver_) {
+        DropStream();
+        return false;
+    }
+    streamComplete_ = true;
+    return true;
 }
 
 void TextToSpeech::DropStream() {

@@ -148,6 +148,9 @@ private:
     // The animation and OnTextConvertedToSpeach of the line being played, now that its length is known.
     void AnnounceLine(double lengthSeconds);
     void EndStreamedClip();
+    // The synthesis of `line` is over: true when its stream is sounding (marked complete, for the
+    // frame step to end), false otherwise (a stream short of its lead is dropped).
+    bool EndStreamOf(std::uint64_t line);
     // Forgets the stream being received. handOverMutex_ held.
     void DropStream();
     void SetState(companion::TextToSpeachState state) { state_.store(state, std::memory_order_release); }

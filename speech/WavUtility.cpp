@@ -74,7 +74,7 @@ struct Signed16 {
     static constexpr std::size_t Width = 2;
     static float Convert(const std::uint8_t* in) {
         const auto value = static_cast<std::int16_t>(static_cast<std::uint16_t>(in[0] | (in[1] << 8)));
-        return static_cast<float>(value) / 32767.0f;
+        return WavUtility::FromPcm16(value);
     }
 };
 struct Signed24 {

@@ -33,6 +33,8 @@ namespace companion {
 class WavUtility {
 public:
     static AudioClipData ToAudioClipData(std::span<const std::uint8_t> bytes, std::string name);
+    // A 16-bit sample as the decoder reads it.
+    static constexpr float FromPcm16(std::int16_t value) { return static_cast<float>(value) / 32767.0f; }
 };
 
 }  // namespace companion
