@@ -18,7 +18,10 @@ struct Queue {
 };
 
 Queue& TheQueue() {
-    static Queue queue;
+    // Never destroyed: a process can end from inside a library (Xlib calls exit() when the display
+    // goes away) while a thread still waits on the queue, and destroying a condition variable that
+    // has a waiter blocks for ever, so the process would hang instead of ending.
+    static Queue& queue = *new Queue;
     return queue;
 }
 

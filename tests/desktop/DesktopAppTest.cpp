@@ -5,17 +5,23 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "adapters/sdl/SdlAudioSink.h"
@@ -677,6 +683,57 @@ TEST_F(DesktopAppTest, AnUnreachableDisplayIsSaidInOneLineWithStatusTwo) {
     EXPECT_NE(run.err.find("no window can be opened: the display (DISPLAY=:987) cannot be reached"), std::string::npos)
         << run.err;
     EXPECT_FALSE(std::filesystem::exists(directory.Path() / "data")) << "nothing started";
+}
+
+// The display going away (its X server ends, the session is closed) ends the app. Xlib exits the
+// process then; that exit used to hang for ever in the main-thread queue's destructor, on which a
+// thread of the frame pacer was still waiting, and the hung app kept its database locked.
+TEST_F(DesktopAppTest, TheDisplayGoingAwayEndsTheApp) {
+    const int display = 300 + static_cast<int>(::getpid() % 600);
+    const std::string name = ":" + std::to_string(display);
+    const std::filesystem::path socket = "/tmp/.X11-unix/X" + std::to_string(display);
+    std::vector<std::string> xvfb{"Xvfb", name, "-screen", "0", "640x1024x24", "-nolisten", "tcp"};
+    std::vector<char*> argv;
+    for (auto& argument : xvfb) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t server = 0;
+    ASSERT_EQ(::posix_spawnp(&server, "Xvfb", nullptr, nullptr, argv.data(), environ), 0);
+    const auto waitFor = [](const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return done();
+    };
+    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(socket); })) << "Xvfb " << name << " did not start";
+
+    // The hang needed the pacer's thread to be in its wait when the display went: three rounds,
+    // each with the window up for a few seconds, met it in most runs of the old app.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        if (round > 0) {
+            ASSERT_EQ(::posix_spawnp(&server, "Xvfb", nullptr, nullptr, argv.data(), environ), 0);
+            ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(socket); }));
+        }
+        const std::filesystem::path data = directory.Path() / ("data-" + std::to_string(round));
+        std::promise<Outcome> ended;
+        auto outcome = ended.get_future();
+        std::thread app([&] {
+            ended.set_value(
+                SpawnWithin({COMPANION_APP, "--data-dir", data.string()}, directory.Path(), std::chrono::seconds(30),
+                            {"DISPLAY=" + name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy"}));
+        });
+        const bool up = waitFor([&] {
+            return FileContent(data / "companion.log").find("OnApplicationConfigurationReady") != std::string::npos;
+        });
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        ::kill(server, SIGTERM);
+        ::waitpid(server, nullptr, 0);
+        app.join();
+        const Outcome run = outcome.get();
+        ASSERT_TRUE(up) << "the app did not come up: " << run.err;
+        EXPECT_FALSE(run.timedOut) << "still running 30 s after its display went away";
+        EXPECT_NE(run.status, 0) << run.err;
+    }
 }
 
 }  // namespace
